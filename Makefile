@@ -1,0 +1,61 @@
+# Front door of the project. `make run` and `make test` do everything on a fresh Debian machine.
+BUILD     ?= build
+HOST_DIR  := $(BUILD)/host
+FW_DIR    := $(BUILD)/firmware
+ASAN_DIR  := $(BUILD)/asan
+PREFIX    ?= /usr/local
+JOBS      ?= $(shell nproc)
+ARGS      ?=
+TOOLCHAIN := $(CURDIR)/cmake/arm-none-eabi.cmake
+
+.PHONY: all bootstrap firmware sim host test sanitize bench run install clean format
+
+all: firmware host
+
+bootstrap:
+	@scripts/bootstrap
+
+$(FW_DIR)/build.ninja: | bootstrap
+	@cmake -S firmware -B $(FW_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) >/dev/null
+
+$(HOST_DIR)/build.ninja: | bootstrap
+	@cmake -S . -B $(HOST_DIR) -G Ninja -DFIRMWARE_BUILD_DIR=$(CURDIR)/$(FW_DIR) >/dev/null
+	@ln -sf $(HOST_DIR)/compile_commands.json compile_commands.json
+
+# The shipped image, with its size.
+firmware: $(FW_DIR)/build.ninja
+	@cmake --build $(FW_DIR) -j $(JOBS) | grep -v '^\[' || true
+	@test -f $(FW_DIR)/Korlithtest.elf
+	@arm-none-eabi-size $(FW_DIR)/Korlithtest.elf
+
+# Everything on the host: the emulator library, velmor-sim and the test programs.
+host: $(HOST_DIR)/build.ninja
+	@cmake --build $(HOST_DIR) -j $(JOBS)
+
+sim: $(HOST_DIR)/build.ninja
+	@cmake --build $(HOST_DIR) -j $(JOBS) --target velmor-sim
+
+test: firmware host
+	@ctest --test-dir $(HOST_DIR) --output-on-failure -j $(JOBS)
+
+# The same suites under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: firmware bootstrap
+	@cmake -S . -B $(ASAN_DIR) -G Ninja -DVELMOR_SANITIZE=ON -DFIRMWARE_BUILD_DIR=$(CURDIR)/$(FW_DIR) >/dev/null
+	@cmake --build $(ASAN_DIR) -j $(JOBS)
+	@ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+bench: firmware host
+	@for b in $(HOST_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+# Runs the shipped image on the emulated board: `make run ARGS="--lines 20"`.
+run: firmware sim
+	@$(HOST_DIR)/velmor-sim $(FW_DIR)/Korlithtest.elf $(ARGS)
+
+install: sim
+	@cmake --install $(HOST_DIR) --prefix $(PREFIX)
+
+format:
+	@git ls-files '*.cpp' '*.hpp' '*.h' | xargs clang-format -i
+
+clean:
+	@rm -rf $(BUILD) compile_commands.json

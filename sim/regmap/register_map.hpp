@@ -1,0 +1,35 @@
+// The Velmor's peripheral register map, generated from the device description
+// (firmware/device/Velmor.svd) into register_map.cpp. The bus uses it to check the width of
+// every access and the trace to name each register.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace velmor::regmap {
+
+struct Register {
+  std::string_view name;   // as the device header names it without the instance: "GPCON"
+  std::uint32_t offset;    // from the peripheral's base address
+  std::uint8_t width;      // in bytes: 1, 2 or 4
+  std::uint32_t reset;     // reset value of this instance
+  bool readable;
+  bool writable;
+};
+
+struct Peripheral {
+  std::string_view name;   // instance: "GP1", "SPI0", "UART", "CLKCTL", "WDT"
+  std::string_view group;  // register block type: "GPIO", "SPI", "UART", "CLKCTL", "WDT"
+  std::uint32_t base;
+  std::uint32_t size;      // bytes of address space the block decodes
+  std::span<const Register> registers;
+};
+
+std::span<const Peripheral> peripherals();
+const Peripheral* find_peripheral(std::string_view name);
+const Peripheral* peripheral_at(std::uint32_t address);
+// The register that starts at `offset`, or nullptr.
+const Register* find_register(const Peripheral& p, std::uint32_t offset);
+const Register* find_register(const Peripheral& p, std::string_view name);
+
+}  // namespace velmor::regmap
