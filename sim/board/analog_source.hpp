@@ -1,0 +1,44 @@
+// The analogue input of the converter as a function of simulated time.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace velmor {
+
+// Reference voltage of the converter on this board: the full-scale input.
+inline constexpr double kDefaultVref = 5.0;
+
+class AnalogSource {
+ public:
+  virtual ~AnalogSource() = default;
+  // The input in volts at `seconds` of simulated time. Called once per conversion, with
+  // non-decreasing times.
+  virtual double volts(double seconds) = 0;
+};
+
+// Input specification, as the command line takes it:
+//
+//   const:VALUE                  a constant
+//   ramp:FROM:TO:PERIOD          sawtooth from FROM to TO over PERIOD, repeating
+//   sine:CENTRE:AMPLITUDE:FREQ   sine wave around CENTRE with peak AMPLITUDE at FREQ
+//   noise:SIGMA                  Gaussian noise of standard deviation SIGMA (seeded)
+//   csv:FILE                     rows "time,value": seconds and volts, linearly interpolated,
+//                                held before the first and after the last row; a first row
+//                                that is not numeric is a header; '#' starts a comment line
+//   A+B+...                      the sum of several of the above, e.g. sine:2.5v:2v:5hz+noise:1mv
+//
+// VALUE, CENTRE, AMPLITUDE and SIGMA are a converter code (decimal or 0x hex, 0 to 0x3FFFF,
+// e.g. 0x20000) or a voltage with the unit v or mv (e.g. 2.5v, 100mv). PERIOD is a time with
+// the unit s, ms or us (e.g. 10ms); FREQ a frequency with hz or khz (e.g. 50hz). A code stands
+// for the middle of its step, so const:CODE converts to exactly CODE. The sum is clipped by the
+// converter to 0 .. vref.
+//
+// Throws std::invalid_argument with a one-line message naming what is wrong.
+std::unique_ptr<AnalogSource> parse_input_spec(std::string_view spec, double vref,
+                                               std::uint64_t seed);
+
+// The input when none is given: a slow sine (0.5 Hz) over 90 % of the range.
+std::unique_ptr<AnalogSource> default_input(double vref);
+
+}  // namespace velmor

@@ -1,0 +1,90 @@
+// The far end of the UART lines: a terminal on P0.2 (the chip's TX) and P0.1 (the chip's RX),
+// set to 9600 baud, 8 data bits, no parity, 1 stop bit unless told otherwise.
+//
+// Receiving works like a UART: a falling edge on the idle line starts a frame, every bit is
+// sampled in its middle at the terminal's own rate, and a low stop bit is a framing error (the
+// byte is still delivered, as terminals do). Sending drives frames onto P0.1; the line idles
+// high from construction on.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/pins.hpp"
+#include "core/scheduler.hpp"
+#include "core/time.hpp"
+
+namespace velmor {
+
+struct SerialFormat {
+  unsigned baud = 9600;
+  unsigned data_bits = 8;  // 5 to 8
+  char parity = 'N';       // 'N', 'E' or 'O'
+  unsigned stop_bits = 1;  // 1 or 2
+};
+
+class SerialTerminal {
+ public:
+  static constexpr PinId kChipTx{0, 2};
+  static constexpr PinId kChipRx{0, 1};
+
+  using ByteListener = std::function<void(std::uint8_t byte, Tick when)>;
+
+  SerialTerminal(Pins& pins, Scheduler& scheduler);
+  ~SerialTerminal();
+  SerialTerminal(const SerialTerminal&) = delete;
+  SerialTerminal& operator=(const SerialTerminal&) = delete;
+
+  // Throws std::invalid_argument for a rate of 0 or a format outside the ranges above.
+  void set_format(const SerialFormat& format);
+  void set_baud(unsigned baud);
+  const SerialFormat& format() const { return format_; }
+
+  // Called with every byte decoded from P0.2, at the tick its stop bit was sampled.
+  int on_byte(ByteListener fn);
+  void remove_listener(int handle);
+  // Everything received so far, and the count of frames with a low stop bit or a bad parity.
+  const std::string& received() const { return received_; }
+  void clear_received() { received_.clear(); }
+  std::uint64_t framing_errors() const { return framing_errors_; }
+  std::uint64_t parity_errors() const { return parity_errors_; }
+
+  // Queues bytes to go out on P0.1, one frame after the other at the terminal's rate.
+  void send(std::uint8_t byte);
+  void send(std::string_view text);
+  bool sending() const { return sending_; }
+
+ private:
+  Tick bit_time(unsigned bit_index) const;  // offset of a bit boundary from the frame start
+  void on_pin(PinId pin, bool level, Tick when);
+  void sample(unsigned bit);
+  void start_next_frame();
+  void emit_bit(std::vector<bool> bits, unsigned index, Tick frame_start);
+
+  Pins& pins_;
+  Scheduler& scheduler_;
+  SerialFormat format_;
+  int watch_handle_ = 0;
+
+  // Receiver.
+  bool receiving_ = false;
+  Tick frame_start_ = 0;
+  std::uint32_t shift_ = 0;
+  bool parity_ok_ = true;
+  Scheduler::EventId sample_event_ = 0;
+  std::string received_;
+  std::uint64_t framing_errors_ = 0;
+  std::uint64_t parity_errors_ = 0;
+  std::vector<std::pair<int, ByteListener>> listeners_;
+  int next_listener_ = 1;
+
+  // Transmitter.
+  std::deque<std::uint8_t> tx_queue_;
+  bool sending_ = false;
+  Scheduler::EventId send_event_ = 0;
+};
+
+}  // namespace velmor

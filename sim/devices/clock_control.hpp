@@ -1,0 +1,68 @@
+// Clock control (QEL_CLKCTL_TypeDef at 0x40002000).
+//
+// All clocks come from the 16 MHz internal oscillator; the other sources that CLKMUX names are
+// not modelled and selecting them changes nothing. The core clock is the oscillator divided by
+// 2^CD (CLKCON0), so one instruction takes 2^CD ticks. The SPI0, SPI1 and UART clocks are the
+// oscillator divided by their CLKCON1 codes (2^code), independently of CD; CLKSYSDIV's DIV2EN
+// halves the UART clock once more. A set CLKDIS bit stops that peripheral's clock: its registers
+// still read and write, but it runs nothing (no transfer, no frame, no bit) until the bit is
+// cleared. XOSCCON holds what was written; the crystal oscillator is not modelled.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/device.hpp"
+
+namespace velmor {
+
+enum class PeripheralClock : std::uint8_t {
+  Spi0 = 0,
+  Spi1 = 1,
+  I2c = 2,
+  Uart = 3,
+  Pwm = 4,
+  Timer0 = 5,
+  Timer1 = 6,
+  Dac = 7,
+  Dma = 8,
+  Adc = 9,
+};
+
+class ClockControl : public Device {
+ public:
+  ClockControl();
+
+  std::uint32_t read(std::uint32_t offset, unsigned width) override;
+  void write(std::uint32_t offset, unsigned width, std::uint32_t value) override;
+  void reset() override;
+
+  // Told the instruction length in ticks (2^CD) at every change of CD and at reset.
+  void on_core_clock(std::function<void(unsigned ticks_per_instruction)> fn);
+  // Told after every write that may change a peripheral clock (dividers, gating).
+  void on_change(std::function<void()> fn);
+
+  unsigned core_divider() const;  // 2^CD
+  // Length of one period of a peripheral clock in oscillator ticks (the clock's divider).
+  unsigned spi_divider(int spi) const;  // 2^SPInCD
+  unsigned uart_divider() const;        // 2^UARTCD, doubled by DIV2EN
+  bool running(PeripheralClock clock) const;
+
+  std::uint16_t clkcon0() const { return clkcon0_; }
+  std::uint16_t clkcon1() const { return clkcon1_; }
+  std::uint16_t clkdis() const { return clkdis_; }
+  std::uint16_t clksysdiv() const { return clksysdiv_; }
+
+ private:
+  void changed(bool core);
+
+  std::uint16_t clkcon0_ = 0;
+  std::uint16_t clkcon1_ = 0;
+  std::uint16_t clkdis_ = 0;
+  std::uint8_t xosccon_ = 0;
+  std::uint16_t clksysdiv_ = 0;
+  std::vector<std::function<void(unsigned)>> core_listeners_;
+  std::vector<std::function<void()>> change_listeners_;
+};
+
+}  // namespace velmor

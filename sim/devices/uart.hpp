@@ -1,0 +1,125 @@
+// The UART (QEL_UART_TypeDef at 0x40005000), a 16550-style controller without FIFOs.
+//
+// Transmitter: a COMTX write fills the holding register (THRE clears); when the shift register
+// is free the byte moves on at once and THRE sets again, so a second byte can wait while the
+// first is on the line. TEMT is set while both are empty. A write while THRE is clear replaces
+// the waiting byte. A frame is a low start bit, 5 to 8 data bits LSB first, an optional parity
+// bit (PEN; EPS even; SP stick: the parity bit is the inverse of EPS) and 1 or 2 stop bits (1.5
+// for 5-bit words). BRK holds the line low. The line idles high.
+//
+// Bit time: f / (32 x COMDIV x (M + N / 2048)) with f the UART clock, M and N from COMFBR while
+// its ENABLE bit is set, and M = 1, N = 0 otherwise: 9601.3 baud for COMDIV 0x34, COMFBR 0x8803
+// at 16 MHz. A divisor that gives no rate (COMDIV 0, or M and N both 0) stops the line.
+//
+// Receiver: a falling edge on RXD starts a frame; bits are sampled in their middle; the stop bit
+// low sets FE, a wrong parity PE, an all-low frame BI, and a byte arriving with DR still set OE.
+// After a low stop bit the receiver waits for the line to go high again.
+//
+// Interrupts, in priority order (COMIIR code): line status (3) while OE, PE, FE or BI is set,
+// until COMLSR is read; receive buffer full (2) while DR is set, until COMRX is read; transmit
+// holding register empty (1), raised when the holding register empties or when ETBEI is enabled
+// while it is empty, and cleared by a COMIIR read that reports it or by a COMTX write; modem
+// status (0) while a delta bit of COMMSR is set, until COMMSR is read. Each counts only with its
+// COMIEN enable; COMIIR reads 0x01 (NINT) when none is pending, and UART_IRQn is high while one
+// is. peek() reads without clearing anything.
+//
+// COMMCR's LOOPBACK connects the transmitter to the receiver inside the chip and DTR, RTS,
+// OUT1, OUT2 to DSR, CTS, RI, DCD; the TX pin then idles high. Outside loopback the modem inputs
+// are not wired and read inactive. COMCON's DISABLE, or a stopped UART clock, halts both
+// directions: a frame on the line is cut off (the line returns high) and nothing starts until
+// the UART runs again; a byte waiting in the holding register is sent then.
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "core/device.hpp"
+#include "core/scheduler.hpp"
+#include "devices/clock_control.hpp"
+#include "devices/pin_mux.hpp"
+
+namespace velmor {
+
+class Uart : public Device {
+ public:
+  static constexpr int kIrq = 17;
+
+  Uart(Scheduler& scheduler, InterruptSink& irq, PinMux& mux, ClockControl& clocks);
+
+  std::uint32_t read(std::uint32_t offset, unsigned width) override;
+  std::uint32_t peek(std::uint32_t offset, unsigned width) override;
+  void write(std::uint32_t offset, unsigned width, std::uint32_t value) override;
+  void reset() override;
+
+  // The line rate with the current settings, in bits per second (0 when stopped).
+  double baud() const;
+  bool irq_pending() const { return irq_level_; }
+  std::uint64_t frames_sent() const { return frames_sent_; }
+
+ private:
+  // One bit in units of 1/2048 tick, so fractional divisors keep their exact length.
+  std::uint64_t bit_length_2048() const;
+  bool running() const;
+  std::uint8_t iir() const;
+  std::uint8_t lsr() const;
+  void update();
+
+  // Transmitter.
+  void try_start_frame();
+  void tx_bit();
+  void set_txd(bool level);
+  void stop_transmitter();
+
+  // Receiver.
+  void on_rxd(bool level, Tick when);
+  void rx_sample();
+  void stop_receiver();
+  bool rx_level() const;
+
+  // Modem status.
+  std::uint8_t modem_inputs() const;
+  void refresh_modem_status();
+
+  void clocks_changed();
+
+  Scheduler& scheduler_;
+  InterruptSink& irq_;
+  PinMux& mux_;
+  ClockControl& clocks_;
+
+  // Registers.
+  std::uint8_t ien_ = 0;
+  std::uint8_t lcr_ = 0;
+  std::uint8_t mcr_ = 0;
+  std::uint8_t msr_ = 0;
+  std::uint16_t fbr_ = 0;
+  std::uint16_t div_ = 1;
+  std::uint8_t con_ = 0;
+  std::uint8_t rbr_ = 0;
+  bool dr_ = false, oe_ = false, pe_ = false, fe_ = false, bi_ = false;
+  std::optional<std::uint8_t> thr_;
+  bool thre_pending_ = false;
+
+  // Transmit shift register.
+  bool tsr_busy_ = false;
+  std::uint32_t frame_bits_ = 0;  // the frame, first bit at bit 0
+  int frame_length_ = 0;          // in half bits
+  int frame_half_ = 0;            // half bits sent
+  Tick frame_start_ = 0;
+  std::uint64_t frame_bit_2048_ = 0;
+  Scheduler::EventId tx_event_ = 0;
+  bool txd_ = true;
+  std::uint64_t frames_sent_ = 0;
+
+  // Receive shift register.
+  bool rx_active_ = false;
+  bool rx_wait_high_ = false;
+  int rx_bit_ = 0;
+  std::uint32_t rx_bits_ = 0;
+  Tick rx_start_ = 0;
+  std::uint64_t rx_bit_2048_ = 0;
+  Scheduler::EventId rx_event_ = 0;
+
+  bool irq_level_ = false;
+};
+
+}  // namespace velmor
