@@ -28,8 +28,12 @@ struct Peripheral {
 std::span<const Peripheral> peripherals();
 const Peripheral* find_peripheral(std::string_view name);
 const Peripheral* peripheral_at(std::uint32_t address);
-// The register that starts at `offset`, or nullptr.
+// The register that starts at `offset`, or nullptr. Where two registers share an offset (the
+// UART's offset 0: COMTX is written, COMRX is read) this is the first; the overload below picks
+// the one an access of the given direction reaches.
 const Register* find_register(const Peripheral& p, std::uint32_t offset);
+enum class Access { Read, Write };
+const Register* find_register(const Peripheral& p, std::uint32_t offset, Access access);
 const Register* find_register(const Peripheral& p, std::string_view name);
 
 }  // namespace velmor::regmap
