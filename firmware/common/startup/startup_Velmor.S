@@ -140,7 +140,7 @@ _start:
         .type   \name, %function
         .thumb_func
 \name:
-        b       \name
+1:      b       1b
         .size   \name, . - \name
         .endm
 
@@ -161,7 +161,7 @@ _start:
         .type   Default_Handler, %function
         .thumb_func
 Default_Handler:
-        b       Default_Handler
+1:      b       1b
         .size   Default_Handler, . - Default_Handler
 
         .macro  default_handler name
