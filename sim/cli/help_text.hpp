@@ -1,0 +1,43 @@
+// The texts of --help and --version.
+#pragma once
+
+namespace velmor::cli {
+
+inline constexpr const char* kVersionText = "velmor-sim " VELMOR_VERSION;
+
+inline constexpr const char* kDescription =
+    "Runs a Velmor firmware image on the emulated board (Cortex-M3 at 16 MHz, Korlith converter "
+    "on\n"
+    "SPI0, UART at 9600 baud) and shows what leaves the UART transmit pin.";
+
+inline constexpr const char* kFooter = R"(
+TIME
+  A number with a unit: s, ms, us or ns (e.g. 2s, 150ms, 1.5ms, 20us). All times are simulated
+  time, counted in ticks of the 16 MHz oscillator (1 tick = 62.5 ns); each instruction takes one
+  tick at the undivided core clock.
+
+INPUT (--input)
+  const:CODE      a fixed code, hexadecimal or decimal, 0..0x3FFFF   const:0x3FFFF  const:1000
+  const:VOLTSv    a fixed voltage                                     const:1.25v
+  ramp, sine, noise and sums of them with '+', and csv:FILE (time,value rows); see
+  sim/board/analog_source.hpp. Default: a slow sine over most of the range.
+
+SUMMARY
+  At the end of a run, stderr gets "name: value" lines (lines, bytes-sent, simulated-time,
+  host-time, real-time-factor, instructions, conversions, timing-violations, cpu-busy,
+  stack-high-water, faults, ...); --quiet leaves them out.
+
+EXIT STATUS
+  0 the run completed (bounded by --lines or --duration, or ended by Ctrl-C when unbounded)
+  1 a file could not be read or written, or the firmware could not be loaded
+  2 a usage error: an unknown option or a malformed value
+  3 the firmware faulted (its handler and cause are in the summary's faults line)
+  130 Ctrl-C ended a bounded run before its end
+
+EXAMPLES
+  velmor-sim build/firmware/Korlithtest.elf --lines 5 --input const:0x3FFFF
+  velmor-sim build/firmware/Korlithtest.elf --serial pty        # then: picocom -b 9600 /dev/pts/N
+  velmor-sim build/firmware/Korlithtest.elf --duration 100ms --vcd run.vcd --trace run.trace
+)";
+
+}  // namespace velmor::cli

@@ -1,0 +1,188 @@
+#include "cli/options.hpp"
+
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+#include "cli/help_text.hpp"
+#include "cli/trace_writer.hpp"
+
+namespace velmor::cli {
+namespace {
+
+// A usage error found after CLI11 has parsed the words: "--duration: '5' is not a time ...".
+struct UsageError : std::invalid_argument {
+  using std::invalid_argument::invalid_argument;
+};
+
+Tick option_duration(const char* option, const std::string& text) {
+  try {
+    const Tick t = parse_duration(text);
+    if (t == 0) throw std::invalid_argument(fmt::format("'{}' is shorter than one tick", text));
+    return t;
+  } catch (const std::invalid_argument& e) {
+    throw UsageError(fmt::format("{}: {}", option, e.what()));
+  }
+}
+
+namespace fs = std::filesystem;
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+// Output files must not replace the firmware, each other or a directory.
+void check_outputs(const Options& o) {
+  const std::pair<const char*, const std::string*> outputs[] = {{"--vcd", &o.vcd},
+                                                                {"--trace", &o.trace}};
+  for (const auto& [option, path] : outputs) {
+    if (path->empty()) continue;
+    std::error_code ec;
+    if (fs::is_directory(*path, ec)) {
+      throw UsageError(fmt::format("{}: {} is a directory", option, *path));
+    }
+    if (same_file(*path, o.firmware)) {
+      throw UsageError(
+          fmt::format("{}: {} is the firmware; refusing to overwrite it", option, *path));
+    }
+  }
+  if (!o.vcd.empty() && !o.trace.empty() && same_file(o.vcd, o.trace)) {
+    throw UsageError(fmt::format("--vcd and --trace both name {}", o.vcd));
+  }
+}
+
+}  // namespace
+
+std::variant<Options, int> parse_command_line(int argc, const char* const* argv, std::ostream& out,
+                                              std::ostream& err) {
+  Options o;
+  CLI::App app{kDescription, "velmor-sim"};
+  app.footer(kFooter);
+  app.get_formatter()->column_width(30);
+  app.set_version_flag("--version", kVersionText);
+
+  std::string duration, vcd_window, serial = "stdout";
+  std::vector<std::string> reset_at;
+  std::uint64_t lines = 0;
+  std::uint32_t gdb_port = 0;
+  double vref = 0;
+  bool realtime_flag = false, fast_flag = false;
+
+  app.add_option("FIRMWARE.elf", o.firmware,
+                 "Firmware image to run, e.g. build/firmware/Korlithtest.elf")
+      ->required();
+  auto* lines_opt = app.add_option("--lines", lines, "Stop after N report lines, e.g. --lines 20");
+  lines_opt->type_name("N");
+  app.add_option("--duration", duration,
+                 "Stop after this much simulated time (s, ms, us, ns), e.g. --duration 2s")
+      ->type_name("TIME");
+  app.add_option("--input", o.input,
+                 "Converter input (see INPUT below), e.g. --input const:0x3FFFF")
+      ->type_name("SPEC");
+  app.add_option("--seed", o.seed, "Seed of the noise inputs, e.g. --seed 7")->type_name("N");
+  auto* vref_opt = app.add_option("--vref", vref, "Converter reference voltage, e.g. --vref 2.5")
+                       ->type_name("VOLTS");
+  app.add_option("--serial", serial,
+                 "Where the UART goes: stdout, pty (a /dev/pts/N for picocom, tio, screen) "
+                 "or none, e.g. --serial pty")
+      ->type_name("stdout|pty|none");
+  auto* realtime = app.add_flag("--realtime", realtime_flag,
+                                "Pace simulated time to the wall clock, e.g. --realtime");
+  auto* fast =
+      app.add_flag("--fast", fast_flag, "Run as fast as the host can, e.g. --fast --lines 1000");
+  realtime->excludes(fast);
+  auto* vcd =
+      app.add_option("--vcd", o.vcd, "Write the board's pins as a VCD waveform, e.g. --vcd run.vcd")
+          ->type_name("FILE");
+  app.add_option("--vcd-window", vcd_window,
+                 "Only record this span of simulated time, e.g. --vcd-window 20ms:45ms")
+      ->type_name("T0:T1")
+      ->needs(vcd);
+  auto* trace =
+      app.add_option("--trace", o.trace,
+                     "Write one line per peripheral register access, e.g. --trace run.trace")
+          ->type_name("FILE");
+  app.add_option("--trace-filter", o.trace_filter,
+                 "Only trace these peripherals, e.g. --trace-filter UART,SPI0")
+      ->type_name("PERIPHERAL,...")
+      ->delimiter(',')
+      ->needs(trace);
+  app.add_option("--reset-at", reset_at,
+                 "Pull the reset pin at this simulated time; repeatable, e.g. --reset-at 50ms")
+      ->type_name("TIME")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  auto* gdb = app.add_option("--gdb", gdb_port,
+                             "Serve the GDB remote protocol on 127.0.0.1:PORT, e.g. --gdb 3333")
+                  ->type_name("PORT")
+                  ->check(CLI::Range(0, 65535));
+  app.add_flag("--gdb-wait", o.gdb_wait,
+               "Hold the core at reset until GDB attaches, e.g. --gdb 3333 --gdb-wait")
+      ->needs(gdb);
+  app.add_flag("--quiet,-q", o.quiet, "Leave out the summary at the end, e.g. --quiet");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return kExitOk;
+  } catch (const CLI::CallForVersion&) {
+    out << kVersionText << '\n';
+    return kExitOk;
+  } catch (const CLI::ParseError& e) {
+    err << "velmor-sim: " << e.what() << " (see --help)\n";
+    return kExitUsage;
+  }
+
+  try {
+    if (lines_opt->count() != 0) {
+      if (lines == 0) throw UsageError("--lines: give at least 1");
+      o.lines = lines;
+    }
+    if (!duration.empty()) o.duration = option_duration("--duration", duration);
+    if (vref_opt->count() != 0) {
+      if (!(vref > 0) || !std::isfinite(vref)) throw UsageError("--vref: give a positive voltage");
+      o.vref = vref;
+    }
+    if (serial == "stdout") {
+      o.serial = SerialMode::Stdout;
+    } else if (serial == "pty") {
+      o.serial = SerialMode::Pty;
+    } else if (serial == "none") {
+      o.serial = SerialMode::None;
+    } else {
+      throw UsageError(fmt::format("--serial: '{}' is not one of stdout, pty, none", serial));
+    }
+    if (realtime_flag) o.pacing = Pacing::Realtime;
+    if (fast_flag) o.pacing = Pacing::Fast;
+    if (!vcd_window.empty()) {
+      try {
+        o.vcd_window = parse_window(vcd_window);
+      } catch (const std::invalid_argument& e) {
+        throw UsageError(fmt::format("--vcd-window: {}", e.what()));
+      }
+    }
+    for (const std::string& t : reset_at) o.reset_at.push_back(option_duration("--reset-at", t));
+    std::sort(o.reset_at.begin(), o.reset_at.end());
+    if (gdb->count() != 0) o.gdb_port = static_cast<std::uint16_t>(gdb_port);
+    if (!o.trace_filter.empty()) {
+      try {
+        TraceFilter{o.trace_filter};
+      } catch (const std::invalid_argument& e) {
+        throw UsageError(fmt::format("--trace-filter: {}", e.what()));
+      }
+    }
+    check_outputs(o);
+  } catch (const std::invalid_argument& e) {
+    err << "velmor-sim: " << e.what() << '\n';
+    return kExitUsage;
+  }
+  return o;
+}
+
+}  // namespace velmor::cli

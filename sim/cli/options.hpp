@@ -1,0 +1,50 @@
+// The command line of velmor-sim.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/duration.hpp"
+#include "core/time.hpp"
+
+namespace velmor::cli {
+
+enum class SerialMode { Stdout, Pty, None };
+enum class Pacing { Auto, Realtime, Fast };  // Auto: real time when stdout is a terminal
+
+struct Options {
+  std::string firmware;
+  std::optional<std::uint64_t> lines;
+  std::optional<Tick> duration;
+  std::string input;  // empty: the board's default input
+  std::uint64_t seed = 1;
+  std::optional<double> vref;
+  SerialMode serial = SerialMode::Stdout;
+  Pacing pacing = Pacing::Auto;
+  std::string vcd;
+  std::optional<TimeWindow> vcd_window;
+  std::string trace;
+  std::vector<std::string> trace_filter;
+  std::vector<Tick> reset_at;  // sorted
+  std::optional<std::uint16_t> gdb_port;
+  bool gdb_wait = false;
+  bool quiet = false;
+
+  bool bounded() const { return lines || duration; }
+};
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitFirmwareFault = 3;
+inline constexpr int kExitInterrupted = 130;  // Ctrl-C before a bounded run completed
+
+// The options, or the exit code when nothing is left to run: --help and --version print to
+// `out` (0), a usage error prints one line "velmor-sim: ..." to `err` (2).
+std::variant<Options, int> parse_command_line(int argc, const char* const* argv, std::ostream& out,
+                                              std::ostream& err);
+
+}  // namespace velmor::cli

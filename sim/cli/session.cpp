@@ -1,0 +1,348 @@
+#include "cli/session.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "board/analog_source.hpp"
+#include "board/board.hpp"
+#include "cli/output_file.hpp"
+#include "cli/pty_bridge.hpp"
+#include "cli/serial_output.hpp"
+#include "cli/summary.hpp"
+#include "cli/trace_writer.hpp"
+#include "cli/vcd_writer.hpp"
+#ifdef VELMOR_HAVE_GDB
+#include "gdb/gdb_server.hpp"
+#endif
+
+namespace velmor::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Simulated time between two looks at the outside world (signals, the pty, the wall clock).
+constexpr Tick kRealtimeSlice = milliseconds(1);
+constexpr Tick kFastSlice = milliseconds(10);
+// Falling further behind the wall clock than this (a slow host, a halt in the debugger) moves
+// the pacing origin instead of racing to catch up.
+constexpr auto kMaxLag = std::chrono::milliseconds(100);
+
+// The pins a VCD records, in the order a viewer lists them.
+struct Probe {
+  PinId pin;
+  const char* name;
+};
+constexpr Probe kProbes[] = {
+    {{1, 2}, "P1_2_SDI"},  {{1, 3}, "P1_3_CNV"}, {{1, 4}, "P1_4_MISO"}, {{1, 5}, "P1_5_SCLK"},
+    {{1, 6}, "P1_6_MOSI"}, {{1, 7}, "P1_7_CS"},  {{0, 2}, "P0_2_TX"},   {{0, 1}, "P0_1_RX"},
+};
+
+// What the signal handler reaches: it may only set flags and ask the run to stop.
+std::atomic<Machine*> g_machine{nullptr};
+std::atomic<bool> g_interrupted{false};
+#ifdef VELMOR_HAVE_GDB
+std::atomic<GdbServer*> g_gdb{nullptr};
+#endif
+
+extern "C" void on_stop_signal(int) {
+  g_interrupted.store(true);
+  if (Machine* m = g_machine.load()) m->request_stop();
+#ifdef VELMOR_HAVE_GDB
+  if (GdbServer* g = g_gdb.load()) g->stop();
+#endif
+}
+
+void install_signal_handlers() {
+  struct sigaction sa {};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  // A second Ctrl-C kills the process the ordinary way, should a run ever fail to stop.
+  sa.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  // A reader that goes away (`| head`) shows up as EPIPE and ends the run cleanly.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+// A usage error (exit 2) or another failure (exit 1), reported as one line.
+struct Failure {
+  int code;
+  std::string message;
+};
+
+class Session {
+ public:
+  Session(const Options& options, std::ostream& err) : o_(options), err_(err) {}
+  ~Session() { g_machine.store(nullptr); }
+
+  int run();
+
+ private:
+  void prepare();
+  void attach_recorders();
+  void attach_serial();
+  void run_board();
+  void run_debugged();
+  // Everything between two slices of simulated time; false when the run is over.
+  bool between_slices();
+  void pace();
+  void on_tx_byte(std::uint8_t byte);
+  RunSummary summarize();
+  int exit_code() const;
+
+  Machine& machine() { return board_->machine(); }
+
+  const Options& o_;
+  std::ostream& err_;
+  std::unique_ptr<OutputFile> vcd_file_, trace_file_;
+  std::unique_ptr<VcdWriter> vcd_;
+  std::unique_ptr<TraceWriter> trace_;
+  std::unique_ptr<PtyBridge> pty_;
+  StdoutSink stdout_;
+  std::size_t next_reset_ = 0;
+  unsigned resets_ = 0;
+  std::uint64_t lines_ = 0, bytes_ = 0;
+  bool lines_done_ = false, output_closed_ = false, duration_done_ = false;
+  std::optional<Lockup> fault_;
+  bool realtime_ = false;
+  Clock::time_point host_start_, pace_origin_wall_;
+  Tick pace_origin_ticks_ = 0;
+  // Last, so it goes first: no pin watcher or observer outlives what it writes to.
+  std::unique_ptr<Board> board_;
+};
+
+void Session::prepare() {
+  // Input first: a malformed --input is a usage error and must not cost a firmware load.
+  const double vref = o_.vref.value_or(kDefaultVref);
+  std::unique_ptr<AnalogSource> input;
+  try {
+    input = o_.input.empty() ? default_input(vref) : parse_input_spec(o_.input, vref, o_.seed);
+  } catch (const std::invalid_argument& e) {
+    throw Failure{kExitUsage, fmt::format("--input: {}", e.what())};
+  }
+
+  // A clear reason for the commonest mistakes before the ELF reader sees the file.
+  const int fd = ::open(o_.firmware.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw Failure{kExitFailure, fmt::format("{}: {}", o_.firmware, std::strerror(errno))};
+  ::close(fd);
+
+  board_ = std::make_unique<Board>();
+  try {
+    board_->load_firmware(o_.firmware);
+  } catch (const std::exception& e) {
+    throw Failure{kExitFailure, e.what()};
+  }
+  board_->converter().set_vref(vref);
+  board_->converter().set_input(std::move(input));
+  g_machine.store(&machine());
+}
+
+void Session::attach_recorders() {
+  try {
+    if (!o_.vcd.empty()) vcd_file_ = std::make_unique<OutputFile>(o_.vcd);
+    if (!o_.trace.empty()) trace_file_ = std::make_unique<OutputFile>(o_.trace);
+  } catch (const std::runtime_error& e) {
+    throw Failure{kExitFailure, e.what()};
+  }
+  if (vcd_file_) {
+    std::vector<VcdSignal> signals;
+    for (const Probe& p : kProbes) signals.push_back({p.name, board_->pins().level(p.pin)});
+    vcd_ = std::make_unique<VcdWriter>(vcd_file_->stream(), std::move(signals),
+                                       o_.vcd_window.value_or(TimeWindow{}));
+    board_->pins().watch([this](PinId pin, bool level, Tick when) {
+      for (std::size_t i = 0; i < std::size(kProbes); ++i) {
+        if (kProbes[i].pin == pin) vcd_->change(i, level, when);
+      }
+    });
+  }
+  if (trace_file_) {
+    trace_ = std::make_unique<TraceWriter>(trace_file_->stream(), machine().symbols(),
+                                           TraceFilter(o_.trace_filter));
+    machine().add_access_observer([this](const BusAccess& a) { trace_->record(a); });
+  }
+}
+
+void Session::attach_serial() {
+  if (o_.serial == SerialMode::Pty) {
+    try {
+      pty_ = std::make_unique<PtyBridge>();
+    } catch (const std::runtime_error& e) {
+      throw Failure{kExitFailure, e.what()};
+    }
+    err_ << "velmor-sim: serial on " << pty_->path() << std::endl;
+  }
+  board_->terminal().on_byte([this](std::uint8_t byte, Tick) { on_tx_byte(byte); });
+}
+
+void Session::on_tx_byte(std::uint8_t byte) {
+  if (lines_done_) return;  // the run stops at the end of the last line asked for
+  ++bytes_;
+  if (o_.serial == SerialMode::Stdout) stdout_.put(byte);
+  if (pty_) pty_->write({&byte, 1});
+  if (byte == '\n' && ++lines_ == o_.lines) {
+    lines_done_ = true;
+    machine().request_stop();
+  }
+}
+
+bool Session::between_slices() {
+  if (o_.serial == SerialMode::Stdout && !stdout_.flush()) output_closed_ = true;
+  if (pty_) {
+    std::array<std::uint8_t, 256> typed;
+    const std::size_t n = pty_->read(typed);
+    for (std::size_t i = 0; i < n; ++i) board_->terminal().send(typed[i]);
+  }
+  while (next_reset_ < o_.reset_at.size() && o_.reset_at[next_reset_] <= machine().now()) {
+    board_->reset(ResetCause::External);
+    ++resets_;
+    ++next_reset_;
+  }
+  if (o_.duration && machine().now() >= *o_.duration) duration_done_ = true;
+  if (realtime_) pace();
+  return !(lines_done_ || output_closed_ || duration_done_ || g_interrupted.load());
+}
+
+void Session::pace() {
+  const auto simulated = std::chrono::nanoseconds(
+      static_cast<std::int64_t>(ticks_to_seconds(machine().now() - pace_origin_ticks_) * 1e9));
+  const auto due = pace_origin_wall_ + std::chrono::duration_cast<Clock::duration>(simulated);
+  const auto now = Clock::now();
+  if (now > due + kMaxLag) {
+    pace_origin_wall_ = now;
+    pace_origin_ticks_ = machine().now();
+  } else if (due > now) {
+    std::this_thread::sleep_for(due - now);
+  }
+}
+
+void Session::run_board() {
+  while (true) {
+    Tick end = machine().now() + (realtime_ ? kRealtimeSlice : kFastSlice);
+    if (o_.duration) end = std::min(end, *o_.duration);
+    if (next_reset_ < o_.reset_at.size()) end = std::min(end, o_.reset_at[next_reset_]);
+    const StopReason why = machine().run_until(end);
+    if (why == StopReason::Locked || machine().lockup()) {
+      fault_ = machine().lockup();
+      if (!fault_) fault_ = Lockup{"unknown handler", "the core locked up", 0};
+      between_slices();  // the bytes sent before the fault still go out
+      return;
+    }
+    if (!between_slices()) return;
+  }
+}
+
+void Session::run_debugged() {
+#ifdef VELMOR_HAVE_GDB
+  std::unique_ptr<GdbServer> server;
+  try {
+    server = std::make_unique<GdbServer>(machine(), *o_.gdb_port);
+  } catch (const std::runtime_error& e) {
+    throw Failure{kExitFailure, fmt::format("--gdb: {}", e.what())};
+  }
+  server->set_reset([this] { board_->reset(ResetCause::PowerOn); });
+  err_ << fmt::format("velmor-sim: GDB server on 127.0.0.1:{}{}", server->port(),
+                      o_.gdb_wait ? ", waiting for a debugger (target remote :PORT)" : "")
+       << std::endl;
+  g_gdb.store(server.get());
+  // The debugger may stop the firmware in its fault handler and look around, so a fault does
+  // not end a debugged run; it shows in the summary.
+  server->serve(o_.gdb_wait, [this] { return between_slices(); });
+  g_gdb.store(nullptr);
+  fault_ = machine().lockup();
+#else
+  throw Failure{kExitFailure, "--gdb: the GDB server is not available in this build"};
+#endif
+}
+
+RunSummary Session::summarize() {
+  RunSummary s;
+  s.lines = lines_;
+  s.bytes_sent = bytes_;
+  s.framing_errors = board_->terminal().framing_errors();
+  s.simulated = machine().now();
+  s.host_seconds = std::chrono::duration<double>(Clock::now() - host_start_).count();
+  s.instructions = machine().instructions();
+  s.conversions = board_->converter().conversions();
+  s.timing_violations = board_->converter().timing_violations();
+  s.idle = machine().idle_ticks();
+  std::array<std::uint8_t, kStackTop - kStackBottom> stack{};
+  if (machine().read_memory(kStackBottom, stack.data(), stack.size())) {
+    s.stack_high_water = stack_high_water(stack);
+  }
+  s.resets = resets_;
+  if (fault_) s.fault = fmt::format("{}: {}", fault_->handler, fault_->cause);
+  s.stopped_by = fault_           ? "fault"
+                 : lines_done_    ? "lines"
+                 : duration_done_ ? "duration"
+                 : output_closed_ ? "output-closed"
+                 : g_interrupted  ? "interrupt"
+                                  : "debugger";
+  return s;
+}
+
+int Session::exit_code() const {
+  if (fault_) return kExitFirmwareFault;
+  if (g_interrupted && !lines_done_ && !duration_done_ && o_.bounded()) return kExitInterrupted;
+  return kExitOk;
+}
+
+int Session::run() {
+  try {
+    prepare();
+    attach_recorders();
+    attach_serial();
+  } catch (const Failure& f) {
+    err_ << "velmor-sim: " << f.message << '\n';
+    return f.code;
+  }
+  install_signal_handlers();
+  realtime_ =
+      o_.pacing == Pacing::Realtime || (o_.pacing == Pacing::Auto && isatty(STDOUT_FILENO) == 1);
+  host_start_ = pace_origin_wall_ = Clock::now();
+  pace_origin_ticks_ = machine().now();
+
+  try {
+    if (o_.gdb_port) {
+      run_debugged();
+    } else {
+      run_board();
+    }
+  } catch (const Failure& f) {
+    err_ << "velmor-sim: " << f.message << '\n';
+    return f.code;
+  }
+
+  int code = exit_code();
+  if (vcd_) vcd_->finish(machine().now());
+  try {
+    if (vcd_file_) vcd_file_->commit();
+    if (trace_file_) trace_file_->commit();
+  } catch (const std::runtime_error& e) {
+    err_ << "velmor-sim: " << e.what() << '\n';
+    code = kExitFailure;
+  }
+  if (!o_.quiet) err_ << format_summary(summarize()) << std::flush;
+  return code;
+}
+
+}  // namespace
+
+int run_session(const Options& options, std::ostream& err) {
+  Session session(options, err);
+  return session.run();
+}
+
+}  // namespace velmor::cli

@@ -1,0 +1,37 @@
+// The end-of-run summary on stderr: "name: value" lines that scripts can parse.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/time.hpp"
+
+namespace velmor::cli {
+
+// The firmware's stack: 1024 bytes below the initial stack pointer, zeroed at start-up.
+inline constexpr std::uint32_t kStackBottom = 0x20000050;
+inline constexpr std::uint32_t kStackTop = 0x20000450;
+
+struct RunSummary {
+  std::uint64_t lines = 0;       // line feeds received from TX
+  std::uint64_t bytes_sent = 0;  // bytes the firmware sent on TX
+  std::uint64_t framing_errors = 0;
+  Tick simulated = 0;
+  double host_seconds = 0;
+  std::uint64_t instructions = 0;
+  std::uint64_t conversions = 0;
+  std::uint64_t timing_violations = 0;
+  Tick idle = 0;                       // ticks the core spent in a detected wait loop
+  std::uint32_t stack_high_water = 0;  // bytes
+  unsigned resets = 0;                 // external resets applied by --reset-at
+  std::string fault;                   // "" or "HardFault_Handler: cause"
+  std::string stopped_by;              // lines, duration, interrupt, fault, output-closed
+};
+
+// Bytes of stack ever used, from the lowest non-zero word of the zeroed stack (its bytes in
+// address order from kStackBottom).
+std::uint32_t stack_high_water(std::span<const std::uint8_t> stack);
+
+std::string format_summary(const RunSummary& s);
+
+}  // namespace velmor::cli

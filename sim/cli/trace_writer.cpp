@@ -1,0 +1,72 @@
+#include "cli/trace_writer.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "regmap/register_map.hpp"
+
+namespace velmor::cli {
+namespace {
+
+constexpr std::string_view kCoreBlocks[] = {"NVIC"};
+
+bool is_core_block(std::string_view name) {
+  return std::find(std::begin(kCoreBlocks), std::end(kCoreBlocks), name) != std::end(kCoreBlocks);
+}
+
+}  // namespace
+
+TraceFilter::TraceFilter(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    bool known = false;
+    if (is_core_block(name)) {
+      instances_.push_back(name);
+      known = true;
+    }
+    for (const regmap::Peripheral& p : regmap::peripherals()) {
+      if (p.name == name || p.group == name) {
+        instances_.emplace_back(p.name);
+        known = true;
+      }
+    }
+    if (!known) {
+      std::string all;
+      for (const regmap::Peripheral& p : regmap::peripherals()) all += fmt::format("{} ", p.name);
+      throw std::invalid_argument(
+          fmt::format("'{}' is not a peripheral (known: {}NVIC)", name, all));
+    }
+  }
+}
+
+bool TraceFilter::keeps(std::string_view peripheral) const {
+  return instances_.empty() ||
+         std::find(instances_.begin(), instances_.end(), peripheral) != instances_.end();
+}
+
+std::string trace_header() {
+  return "# time (us, 16 MHz tick count), pc, register, bits, R/W, value\n";
+}
+
+std::string format_access(const BusAccess& a, const SymbolTable& symbols) {
+  // A tick is 1/16 us, so four decimals show every tick exactly.
+  const std::string time =
+      fmt::format("{}.{:04d} us", a.tick / 16, static_cast<unsigned>(a.tick % 16) * 625);
+  std::string reg = a.reg.empty() ? fmt::format("{}@0x{:08X}", a.peripheral, a.address)
+                                  : fmt::format("{}.{}", a.peripheral, a.reg);
+  if (a.bitband) reg += fmt::format(" (bit-band 0x{:08X})", a.address);
+  return fmt::format("{:>16}  {:<28} {:<24} {:>2}  {}  0x{:0{}X}\n", time, symbols.describe(a.pc),
+                     reg, a.width * 8, a.write ? 'W' : 'R', a.value, a.width * 2);
+}
+
+TraceWriter::TraceWriter(std::ostream& out, const SymbolTable& symbols, TraceFilter filter)
+    : out_(out), symbols_(symbols), filter_(std::move(filter)) {
+  out_ << trace_header();
+}
+
+void TraceWriter::record(const BusAccess& access) {
+  if (filter_.keeps(access.peripheral)) out_ << format_access(access, symbols_);
+}
+
+}  // namespace velmor::cli

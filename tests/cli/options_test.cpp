@@ -1,0 +1,123 @@
+#include "cli/options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace velmor::cli {
+namespace {
+
+struct Parsed {
+  std::variant<Options, int> result;
+  std::string out, err;
+};
+
+Parsed parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "velmor-sim");
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  std::ostringstream out, err;
+  auto result = parse_command_line(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {std::move(result), out.str(), err.str()};
+}
+
+TEST(Options, ReadsAFullCommandLine) {
+  const Parsed p = parse({"fw.elf",        "--lines",      "5",
+                          "--duration",    "2s",           "--input",
+                          "const:0x3FFFF", "--seed",       "7",
+                          "--vref",        "2.5",          "--serial",
+                          "pty",           "--fast",       "--vcd",
+                          "a.vcd",         "--vcd-window", "1ms:2ms",
+                          "--trace",       "a.trace",      "--trace-filter",
+                          "UART,SPI0",     "--reset-at",   "50ms",
+                          "--reset-at",    "10ms",         "--quiet"});
+  ASSERT_TRUE(std::holds_alternative<Options>(p.result)) << p.err;
+  const Options& o = std::get<Options>(p.result);
+  EXPECT_EQ(o.firmware, "fw.elf");
+  EXPECT_EQ(o.lines, 5u);
+  EXPECT_EQ(o.duration, 32'000'000u);
+  EXPECT_EQ(o.input, "const:0x3FFFF");
+  EXPECT_EQ(o.seed, 7u);
+  EXPECT_EQ(o.vref, 2.5);
+  EXPECT_EQ(o.serial, SerialMode::Pty);
+  EXPECT_EQ(o.pacing, Pacing::Fast);
+  EXPECT_EQ(o.vcd_window->begin, 16'000u);
+  EXPECT_EQ(o.trace_filter, (std::vector<std::string>{"UART", "SPI0"}));
+  EXPECT_EQ(o.reset_at, (std::vector<Tick>{160'000, 800'000}));  // in time order
+  EXPECT_TRUE(o.quiet);
+  EXPECT_FALSE(o.gdb_port);
+}
+
+TEST(Options, DefaultsAreUnboundedStdoutAutoPaced) {
+  const Parsed p = parse({"fw.elf"});
+  const Options& o = std::get<Options>(p.result);
+  EXPECT_FALSE(o.bounded());
+  EXPECT_EQ(o.serial, SerialMode::Stdout);
+  EXPECT_EQ(o.pacing, Pacing::Auto);
+  EXPECT_TRUE(o.input.empty());
+}
+
+TEST(Options, HelpShowsAnExampleForEveryOption) {
+  const Parsed p = parse({"--help"});
+  EXPECT_EQ(std::get<int>(p.result), 0);
+  for (const char* option :
+       {"--lines", "--duration", "--input", "--seed", "--vref", "--serial", "--realtime", "--fast",
+        "--vcd ", "--vcd-window", "--trace ", "--trace-filter", "--reset-at", "--gdb ",
+        "--gdb-wait", "--quiet", "--version"}) {
+    EXPECT_NE(p.out.find(option), std::string::npos) << option;
+  }
+  std::istringstream lines(p.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("  --") && line.find("--help") == std::string::npos &&
+        line.find("--version") == std::string::npos) {
+      EXPECT_NE(line.find("e.g."), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(std::get<int>(parse({"--version"}).result), 0);
+  EXPECT_EQ(parse({"--version"}).out.rfind("velmor-sim ", 0), 0u);
+}
+
+TEST(Options, UsageErrorsAreOneLineNamingTheProblem) {
+  const struct {
+    std::vector<std::string> words;
+    const char* message;
+  } cases[] = {
+      {{}, "FIRMWARE.elf is required"},
+      {{"fw.elf", "--bogus"}, "--bogus"},
+      {{"fw.elf", "--lines", "0"}, "--lines"},
+      {{"fw.elf", "--lines", "-3"}, "--lines"},
+      {{"fw.elf", "--lines", "many"}, "--lines"},
+      {{"fw.elf", "--duration", "5"}, "--duration: '5' is not a time"},
+      {{"fw.elf", "--duration", "0ms"}, "--duration"},
+      {{"fw.elf", "--vref", "-1"}, "--vref"},
+      {{"fw.elf", "--vref", "nan"}, "--vref"},
+      {{"fw.elf", "--serial", "usb"}, "--serial"},
+      {{"fw.elf", "--realtime", "--fast"}, "--fast"},
+      {{"fw.elf", "--vcd-window", "1ms:2ms"}, "--vcd"},
+      {{"fw.elf", "--vcd", "a.vcd", "--vcd-window", "5ms:1ms"}, "--vcd-window"},
+      {{"fw.elf", "--trace", "t", "--trace-filter", "UART,FOO"}, "'FOO' is not a peripheral"},
+      {{"fw.elf", "--trace-filter", "UART"}, "--trace"},
+      {{"fw.elf", "--reset-at", "soon"}, "--reset-at"},
+      {{"fw.elf", "--gdb", "70000"}, "--gdb"},
+      {{"fw.elf", "--gdb-wait"}, "--gdb"},
+      {{"fw.elf", "--vcd", "fw.elf"}, "refusing to overwrite"},
+      {{"fw.elf", "--vcd", "x", "--trace", "x"}, "both name x"},
+      {{"fw.elf", "--vcd", "/tmp"}, "is a directory"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = parse(c.words);
+    std::string shown;
+    for (const auto& w : c.words) shown += w + " ";
+    ASSERT_TRUE(std::holds_alternative<int>(p.result)) << shown;
+    EXPECT_EQ(std::get<int>(p.result), kExitUsage) << shown;
+    EXPECT_EQ(p.err.rfind("velmor-sim: ", 0), 0u) << shown << p.err;
+    EXPECT_NE(p.err.find(c.message), std::string::npos) << shown << "-> " << p.err;
+    EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << shown << p.err;  // exactly one line
+  }
+}
+
+}  // namespace
+}  // namespace velmor::cli
