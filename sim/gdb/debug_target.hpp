@@ -1,0 +1,54 @@
+// What the debugger session needs of the emulated core. MachineTarget implements it over a
+// Machine; tests use a small fake.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/machine.hpp"
+
+namespace velmor::gdb {
+
+// Registers as the session numbers them: 0-12, 13 SP, 14 LR, 15 PC, 16 xPSR (Machine's order).
+inline constexpr int kCoreRegisters = 17;
+inline constexpr int kXpsr = 16;
+
+enum class HaltReason {
+  None,     // the slice ran out; the target keeps running
+  Stepped,  // one instruction (or exception entry) done
+  Breakpoint,
+  Watchpoint,  // see Halt::watch
+  Lockup,      // the core sits in a handler's endless loop (see Halt::detail)
+  Requested,   // someone outside the debugger asked the emulator to stop
+};
+
+struct Halt {
+  HaltReason reason = HaltReason::None;
+  WatchHit watch;      // for Watchpoint
+  std::string detail;  // for Lockup: handler and cause
+};
+
+class DebugTarget {
+ public:
+  virtual ~DebugTarget() = default;
+
+  virtual std::uint32_t reg(int n) = 0;
+  virtual void set_reg(int n, std::uint32_t value) = 0;
+  virtual bool read_memory(std::uint32_t address, void* out, std::size_t size) = 0;
+  virtual bool write_memory(std::uint32_t address, const void* data, std::size_t size) = 0;
+
+  virtual void add_breakpoint(std::uint32_t address) = 0;
+  virtual void remove_breakpoint(std::uint32_t address) = 0;
+  virtual void add_watchpoint(std::uint32_t address, std::uint32_t size, WatchKind kind) = 0;
+  virtual void remove_watchpoint(std::uint32_t address, std::uint32_t size, WatchKind kind) = 0;
+
+  virtual Halt step() = 0;
+  // Runs for at most `ticks` of simulated time.
+  virtual Halt run_for(Tick ticks) = 0;
+
+  virtual void reset() = 0;
+  // One line for `monitor time`.
+  virtual std::string describe_time() = 0;
+};
+
+}  // namespace velmor::gdb

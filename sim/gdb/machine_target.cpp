@@ -1,0 +1,63 @@
+#include "gdb/machine_target.hpp"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+namespace velmor::gdb {
+
+MachineTarget::MachineTarget(Machine& machine, std::function<void()> reset)
+    : machine_(machine), reset_(std::move(reset)) {}
+
+Halt MachineTarget::halt_from(StopReason reason, HaltReason otherwise) {
+  Halt halt;
+  switch (reason) {
+    case StopReason::Breakpoint:
+    case StopReason::Returned:
+      halt.reason = HaltReason::Breakpoint;
+      break;
+    case StopReason::Watchpoint:
+      halt.reason = HaltReason::Watchpoint;
+      if (const auto hit = machine_.watch_hit()) halt.watch = *hit;
+      break;
+    case StopReason::Locked:
+      halt.reason = HaltReason::Lockup;
+      if (const auto lockup = machine_.lockup()) {
+        halt.detail = lockup->cause.empty() ? lockup->handler
+                                            : fmt::format("{}: {}", lockup->handler, lockup->cause);
+      }
+      break;
+    case StopReason::Requested:
+      halt.reason = HaltReason::Requested;
+      break;
+    case StopReason::Deadline:
+      halt.reason = otherwise;
+      break;
+  }
+  return halt;
+}
+
+Halt MachineTarget::step() {
+  return halt_from(machine_.step(), HaltReason::Stepped);
+}
+
+Halt MachineTarget::run_for(Tick ticks) {
+  return halt_from(machine_.run_until(machine_.now() + ticks), HaltReason::None);
+}
+
+void MachineTarget::reset() {
+  if (reset_) {
+    reset_();
+  } else {
+    machine_.reset(ResetCause::PowerOn);
+  }
+}
+
+std::string MachineTarget::describe_time() {
+  const Tick now = machine_.now();
+  return fmt::format(
+      "simulated time {:.9f} s: {} ticks of the 16 MHz oscillator (62.5 ns each), {} instructions",
+      ticks_to_seconds(now), now, machine_.instructions());
+}
+
+}  // namespace velmor::gdb

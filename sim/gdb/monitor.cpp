@@ -1,0 +1,42 @@
+#include "gdb/monitor.hpp"
+
+#include <fmt/format.h>
+
+#include "gdb/hex.hpp"
+
+namespace velmor::gdb {
+
+namespace {
+
+constexpr std::string_view kHelp =
+    "monitor reset   power-on reset of the board; the core waits at the reset vector\n"
+    "monitor time    simulated time since power-on, from the 16 MHz oscillator tick count\n"
+    "monitor help    this list\n";
+
+std::string console(std::string_view text) {
+  return "O" + to_hex(text);
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::vector<std::string> run_monitor_command(DebugTarget& target, std::string_view command) {
+  command = trim(command);
+  if (command == "reset") {
+    target.reset();
+    return {console("board reset; the core waits at the reset vector\n"), "OK"};
+  }
+  if (command == "time") return {console(target.describe_time() + "\n"), "OK"};
+  if (command == "help" || command.empty()) return {console(kHelp), "OK"};
+  return {console(fmt::format("unknown monitor command '{}'; 'monitor help' lists them\n",
+                              command.substr(0, 64))),
+          "E01"};
+}
+
+}  // namespace velmor::gdb
