@@ -429,9 +429,13 @@ def register_constants(dev: Device, members: list[Peripheral], index: int,
     several = len(members) > 1
     rule = dev.instance_only.get((group, first.name))
     prefix = instance_prefix(members) if several else ""
-    out.comment(f"{first.name}: {first.description}")
+    fields = "; ".join(f"{f.name} {bits_text(f)}" for f in first.fields)
+    summary = f"{first.name}: {first.description}. {fields}"
+    out.comment(summary if len(summary) <= 97 else f"{first.name}: {first.description}")
     if several and (rule is None or rule is True):
         # Generic names stand for every instance; a field missing from some port still counts.
+        what = "masks" if rule is True else "fields"
+        out.comment(f"{first.name} {what} of every {group} instance")
         for p in members:
             reg = p.registers[index]
             for f in reg.fields:
@@ -439,6 +443,8 @@ def register_constants(dev: Device, members: list[Peripheral], index: int,
     for p in members:
         reg = p.registers[index]
         name = instance_register_name(reg.name, p, prefix) if several else reg.name
+        if several:
+            out.comment(f"{name}, {reg.name} of {p.name} at 0x{p.base + reg.offset:08X}")
         out.add(f"{name}_RVAL", f"uint{reg.bits}_t", reg.reset, reg.bits // 4)
         for f in reg.fields:
             field_constants(out, name, reg, f, with_values=True)
@@ -489,6 +495,7 @@ def generate_header(dev: Device) -> str:
         f"// {dev.name} device header: register blocks, handles, field constants, bit-band alias",
         f"// words and interrupt numbers; {MARKER}.",
         "#pragma once",
+        "// clang-format off",
         "",
         "#include <cstddef>",
         "#include <cstdint>",
@@ -505,8 +512,8 @@ def generate_header(dev: Device) -> str:
     for group, members in groups(dev).items():
         type_name = f"{pre}{group}_TypeDef"
         lines, offsets, size = struct_members(members)
-        names = ", ".join(p.name for p in members)
-        out += ["", f"// {'-' * 96}", f"// {group}: {names}", "",
+        what = ", ".join(p.name for p in members) if len(members) > 1 else members[0].description
+        out += ["", f"// {'-' * 96}", f"// {group}: {what}", "",
                 f"struct {type_name} {{", *lines, "};"]
         out += [f"static_assert(offsetof({type_name}, {m}) == 0x{o:02X});" for m, o in offsets]
         out += [f"static_assert(sizeof({type_name}) == 0x{size:02X});", ""]
@@ -528,6 +535,7 @@ def generate_header(dev: Device) -> str:
 def generate_regmap(dev: Device) -> str:
     out = [
         f"// The {dev.name}'s peripheral register map; {MARKER}.",
+        "// clang-format off",
         '#include "regmap/register_map.hpp"',
         "",
         "namespace velmor::regmap {",

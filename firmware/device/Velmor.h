@@ -1,6 +1,7 @@
 // Velmor device header: register blocks, handles, field constants, bit-band alias
 // words and interrupt numbers; generated from Velmor.svd by scripts/gen_device.py; do not edit.
 #pragma once
+// clang-format off
 
 #include <cstddef>
 #include <cstdint>
@@ -110,6 +111,7 @@ static_assert(sizeof(QEL_GPIO_TypeDef) == 0x26);
 #define pQEL_GP2 ((QEL_GPIO_TypeDef *) QEL_GP2_ADDR)
 
 // GPCON: Pin function select, two bits a pin
+// GPCON masks of every GPIO instance
 inline constexpr std::uint16_t GPCON_CON0_MSK = 0x0003;
 inline constexpr std::uint16_t GPCON_CON0 = 0x0003;
 inline constexpr std::uint16_t GPCON_CON1_MSK = 0x000C;
@@ -126,6 +128,7 @@ inline constexpr std::uint16_t GPCON_CON6_MSK = 0x3000;
 inline constexpr std::uint16_t GPCON_CON6 = 0x3000;
 inline constexpr std::uint16_t GPCON_CON7_MSK = 0xC000;
 inline constexpr std::uint16_t GPCON_CON7 = 0xC000;
+// GP0CON, GPCON of GP0 at 0x40006000
 inline constexpr std::uint16_t GP0CON_RVAL = 0x0000;
 inline constexpr std::uint16_t GP0CON_CON0_MSK = 0x0003;
 inline constexpr std::uint16_t GP0CON_CON0 = 0x0003;
@@ -165,6 +168,7 @@ inline constexpr std::uint16_t GP0CON_CON7 = 0xC000;
 inline constexpr std::uint16_t GP0CON_CON7_PORB = 0x0000;
 inline constexpr std::uint16_t GP0CON_CON7_GPIO = 0x4000;
 inline constexpr std::uint16_t GP0CON_CON7_UARTTXD = 0x8000;
+// GP1CON, GPCON of GP1 at 0x40006030
 inline constexpr std::uint16_t GP1CON_RVAL = 0x0000;
 inline constexpr std::uint16_t GP1CON_CON0_MSK = 0x0003;
 inline constexpr std::uint16_t GP1CON_CON0 = 0x0003;
@@ -203,6 +207,7 @@ inline constexpr std::uint16_t GP1CON_CON7 = 0xC000;
 inline constexpr std::uint16_t GP1CON_CON7_GPIOIRQ7 = 0x0000;
 inline constexpr std::uint16_t GP1CON_CON7_PWM5 = 0x4000;
 inline constexpr std::uint16_t GP1CON_CON7_SPI0CS = 0x8000;
+// GP2CON, GPCON of GP2 at 0x40006060
 inline constexpr std::uint16_t GP2CON_RVAL = 0x0000;
 inline constexpr std::uint16_t GP2CON_CON0_MSK = 0x0003;
 inline constexpr std::uint16_t GP2CON_CON0 = 0x0003;
@@ -223,6 +228,7 @@ inline constexpr std::uint16_t GP2CON_CON4 = 0x0300;
 inline constexpr std::uint16_t GP2CON_CON4_SWDATA = 0x0100;
 
 // GPOEN: Output enable
+// GPOEN fields of every GPIO instance
 inline constexpr std::uint8_t GPOEN_OEN0_MSK = 0x01;
 inline constexpr std::uint8_t GPOEN_OEN0 = 0x01;
 inline constexpr std::uint8_t GPOEN_OEN0_IN = 0x00;
@@ -255,6 +261,7 @@ inline constexpr std::uint8_t GPOEN_OEN7_MSK = 0x80;
 inline constexpr std::uint8_t GPOEN_OEN7 = 0x80;
 inline constexpr std::uint8_t GPOEN_OEN7_IN = 0x00;
 inline constexpr std::uint8_t GPOEN_OEN7_OUT = 0x80;
+// GP0OEN, GPOEN of GP0 at 0x40006004
 inline constexpr std::uint8_t GP0OEN_RVAL = 0x00;
 inline constexpr std::uint8_t GP0OEN_OEN0_MSK = 0x01;
 inline constexpr std::uint8_t GP0OEN_OEN0 = 0x01;
@@ -288,6 +295,7 @@ inline constexpr std::uint8_t GP0OEN_OEN7_MSK = 0x80;
 inline constexpr std::uint8_t GP0OEN_OEN7 = 0x80;
 inline constexpr std::uint8_t GP0OEN_OEN7_IN = 0x00;
 inline constexpr std::uint8_t GP0OEN_OEN7_OUT = 0x80;
+// GP1OEN, GPOEN of GP1 at 0x40006034
 inline constexpr std::uint8_t GP1OEN_RVAL = 0x00;
 inline constexpr std::uint8_t GP1OEN_OEN0_MSK = 0x01;
 inline constexpr std::uint8_t GP1OEN_OEN0 = 0x01;
@@ -321,6 +329,7 @@ inline constexpr std::uint8_t GP1OEN_OEN7_MSK = 0x80;
 inline constexpr std::uint8_t GP1OEN_OEN7 = 0x80;
 inline constexpr std::uint8_t GP1OEN_OEN7_IN = 0x00;
 inline constexpr std::uint8_t GP1OEN_OEN7_OUT = 0x80;
+// GP2OEN, GPOEN of GP2 at 0x40006064
 inline constexpr std::uint8_t GP2OEN_RVAL = 0x00;
 inline constexpr std::uint8_t GP2OEN_OEN0_MSK = 0x01;
 inline constexpr std::uint8_t GP2OEN_OEN0 = 0x01;
@@ -356,6 +365,7 @@ inline constexpr std::uint8_t GP2OEN_OEN7_IN = 0x00;
 inline constexpr std::uint8_t GP2OEN_OEN7_OUT = 0x80;
 
 // GPPUL: Pull-up enable
+// GP0PUL, GPPUL of GP0 at 0x40006008
 inline constexpr std::uint8_t GP0PUL_RVAL = 0xFF;
 inline constexpr std::uint8_t GP0PUL_PUL0_MSK = 0x01;
 inline constexpr std::uint8_t GP0PUL_PUL0 = 0x01;
@@ -389,6 +399,7 @@ inline constexpr std::uint8_t GP0PUL_PUL7_MSK = 0x80;
 inline constexpr std::uint8_t GP0PUL_PUL7 = 0x80;
 inline constexpr std::uint8_t GP0PUL_PUL7_DIS = 0x00;
 inline constexpr std::uint8_t GP0PUL_PUL7_EN = 0x80;
+// GP1PUL, GPPUL of GP1 at 0x40006038
 inline constexpr std::uint8_t GP1PUL_RVAL = 0xFF;
 inline constexpr std::uint8_t GP1PUL_PUL0_MSK = 0x01;
 inline constexpr std::uint8_t GP1PUL_PUL0 = 0x01;
@@ -422,6 +433,7 @@ inline constexpr std::uint8_t GP1PUL_PUL7_MSK = 0x80;
 inline constexpr std::uint8_t GP1PUL_PUL7 = 0x80;
 inline constexpr std::uint8_t GP1PUL_PUL7_DIS = 0x00;
 inline constexpr std::uint8_t GP1PUL_PUL7_EN = 0x80;
+// GP2PUL, GPPUL of GP2 at 0x40006068
 inline constexpr std::uint8_t GP2PUL_RVAL = 0xFF;
 inline constexpr std::uint8_t GP2PUL_PUL0_MSK = 0x01;
 inline constexpr std::uint8_t GP2PUL_PUL0 = 0x01;
@@ -457,6 +469,7 @@ inline constexpr std::uint8_t GP2PUL_PUL7_DIS = 0x00;
 inline constexpr std::uint8_t GP2PUL_PUL7_EN = 0x80;
 
 // GPOCE: Tri-state (OCE) enable
+// GP0OCE, GPOCE of GP0 at 0x4000600C
 inline constexpr std::uint8_t GP0OCE_RVAL = 0x00;
 inline constexpr std::uint8_t GP0OCE_OCE0_MSK = 0x01;
 inline constexpr std::uint8_t GP0OCE_OCE0 = 0x01;
@@ -490,6 +503,7 @@ inline constexpr std::uint8_t GP0OCE_OCE7_MSK = 0x80;
 inline constexpr std::uint8_t GP0OCE_OCE7 = 0x80;
 inline constexpr std::uint8_t GP0OCE_OCE7_DIS = 0x00;
 inline constexpr std::uint8_t GP0OCE_OCE7_EN = 0x80;
+// GP1OCE, GPOCE of GP1 at 0x4000603C
 inline constexpr std::uint8_t GP1OCE_RVAL = 0x00;
 inline constexpr std::uint8_t GP1OCE_OCE0_MSK = 0x01;
 inline constexpr std::uint8_t GP1OCE_OCE0 = 0x01;
@@ -523,6 +537,7 @@ inline constexpr std::uint8_t GP1OCE_OCE7_MSK = 0x80;
 inline constexpr std::uint8_t GP1OCE_OCE7 = 0x80;
 inline constexpr std::uint8_t GP1OCE_OCE7_DIS = 0x00;
 inline constexpr std::uint8_t GP1OCE_OCE7_EN = 0x80;
+// GP2OCE, GPOCE of GP2 at 0x4000606C
 inline constexpr std::uint8_t GP2OCE_RVAL = 0x00;
 inline constexpr std::uint8_t GP2OCE_OCE0_MSK = 0x01;
 inline constexpr std::uint8_t GP2OCE_OCE0 = 0x01;
@@ -558,6 +573,7 @@ inline constexpr std::uint8_t GP2OCE_OCE7_DIS = 0x00;
 inline constexpr std::uint8_t GP2OCE_OCE7_EN = 0x80;
 
 // GPIN: Input level
+// GPIN fields of every GPIO instance
 inline constexpr std::uint8_t GPIN_IN0_MSK = 0x01;
 inline constexpr std::uint8_t GPIN_IN0 = 0x01;
 inline constexpr std::uint8_t GPIN_IN0_LOW = 0x00;
@@ -590,6 +606,7 @@ inline constexpr std::uint8_t GPIN_IN7_MSK = 0x80;
 inline constexpr std::uint8_t GPIN_IN7 = 0x80;
 inline constexpr std::uint8_t GPIN_IN7_LOW = 0x00;
 inline constexpr std::uint8_t GPIN_IN7_HIGH = 0x80;
+// GP0IN, GPIN of GP0 at 0x40006014
 inline constexpr std::uint8_t GP0IN_RVAL = 0xFF;
 inline constexpr std::uint8_t GP0IN_IN0_MSK = 0x01;
 inline constexpr std::uint8_t GP0IN_IN0 = 0x01;
@@ -623,6 +640,7 @@ inline constexpr std::uint8_t GP0IN_IN7_MSK = 0x80;
 inline constexpr std::uint8_t GP0IN_IN7 = 0x80;
 inline constexpr std::uint8_t GP0IN_IN7_LOW = 0x00;
 inline constexpr std::uint8_t GP0IN_IN7_HIGH = 0x80;
+// GP1IN, GPIN of GP1 at 0x40006044
 inline constexpr std::uint8_t GP1IN_RVAL = 0xFF;
 inline constexpr std::uint8_t GP1IN_IN0_MSK = 0x01;
 inline constexpr std::uint8_t GP1IN_IN0 = 0x01;
@@ -656,6 +674,7 @@ inline constexpr std::uint8_t GP1IN_IN7_MSK = 0x80;
 inline constexpr std::uint8_t GP1IN_IN7 = 0x80;
 inline constexpr std::uint8_t GP1IN_IN7_LOW = 0x00;
 inline constexpr std::uint8_t GP1IN_IN7_HIGH = 0x80;
+// GP2IN, GPIN of GP2 at 0x40006074
 inline constexpr std::uint8_t GP2IN_RVAL = 0x00;
 inline constexpr std::uint8_t GP2IN_IN0_MSK = 0x01;
 inline constexpr std::uint8_t GP2IN_IN0 = 0x01;
@@ -691,6 +710,7 @@ inline constexpr std::uint8_t GP2IN_IN7_LOW = 0x00;
 inline constexpr std::uint8_t GP2IN_IN7_HIGH = 0x80;
 
 // GPOUT: Output level
+// GPOUT fields of every GPIO instance
 inline constexpr std::uint8_t GPOUT_OUT0_MSK = 0x01;
 inline constexpr std::uint8_t GPOUT_OUT0 = 0x01;
 inline constexpr std::uint8_t GPOUT_OUT0_LOW = 0x00;
@@ -723,6 +743,7 @@ inline constexpr std::uint8_t GPOUT_OUT7_MSK = 0x80;
 inline constexpr std::uint8_t GPOUT_OUT7 = 0x80;
 inline constexpr std::uint8_t GPOUT_OUT7_LOW = 0x00;
 inline constexpr std::uint8_t GPOUT_OUT7_HIGH = 0x80;
+// GP0OUT, GPOUT of GP0 at 0x40006018
 inline constexpr std::uint8_t GP0OUT_RVAL = 0x00;
 inline constexpr std::uint8_t GP0OUT_OUT0_MSK = 0x01;
 inline constexpr std::uint8_t GP0OUT_OUT0 = 0x01;
@@ -756,6 +777,7 @@ inline constexpr std::uint8_t GP0OUT_OUT7_MSK = 0x80;
 inline constexpr std::uint8_t GP0OUT_OUT7 = 0x80;
 inline constexpr std::uint8_t GP0OUT_OUT7_LOW = 0x00;
 inline constexpr std::uint8_t GP0OUT_OUT7_HIGH = 0x80;
+// GP1OUT, GPOUT of GP1 at 0x40006048
 inline constexpr std::uint8_t GP1OUT_RVAL = 0x00;
 inline constexpr std::uint8_t GP1OUT_OUT0_MSK = 0x01;
 inline constexpr std::uint8_t GP1OUT_OUT0 = 0x01;
@@ -789,6 +811,7 @@ inline constexpr std::uint8_t GP1OUT_OUT7_MSK = 0x80;
 inline constexpr std::uint8_t GP1OUT_OUT7 = 0x80;
 inline constexpr std::uint8_t GP1OUT_OUT7_LOW = 0x00;
 inline constexpr std::uint8_t GP1OUT_OUT7_HIGH = 0x80;
+// GP2OUT, GPOUT of GP2 at 0x40006078
 inline constexpr std::uint8_t GP2OUT_RVAL = 0x00;
 inline constexpr std::uint8_t GP2OUT_OUT0_MSK = 0x01;
 inline constexpr std::uint8_t GP2OUT_OUT0 = 0x01;
@@ -824,6 +847,7 @@ inline constexpr std::uint8_t GP2OUT_OUT7_LOW = 0x00;
 inline constexpr std::uint8_t GP2OUT_OUT7_HIGH = 0x80;
 
 // GPSET: Write one to set outputs
+// GPSET fields of every GPIO instance
 inline constexpr std::uint8_t GPSET_SET0_MSK = 0x01;
 inline constexpr std::uint8_t GPSET_SET0 = 0x01;
 inline constexpr std::uint8_t GPSET_SET0_SET = 0x01;
@@ -848,6 +872,7 @@ inline constexpr std::uint8_t GPSET_SET6_SET = 0x40;
 inline constexpr std::uint8_t GPSET_SET7_MSK = 0x80;
 inline constexpr std::uint8_t GPSET_SET7 = 0x80;
 inline constexpr std::uint8_t GPSET_SET7_SET = 0x80;
+// GP0SET, GPSET of GP0 at 0x4000601C
 inline constexpr std::uint8_t GP0SET_RVAL = 0x00;
 inline constexpr std::uint8_t GP0SET_SET0_MSK = 0x01;
 inline constexpr std::uint8_t GP0SET_SET0 = 0x01;
@@ -873,6 +898,7 @@ inline constexpr std::uint8_t GP0SET_SET6_SET = 0x40;
 inline constexpr std::uint8_t GP0SET_SET7_MSK = 0x80;
 inline constexpr std::uint8_t GP0SET_SET7 = 0x80;
 inline constexpr std::uint8_t GP0SET_SET7_SET = 0x80;
+// GP1SET, GPSET of GP1 at 0x4000604C
 inline constexpr std::uint8_t GP1SET_RVAL = 0x00;
 inline constexpr std::uint8_t GP1SET_SET0_MSK = 0x01;
 inline constexpr std::uint8_t GP1SET_SET0 = 0x01;
@@ -898,6 +924,7 @@ inline constexpr std::uint8_t GP1SET_SET6_SET = 0x40;
 inline constexpr std::uint8_t GP1SET_SET7_MSK = 0x80;
 inline constexpr std::uint8_t GP1SET_SET7 = 0x80;
 inline constexpr std::uint8_t GP1SET_SET7_SET = 0x80;
+// GP2SET, GPSET of GP2 at 0x4000607C
 inline constexpr std::uint8_t GP2SET_RVAL = 0x00;
 inline constexpr std::uint8_t GP2SET_SET0_MSK = 0x01;
 inline constexpr std::uint8_t GP2SET_SET0 = 0x01;
@@ -925,6 +952,7 @@ inline constexpr std::uint8_t GP2SET_SET7 = 0x80;
 inline constexpr std::uint8_t GP2SET_SET7_SET = 0x80;
 
 // GPCLR: Write one to clear outputs
+// GPCLR fields of every GPIO instance
 inline constexpr std::uint8_t GPCLR_CLR0_MSK = 0x01;
 inline constexpr std::uint8_t GPCLR_CLR0 = 0x01;
 inline constexpr std::uint8_t GPCLR_CLR0_CLR = 0x01;
@@ -949,6 +977,7 @@ inline constexpr std::uint8_t GPCLR_CLR6_CLR = 0x40;
 inline constexpr std::uint8_t GPCLR_CLR7_MSK = 0x80;
 inline constexpr std::uint8_t GPCLR_CLR7 = 0x80;
 inline constexpr std::uint8_t GPCLR_CLR7_CLR = 0x80;
+// GP0CLR, GPCLR of GP0 at 0x40006020
 inline constexpr std::uint8_t GP0CLR_RVAL = 0x00;
 inline constexpr std::uint8_t GP0CLR_CLR0_MSK = 0x01;
 inline constexpr std::uint8_t GP0CLR_CLR0 = 0x01;
@@ -974,6 +1003,7 @@ inline constexpr std::uint8_t GP0CLR_CLR6_CLR = 0x40;
 inline constexpr std::uint8_t GP0CLR_CLR7_MSK = 0x80;
 inline constexpr std::uint8_t GP0CLR_CLR7 = 0x80;
 inline constexpr std::uint8_t GP0CLR_CLR7_CLR = 0x80;
+// GP1CLR, GPCLR of GP1 at 0x40006050
 inline constexpr std::uint8_t GP1CLR_RVAL = 0x00;
 inline constexpr std::uint8_t GP1CLR_CLR0_MSK = 0x01;
 inline constexpr std::uint8_t GP1CLR_CLR0 = 0x01;
@@ -999,6 +1029,7 @@ inline constexpr std::uint8_t GP1CLR_CLR6_CLR = 0x40;
 inline constexpr std::uint8_t GP1CLR_CLR7_MSK = 0x80;
 inline constexpr std::uint8_t GP1CLR_CLR7 = 0x80;
 inline constexpr std::uint8_t GP1CLR_CLR7_CLR = 0x80;
+// GP2CLR, GPCLR of GP2 at 0x40006080
 inline constexpr std::uint8_t GP2CLR_RVAL = 0x00;
 inline constexpr std::uint8_t GP2CLR_CLR0_MSK = 0x01;
 inline constexpr std::uint8_t GP2CLR_CLR0 = 0x01;
@@ -1026,6 +1057,7 @@ inline constexpr std::uint8_t GP2CLR_CLR7 = 0x80;
 inline constexpr std::uint8_t GP2CLR_CLR7_CLR = 0x80;
 
 // GPTGL: Write one to toggle outputs
+// GPTGL fields of every GPIO instance
 inline constexpr std::uint8_t GPTGL_TGL0_MSK = 0x01;
 inline constexpr std::uint8_t GPTGL_TGL0 = 0x01;
 inline constexpr std::uint8_t GPTGL_TGL0_TGL = 0x01;
@@ -1050,6 +1082,7 @@ inline constexpr std::uint8_t GPTGL_TGL6_TGL = 0x40;
 inline constexpr std::uint8_t GPTGL_TGL7_MSK = 0x80;
 inline constexpr std::uint8_t GPTGL_TGL7 = 0x80;
 inline constexpr std::uint8_t GPTGL_TGL7_TGL = 0x80;
+// GP0TGL, GPTGL of GP0 at 0x40006024
 inline constexpr std::uint8_t GP0TGL_RVAL = 0x00;
 inline constexpr std::uint8_t GP0TGL_TGL0_MSK = 0x01;
 inline constexpr std::uint8_t GP0TGL_TGL0 = 0x01;
@@ -1075,6 +1108,7 @@ inline constexpr std::uint8_t GP0TGL_TGL6_TGL = 0x40;
 inline constexpr std::uint8_t GP0TGL_TGL7_MSK = 0x80;
 inline constexpr std::uint8_t GP0TGL_TGL7 = 0x80;
 inline constexpr std::uint8_t GP0TGL_TGL7_TGL = 0x80;
+// GP1TGL, GPTGL of GP1 at 0x40006054
 inline constexpr std::uint8_t GP1TGL_RVAL = 0x00;
 inline constexpr std::uint8_t GP1TGL_TGL0_MSK = 0x01;
 inline constexpr std::uint8_t GP1TGL_TGL0 = 0x01;
@@ -1100,6 +1134,7 @@ inline constexpr std::uint8_t GP1TGL_TGL6_TGL = 0x40;
 inline constexpr std::uint8_t GP1TGL_TGL7_MSK = 0x80;
 inline constexpr std::uint8_t GP1TGL_TGL7 = 0x80;
 inline constexpr std::uint8_t GP1TGL_TGL7_TGL = 0x80;
+// GP2TGL, GPTGL of GP2 at 0x40006084
 inline constexpr std::uint8_t GP2TGL_RVAL = 0x00;
 inline constexpr std::uint8_t GP2TGL_TGL0_MSK = 0x01;
 inline constexpr std::uint8_t GP2TGL_TGL0 = 0x01;
@@ -1359,6 +1394,7 @@ static_assert(sizeof(QEL_SPI_TypeDef) == 0x1A);
 #define pQEL_SPI1 ((QEL_SPI_TypeDef *) QEL_SPI1_ADDR)
 
 // SPISTA: Status
+// SPISTA fields of every SPI instance
 inline constexpr std::uint16_t SPISTA_CSERR_MSK = 0x1000;
 inline constexpr std::uint16_t SPISTA_CSERR = 0x1000;
 inline constexpr std::uint16_t SPISTA_CSERR_CLR = 0x0000;
@@ -1401,6 +1437,7 @@ inline constexpr std::uint16_t SPISTA_IRQ_MSK = 0x0001;
 inline constexpr std::uint16_t SPISTA_IRQ = 0x0001;
 inline constexpr std::uint16_t SPISTA_IRQ_CLR = 0x0000;
 inline constexpr std::uint16_t SPISTA_IRQ_SET = 0x0001;
+// SPI0STA, SPISTA of SPI0 at 0x40004000
 inline constexpr std::uint16_t SPI0STA_RVAL = 0x0000;
 inline constexpr std::uint16_t SPI0STA_CSERR_MSK = 0x1000;
 inline constexpr std::uint16_t SPI0STA_CSERR = 0x1000;
@@ -1444,6 +1481,7 @@ inline constexpr std::uint16_t SPI0STA_IRQ_MSK = 0x0001;
 inline constexpr std::uint16_t SPI0STA_IRQ = 0x0001;
 inline constexpr std::uint16_t SPI0STA_IRQ_CLR = 0x0000;
 inline constexpr std::uint16_t SPI0STA_IRQ_SET = 0x0001;
+// SPI1STA, SPISTA of SPI1 at 0x40004400
 inline constexpr std::uint16_t SPI1STA_RVAL = 0x0000;
 inline constexpr std::uint16_t SPI1STA_CSERR_MSK = 0x1000;
 inline constexpr std::uint16_t SPI1STA_CSERR = 0x1000;
@@ -1488,29 +1526,35 @@ inline constexpr std::uint16_t SPI1STA_IRQ = 0x0001;
 inline constexpr std::uint16_t SPI1STA_IRQ_CLR = 0x0000;
 inline constexpr std::uint16_t SPI1STA_IRQ_SET = 0x0001;
 
-// SPIRX: Received byte
+// SPIRX: Received byte. VALUE bits 7..0
+// SPI0RX, SPIRX of SPI0 at 0x40004004
 inline constexpr std::uint8_t SPI0RX_RVAL = 0x00;
 inline constexpr std::uint8_t SPI0RX_VALUE_MSK = 0xFF;
 inline constexpr std::uint8_t SPI0RX_VALUE = 0xFF;
+// SPI1RX, SPIRX of SPI1 at 0x40004404
 inline constexpr std::uint8_t SPI1RX_RVAL = 0x00;
 inline constexpr std::uint8_t SPI1RX_VALUE_MSK = 0xFF;
 inline constexpr std::uint8_t SPI1RX_VALUE = 0xFF;
 
-// SPITX: Byte to transmit
+// SPITX: Byte to transmit. VALUE bits 7..0
+// SPI0TX, SPITX of SPI0 at 0x40004008
 inline constexpr std::uint8_t SPI0TX_RVAL = 0x00;
 inline constexpr std::uint8_t SPI0TX_VALUE_MSK = 0xFF;
 inline constexpr std::uint8_t SPI0TX_VALUE = 0xFF;
+// SPI1TX, SPITX of SPI1 at 0x40004408
 inline constexpr std::uint8_t SPI1TX_RVAL = 0x00;
 inline constexpr std::uint8_t SPI1TX_VALUE_MSK = 0xFF;
 inline constexpr std::uint8_t SPI1TX_VALUE = 0xFF;
 
-// SPIDIV: Clock divider
+// SPIDIV: Clock divider. BCRST bit 7; DIV bits 5..0
+// SPIDIV fields of every SPI instance
 inline constexpr std::uint16_t SPIDIV_BCRST_MSK = 0x0080;
 inline constexpr std::uint16_t SPIDIV_BCRST = 0x0080;
 inline constexpr std::uint16_t SPIDIV_BCRST_DIS = 0x0000;
 inline constexpr std::uint16_t SPIDIV_BCRST_EN = 0x0080;
 inline constexpr std::uint16_t SPIDIV_DIV_MSK = 0x003F;
 inline constexpr std::uint16_t SPIDIV_DIV = 0x003F;
+// SPI0DIV, SPIDIV of SPI0 at 0x4000400C
 inline constexpr std::uint16_t SPI0DIV_RVAL = 0x0000;
 inline constexpr std::uint16_t SPI0DIV_BCRST_MSK = 0x0080;
 inline constexpr std::uint16_t SPI0DIV_BCRST = 0x0080;
@@ -1518,6 +1562,7 @@ inline constexpr std::uint16_t SPI0DIV_BCRST_DIS = 0x0000;
 inline constexpr std::uint16_t SPI0DIV_BCRST_EN = 0x0080;
 inline constexpr std::uint16_t SPI0DIV_DIV_MSK = 0x003F;
 inline constexpr std::uint16_t SPI0DIV_DIV = 0x003F;
+// SPI1DIV, SPIDIV of SPI1 at 0x4000440C
 inline constexpr std::uint16_t SPI1DIV_RVAL = 0x0000;
 inline constexpr std::uint16_t SPI1DIV_BCRST_MSK = 0x0080;
 inline constexpr std::uint16_t SPI1DIV_BCRST = 0x0080;
@@ -1527,6 +1572,7 @@ inline constexpr std::uint16_t SPI1DIV_DIV_MSK = 0x003F;
 inline constexpr std::uint16_t SPI1DIV_DIV = 0x003F;
 
 // SPICON: Configuration
+// SPICON fields of every SPI instance
 inline constexpr std::uint16_t SPICON_MOD_MSK = 0xC000;
 inline constexpr std::uint16_t SPICON_MOD = 0xC000;
 inline constexpr std::uint16_t SPICON_MOD_TX1RX1 = 0x0000;
@@ -1589,6 +1635,7 @@ inline constexpr std::uint16_t SPICON_ENABLE_MSK = 0x0001;
 inline constexpr std::uint16_t SPICON_ENABLE = 0x0001;
 inline constexpr std::uint16_t SPICON_ENABLE_DIS = 0x0000;
 inline constexpr std::uint16_t SPICON_ENABLE_EN = 0x0001;
+// SPI0CON, SPICON of SPI0 at 0x40004010
 inline constexpr std::uint16_t SPI0CON_RVAL = 0x0000;
 inline constexpr std::uint16_t SPI0CON_MOD_MSK = 0xC000;
 inline constexpr std::uint16_t SPI0CON_MOD = 0xC000;
@@ -1652,6 +1699,7 @@ inline constexpr std::uint16_t SPI0CON_ENABLE_MSK = 0x0001;
 inline constexpr std::uint16_t SPI0CON_ENABLE = 0x0001;
 inline constexpr std::uint16_t SPI0CON_ENABLE_DIS = 0x0000;
 inline constexpr std::uint16_t SPI0CON_ENABLE_EN = 0x0001;
+// SPI1CON, SPICON of SPI1 at 0x40004410
 inline constexpr std::uint16_t SPI1CON_RVAL = 0x0000;
 inline constexpr std::uint16_t SPI1CON_MOD_MSK = 0xC000;
 inline constexpr std::uint16_t SPI1CON_MOD = 0xC000;
@@ -1716,7 +1764,8 @@ inline constexpr std::uint16_t SPI1CON_ENABLE = 0x0001;
 inline constexpr std::uint16_t SPI1CON_ENABLE_DIS = 0x0000;
 inline constexpr std::uint16_t SPI1CON_ENABLE_EN = 0x0001;
 
-// SPIDMA: DMA request enables
+// SPIDMA: DMA request enables. IENRXDMA bit 2; IENTXDMA bit 1; ENABLE bit 0
+// SPIDMA fields of every SPI instance
 inline constexpr std::uint16_t SPIDMA_IENRXDMA_MSK = 0x0004;
 inline constexpr std::uint16_t SPIDMA_IENRXDMA = 0x0004;
 inline constexpr std::uint16_t SPIDMA_IENRXDMA_DIS = 0x0000;
@@ -1729,6 +1778,7 @@ inline constexpr std::uint16_t SPIDMA_ENABLE_MSK = 0x0001;
 inline constexpr std::uint16_t SPIDMA_ENABLE = 0x0001;
 inline constexpr std::uint16_t SPIDMA_ENABLE_DIS = 0x0000;
 inline constexpr std::uint16_t SPIDMA_ENABLE_EN = 0x0001;
+// SPI0DMA, SPIDMA of SPI0 at 0x40004014
 inline constexpr std::uint16_t SPI0DMA_RVAL = 0x0000;
 inline constexpr std::uint16_t SPI0DMA_IENRXDMA_MSK = 0x0004;
 inline constexpr std::uint16_t SPI0DMA_IENRXDMA = 0x0004;
@@ -1742,6 +1792,7 @@ inline constexpr std::uint16_t SPI0DMA_ENABLE_MSK = 0x0001;
 inline constexpr std::uint16_t SPI0DMA_ENABLE = 0x0001;
 inline constexpr std::uint16_t SPI0DMA_ENABLE_DIS = 0x0000;
 inline constexpr std::uint16_t SPI0DMA_ENABLE_EN = 0x0001;
+// SPI1DMA, SPIDMA of SPI1 at 0x40004414
 inline constexpr std::uint16_t SPI1DMA_RVAL = 0x0000;
 inline constexpr std::uint16_t SPI1DMA_IENRXDMA_MSK = 0x0004;
 inline constexpr std::uint16_t SPI1DMA_IENRXDMA = 0x0004;
@@ -1756,10 +1807,12 @@ inline constexpr std::uint16_t SPI1DMA_ENABLE = 0x0001;
 inline constexpr std::uint16_t SPI1DMA_ENABLE_DIS = 0x0000;
 inline constexpr std::uint16_t SPI1DMA_ENABLE_EN = 0x0001;
 
-// SPICNT: Transfer count
+// SPICNT: Transfer count. VALUE bits 7..0
+// SPI0CNT, SPICNT of SPI0 at 0x40004018
 inline constexpr std::uint16_t SPI0CNT_RVAL = 0x0000;
 inline constexpr std::uint16_t SPI0CNT_VALUE_MSK = 0x00FF;
 inline constexpr std::uint16_t SPI0CNT_VALUE = 0x00FF;
+// SPI1CNT, SPICNT of SPI1 at 0x40004418
 inline constexpr std::uint16_t SPI1CNT_RVAL = 0x0000;
 inline constexpr std::uint16_t SPI1CNT_VALUE_MSK = 0x00FF;
 inline constexpr std::uint16_t SPI1CNT_VALUE = 0x00FF;
@@ -1817,7 +1870,7 @@ inline constexpr std::uint16_t SPI1CNT_VALUE = 0x00FF;
 #define SPI1DMA_ENABLE_BBA (*(volatile std::uint32_t *) 0x42088280u)
 
 // ------------------------------------------------------------------------------------------------
-// UART: UART
+// UART: UART (16550 style)
 
 struct QEL_UART_TypeDef {
   union {  // Transmit holding register (write) / Receive buffer register (read)
@@ -1868,12 +1921,12 @@ static_assert(sizeof(QEL_UART_TypeDef) == 0x32);
 #define QEL_UART_ADDR 0x40005000u
 #define pQEL_UART ((QEL_UART_TypeDef *) QEL_UART_ADDR)
 
-// COMTX: Transmit holding register (write)
+// COMTX: Transmit holding register (write). VALUE bits 7..0
 inline constexpr std::uint8_t COMTX_RVAL = 0x00;
 inline constexpr std::uint8_t COMTX_VALUE_MSK = 0xFF;
 inline constexpr std::uint8_t COMTX_VALUE = 0xFF;
 
-// COMRX: Receive buffer register (read)
+// COMRX: Receive buffer register (read). VALUE bits 7..0
 inline constexpr std::uint8_t COMRX_RVAL = 0x00;
 inline constexpr std::uint8_t COMRX_VALUE_MSK = 0xFF;
 inline constexpr std::uint8_t COMRX_VALUE = 0xFF;
@@ -1905,7 +1958,7 @@ inline constexpr std::uint8_t COMIEN_EDMAR = 0x20;
 inline constexpr std::uint8_t COMIEN_EDMAR_DIS = 0x00;
 inline constexpr std::uint8_t COMIEN_EDMAR_EN = 0x20;
 
-// COMIIR: Interrupt identification
+// COMIIR: Interrupt identification. NINT bit 0; STA bits 2..1
 inline constexpr std::uint8_t COMIIR_RVAL = 0x01;
 inline constexpr std::uint8_t COMIIR_NINT_MSK = 0x01;
 inline constexpr std::uint8_t COMIIR_NINT = 0x01;
@@ -1918,7 +1971,7 @@ inline constexpr std::uint8_t COMIIR_STA_TXBUFEMPTY = 0x02;
 inline constexpr std::uint8_t COMIIR_STA_RXBUFFULL = 0x04;
 inline constexpr std::uint8_t COMIIR_STA_RXLINESTATUS = 0x06;
 
-// COMLCR: Line control
+// COMLCR: Line control. WLS bits 1..0; STOP bit 2; PEN bit 3; EPS bit 4; SP bit 5; BRK bit 6
 inline constexpr std::uint8_t COMLCR_RVAL = 0x00;
 inline constexpr std::uint8_t COMLCR_WLS_MSK = 0x03;
 inline constexpr std::uint8_t COMLCR_WLS = 0x03;
@@ -1947,7 +2000,7 @@ inline constexpr std::uint8_t COMLCR_BRK = 0x40;
 inline constexpr std::uint8_t COMLCR_BRK_DIS = 0x00;
 inline constexpr std::uint8_t COMLCR_BRK_EN = 0x40;
 
-// COMMCR: Modem control
+// COMMCR: Modem control. DTR bit 0; RTS bit 1; OUT2 bit 2; OUT1 bit 3; LOOPBACK bit 4
 inline constexpr std::uint8_t COMMCR_RVAL = 0x00;
 inline constexpr std::uint8_t COMMCR_DTR_MSK = 0x01;
 inline constexpr std::uint8_t COMMCR_DTR = 0x01;
@@ -1970,7 +2023,7 @@ inline constexpr std::uint8_t COMMCR_LOOPBACK = 0x10;
 inline constexpr std::uint8_t COMMCR_LOOPBACK_DIS = 0x00;
 inline constexpr std::uint8_t COMMCR_LOOPBACK_EN = 0x10;
 
-// COMLSR: Line status
+// COMLSR: Line status. DR bit 0; OE bit 1; PE bit 2; FE bit 3; BI bit 4; THRE bit 5; TEMT bit 6
 inline constexpr std::uint8_t COMLSR_RVAL = 0x60;
 inline constexpr std::uint8_t COMLSR_DR_MSK = 0x01;
 inline constexpr std::uint8_t COMLSR_DR = 0x01;
@@ -2036,7 +2089,7 @@ inline constexpr std::uint8_t COMMSR_DCD = 0x80;
 inline constexpr std::uint8_t COMMSR_DCD_CLR = 0x00;
 inline constexpr std::uint8_t COMMSR_DCD_SET = 0x80;
 
-// COMFBR: Fractional baud-rate divisor
+// COMFBR: Fractional baud-rate divisor. DIVN bits 10..0; DIVM bits 12..11; ENABLE bit 15
 inline constexpr std::uint16_t COMFBR_RVAL = 0x0000;
 inline constexpr std::uint16_t COMFBR_DIVN_MSK = 0x07FF;
 inline constexpr std::uint16_t COMFBR_DIVN = 0x07FF;
@@ -2047,12 +2100,12 @@ inline constexpr std::uint16_t COMFBR_ENABLE = 0x8000;
 inline constexpr std::uint16_t COMFBR_ENABLE_DIS = 0x0000;
 inline constexpr std::uint16_t COMFBR_ENABLE_EN = 0x8000;
 
-// COMDIV: Baud-rate divisor
+// COMDIV: Baud-rate divisor. VALUE bits 15..0
 inline constexpr std::uint16_t COMDIV_RVAL = 0x0001;
 inline constexpr std::uint16_t COMDIV_VALUE_MSK = 0xFFFF;
 inline constexpr std::uint16_t COMDIV_VALUE = 0xFFFF;
 
-// COMCON: UART control
+// COMCON: UART control. DISABLE bit 0
 inline constexpr std::uint8_t COMCON_RVAL = 0x00;
 inline constexpr std::uint8_t COMCON_DISABLE_MSK = 0x01;
 inline constexpr std::uint8_t COMCON_DISABLE = 0x01;
@@ -2096,7 +2149,7 @@ inline constexpr std::uint8_t COMCON_DISABLE_EN = 0x01;
 #define COMCON_DISABLE_BBA (*(volatile std::uint32_t *) 0x420A0600u)
 
 // ------------------------------------------------------------------------------------------------
-// CLKCTL: CLKCTL
+// CLKCTL: Clock control: clock source, dividers and peripheral clock gating
 
 struct QEL_CLKCTL_TypeDef {
   volatile std::uint16_t CLKCON0;  // Clock source, core divider and clock output
@@ -2246,7 +2299,7 @@ inline constexpr std::uint16_t CLKDIS_DISADCCLK = 0x0200;
 inline constexpr std::uint16_t CLKDIS_DISADCCLK_DIS = 0x0000;
 inline constexpr std::uint16_t CLKDIS_DISADCCLK_EN = 0x0200;
 
-// XOSCCON: Crystal oscillator control
+// XOSCCON: Crystal oscillator control. ENABLE bit 0; DIV2 bit 2
 inline constexpr std::uint8_t XOSCCON_RVAL = 0x00;
 inline constexpr std::uint8_t XOSCCON_ENABLE_MSK = 0x01;
 inline constexpr std::uint8_t XOSCCON_ENABLE = 0x01;
@@ -2257,7 +2310,7 @@ inline constexpr std::uint8_t XOSCCON_DIV2 = 0x04;
 inline constexpr std::uint8_t XOSCCON_DIV2_DIS = 0x00;
 inline constexpr std::uint8_t XOSCCON_DIV2_EN = 0x04;
 
-// CLKSYSDIV: System clock divide by 2
+// CLKSYSDIV: System clock divide by 2. DIV2EN bit 0
 inline constexpr std::uint16_t CLKSYSDIV_RVAL = 0x0000;
 inline constexpr std::uint16_t CLKSYSDIV_DIV2EN_MSK = 0x0001;
 inline constexpr std::uint16_t CLKSYSDIV_DIV2EN = 0x0001;
@@ -2280,7 +2333,7 @@ inline constexpr std::uint16_t CLKSYSDIV_DIV2EN_EN = 0x0001;
 #define CLKSYSDIV_DIV2EN_BBA (*(volatile std::uint32_t *) 0x42048880u)
 
 // ------------------------------------------------------------------------------------------------
-// WDT: WDT
+// WDT: Watchdog timer (timer 3)
 
 struct QEL_WDT_TypeDef {
   volatile std::uint16_t T3LD;  // Load value
@@ -2307,17 +2360,17 @@ static_assert(sizeof(QEL_WDT_TypeDef) == 0x1A);
 #define QEL_WDT_ADDR 0x40002580u
 #define pQEL_WDT ((QEL_WDT_TypeDef *) QEL_WDT_ADDR)
 
-// T3LD: Load value
+// T3LD: Load value. VALUE bits 15..0
 inline constexpr std::uint16_t T3LD_RVAL = 0x1000;
 inline constexpr std::uint16_t T3LD_VALUE_MSK = 0xFFFF;
 inline constexpr std::uint16_t T3LD_VALUE = 0xFFFF;
 
-// T3VAL: Current count
+// T3VAL: Current count. VALUE bits 15..0
 inline constexpr std::uint16_t T3VAL_RVAL = 0x1000;
 inline constexpr std::uint16_t T3VAL_VALUE_MSK = 0xFFFF;
 inline constexpr std::uint16_t T3VAL_VALUE = 0xFFFF;
 
-// T3CON: Control
+// T3CON: Control. PD bit 0; IRQ bit 1; PRE bits 3..2; ENABLE bit 5; MOD bit 6
 inline constexpr std::uint16_t T3CON_RVAL = 0x00E9;
 inline constexpr std::uint16_t T3CON_PD_MSK = 0x0001;
 inline constexpr std::uint16_t T3CON_PD = 0x0001;
@@ -2342,13 +2395,13 @@ inline constexpr std::uint16_t T3CON_MOD = 0x0040;
 inline constexpr std::uint16_t T3CON_MOD_FREERUN = 0x0000;
 inline constexpr std::uint16_t T3CON_MOD_PERIODIC = 0x0040;
 
-// T3CLRI: Clear interrupt / refresh
+// T3CLRI: Clear interrupt / refresh. VALUE bits 15..0
 inline constexpr std::uint16_t T3CLRI_RVAL = 0x0000;
 inline constexpr std::uint16_t T3CLRI_VALUE_MSK = 0xFFFF;
 inline constexpr std::uint16_t T3CLRI_VALUE = 0xFFFF;
 inline constexpr std::uint16_t T3CLRI_VALUE_CLR = 0xCCCC;
 
-// T3STA: Status
+// T3STA: Status. IRQ bit 0; CLRI bit 1; LD bit 2; CON bit 3; LOCK bit 4
 inline constexpr std::uint16_t T3STA_RVAL = 0x0020;
 inline constexpr std::uint16_t T3STA_IRQ_MSK = 0x0001;
 inline constexpr std::uint16_t T3STA_IRQ = 0x0001;

@@ -30,7 +30,7 @@ static_assert(offsetof(NVIC_Type, IP) == 0x300);
 static_assert(offsetof(NVIC_Type, STIR) == 0xE00);
 
 #define NVIC_BASE 0xE000E100u
-#define NVIC ((NVIC_Type *) NVIC_BASE)
+#define NVIC ((NVIC_Type*)NVIC_BASE)
 
 // Enables device interrupt `IRQn`: one 32-bit write of 1 << (n % 32) to ISER[n / 32]; writing
 // zeros to the other bits changes nothing. System exceptions (negative numbers) have no enable
