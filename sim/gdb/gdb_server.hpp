@@ -33,10 +33,11 @@ class GdbServer {
   // reset until a debugger attaches; otherwise the firmware runs while no debugger is attached,
   // and again after it detaches. The target halts when a debugger attaches. Simulated time
   // stands still while the target is halted.
+  // A firmware that locks up (Machine::lockup()) while no debugger is attached stays halted
+  // in its handler until one attaches.
   // `keep_running` is called between run slices (about 1 ms of simulated time each, never
   // while halted); serve() returns when it gives false, when the debugger kills the target
-  // (`kill`, packet k), when the firmware locks up while no debugger is attached (see
-  // Machine::lockup()), after Machine::request_stop() while the target runs, or after stop().
+  // (`kill`, packet k), after Machine::request_stop() while the target runs, or after stop().
   void serve(bool wait_for_debugger, const std::function<bool()>& keep_running = {});
 
   // Makes serve() return at the next slice boundary; safe from a signal handler.

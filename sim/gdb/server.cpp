@@ -23,8 +23,6 @@ void Server::log(std::string_view message) const {
 void Server::serve(bool wait_for_debugger, const std::function<bool()>& keep_running) {
   killed_ = false;
   bool waiting = wait_for_debugger;
-  if (waiting)
-    log(fmt::format("waiting for GDB on 127.0.0.1:{} (target remote :{})", port_, port_));
   while (!stop_.load() && !killed_) {
     if (!client_) {
       if (waiting) {
@@ -36,8 +34,10 @@ void Server::serve(bool wait_for_debugger, const std::function<bool()>& keep_run
       const Halt halt = target_.run_for(kRunSlice);
       if (halt.reason == HaltReason::Requested) break;
       if (halt.reason == HaltReason::Lockup) {
-        log(fmt::format("core locked up: {}", halt.detail));
-        break;
+        // As on the chip, the core sits in its handler until a debugger looks at it.
+        log(fmt::format("core locked up: {}; waiting for a debugger", halt.detail));
+        waiting = true;
+        continue;
       }
       if (keep_running && !keep_running()) break;
       if (wait_readable(listener_, Socket{}, std::chrono::milliseconds{0}).first) accept_pending();
