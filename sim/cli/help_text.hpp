@@ -16,11 +16,17 @@ TIME
   time, counted in ticks of the 16 MHz oscillator (1 tick = 62.5 ns); each instruction takes one
   tick at the undivided core clock.
 
-INPUT (--input)
-  const:CODE      a fixed code, hexadecimal or decimal, 0..0x3FFFF   const:0x3FFFF  const:1000
-  const:VOLTSv    a fixed voltage                                     const:1.25v
-  ramp, sine, noise and sums of them with '+', and csv:FILE (time,value rows); see
-  sim/board/analog_source.hpp. Default: a slow sine over most of the range.
+INPUT (--input SPEC)
+  const:VALUE                 a constant                         const:0x3FFFF  const:1.25v
+  ramp:FROM:TO:PERIOD         sawtooth from FROM to TO           ramp:0:0x3FFFF:100ms
+  sine:CENTRE:AMPLITUDE:FREQ  sine around CENTRE, peak AMPLITUDE sine:2.5v:2v:5hz
+  noise:SIGMA                 Gaussian noise, seeded by --seed   noise:1mv
+  csv:FILE                    rows "time,value" in s and V,      csv:input.csv
+                              linearly interpolated
+  A+B+...                     the sum, clipped to 0..vref        sine:2.5v:2v:5hz+noise:1mv
+  VALUE, CENTRE, AMPLITUDE and SIGMA are codes (decimal or 0x hex, 0..0x3FFFF) or voltages (v, mv);
+  PERIOD takes s, ms or us, FREQ hz or khz. Default: a 0.5 Hz sine over 90 % of the range.
+  --vref defaults to 5 V.
 
 SUMMARY
   At the end of a run, stderr gets "name: value" lines (lines, bytes-sent, simulated-time,

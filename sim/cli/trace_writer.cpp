@@ -10,7 +10,8 @@
 namespace velmor::cli {
 namespace {
 
-constexpr std::string_view kCoreBlocks[] = {"NVIC"};
+// Blocks of the System Control Space, named as the core names them in the trace.
+constexpr std::string_view kCoreBlocks[] = {"NVIC", "SCB", "SCS"};
 
 bool is_core_block(std::string_view name) {
   return std::find(std::begin(kCoreBlocks), std::end(kCoreBlocks), name) != std::end(kCoreBlocks);
@@ -35,7 +36,7 @@ TraceFilter::TraceFilter(const std::vector<std::string>& names) {
       std::string all;
       for (const regmap::Peripheral& p : regmap::peripherals()) all += fmt::format("{} ", p.name);
       throw std::invalid_argument(
-          fmt::format("'{}' is not a peripheral (known: {}NVIC)", name, all));
+          fmt::format("'{}' is not a peripheral (known: {}GPIO SPI NVIC SCB SCS)", name, all));
     }
   }
 }

@@ -1,0 +1,127 @@
+// Runs velmor-sim as a child process for the tests: its stdout, stderr and exit code, with a
+// time limit so that a hang fails the test instead of stalling the suite.
+#pragma once
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace velmor::test {
+
+inline const std::string kSimBinary = VELMOR_BINARY_DIR "/velmor-sim";
+inline const std::string kFirmware = VELMOR_FIRMWARE_DIR "/Korlithtest.elf";
+
+struct Finished {
+  int exit_code = -1;  // -1: killed at the time limit
+  std::string out, err;
+};
+
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& args) {
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::vector<std::string> words = args;
+    words.insert(words.begin(), kSimBinary);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, kSimBinary.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+      throw std::runtime_error("cannot start " + kSimBinary);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+    if (err_ >= 0) close(err_);
+  }
+
+  pid_t pid() const { return pid_; }
+  const std::string& err_so_far() const { return err_text_; }
+
+  // Reads output until `done` holds for the stderr seen so far, or the time limit.
+  template <typename Done>
+  bool read_err_until(Done done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done(err_text_)) {
+      if (!pump(end)) return false;
+    }
+    return true;
+  }
+
+  // Collects everything until the child exits; kills it at the time limit.
+  Finished finish(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (out_ >= 0 || err_ >= 0) {
+      if (!pump(end)) {
+        kill(pid_, SIGKILL);
+        break;
+      }
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    Finished f;
+    f.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    f.out = out_text_;
+    f.err = err_text_;
+    return f;
+  }
+
+ private:
+  // One round of reading; false at the time limit.
+  bool pump(std::chrono::steady_clock::time_point end) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+    if (poll(fds, 2, static_cast<int>(left.count())) <= 0) return false;
+    drain(fds[0], out_, out_text_);
+    drain(fds[1], err_, err_text_);
+    return true;
+  }
+  static void drain(const pollfd& p, int& fd, std::string& text) {
+    if (fd < 0 || p.revents == 0) return;
+    char buf[4096];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+      text.append(buf, static_cast<std::size_t>(n));
+    } else {
+      close(fd);
+      fd = -1;
+    }
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1, err_ = -1;
+  std::string out_text_, err_text_;
+};
+
+inline Finished run_sim(const std::vector<std::string>& args,
+                        std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  return Child(args).finish(limit);
+}
+
+}  // namespace velmor::test

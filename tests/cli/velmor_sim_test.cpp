@@ -1,0 +1,343 @@
+// velmor-sim as engineers run it: the real binary on the shipped firmware image.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "process.hpp"
+#include "vcd_reader.hpp"
+
+namespace velmor::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::map<std::string, std::string> summary_of(const std::string& err) {
+  std::map<std::string, std::string> fields;
+  std::istringstream in(err);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto colon = line.find(": ");
+    if (colon != std::string::npos) fields[line.substr(0, colon)] = line.substr(colon + 2);
+  }
+  return fields;
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A scratch directory per test.
+class VelmorSim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           (std::string("velmor-sim-") + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+TEST_F(VelmorSim, FiveLinesOfAFullScaleInput) {
+  const Finished r = run_sim({kFirmware, "--lines", "5", "--input", "const:0x3FFFF"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, repeat("ADC1 Data: 3FFFF \r\n", 5));
+  auto s = summary_of(r.err);
+  EXPECT_EQ(s["lines"], "5");
+  EXPECT_EQ(s["bytes-sent"], "95");
+  EXPECT_EQ(s["faults"], "0");
+  EXPECT_EQ(s["timing-violations"], "0");
+  EXPECT_EQ(s["stopped-by"], "lines");
+  // 95 bytes of 10 bits at 9600 baud take at least 99 ms.
+  EXPECT_GE(std::stod(s["simulated-time"]), 0.099);
+  EXPECT_GE(std::stoul(s["conversions"]), 5u);
+  EXPECT_GT(std::stoul(s["stack-high-water"]), 0u);
+  EXPECT_LE(std::stoul(s["stack-high-water"]), 1024u);
+  const double busy = std::stod(s["cpu-busy"]);
+  EXPECT_GT(busy, 0.0);
+  EXPECT_LE(busy, 1.0);
+}
+
+TEST_F(VelmorSim, DurationStopsAtThatSimulatedTime) {
+  const Finished r = run_sim({kFirmware, "--duration", "50ms", "--serial", "none"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  auto s = summary_of(r.err);
+  EXPECT_EQ(s["simulated-time"], "0.050000000 s");
+  EXPECT_EQ(s["simulated-ticks"], "800000");
+  EXPECT_EQ(s["stopped-by"], "duration");
+}
+
+// The TX pin of the VCD, decoded as 9600 8N1, must carry the very bytes of stdout.
+std::string decode_uart(const std::vector<Edge>& edges, std::uint64_t units_per_second) {
+  const double bit = static_cast<double>(units_per_second) / 9600;
+  const auto level_at = [&](double t) {
+    bool level = true;
+    for (const Edge& e : edges) {
+      if (static_cast<double>(e.time) > t) break;
+      level = e.level;
+    }
+    return level;
+  };
+  std::string bytes;
+  double busy_until = 0;
+  for (std::size_t i = 1; i < edges.size(); ++i) {
+    const double start = static_cast<double>(edges[i].time);
+    if (edges[i].level || start < busy_until) continue;  // a start bit is a falling edge
+    unsigned value = 0;
+    for (int b = 0; b < 8; ++b) value |= (level_at(start + (b + 1.5) * bit) ? 1u : 0u) << b;
+    EXPECT_TRUE(level_at(start + 9.5 * bit)) << "framing error at " << start;
+    bytes += static_cast<char>(value);
+    busy_until = start + 9.5 * bit;
+  }
+  return bytes;
+}
+
+TEST_F(VelmorSim, VcdTxPinCarriesTheSameBytesAsStdout) {
+  const Finished r = run_sim({kFirmware, "--lines", "3", "--vcd", path("run.vcd")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Vcd vcd = parse_vcd(slurp(path("run.vcd")));
+  EXPECT_EQ(decode_uart(vcd.signal("P0_2_TX"), vcd.units_per_second), r.out);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;
+  // Every conversion is a CNV pulse and 24 SCLK cycles.
+  const auto rising = [&](const std::string& name) {
+    const auto& e = vcd.signal(name);
+    return std::count_if(e.begin() + 1, e.end(), [](const Edge& x) { return x.level; });
+  };
+  auto s = summary_of(r.err);
+  const long conversions = std::stol(s["conversions"]);
+  EXPECT_GE(rising("P1_3_CNV"), conversions);
+  EXPECT_EQ(rising("P1_5_SCLK") % 24, 0) << rising("P1_5_SCLK");
+}
+
+// The same file read by sigrok, as PulseView reads it.
+TEST_F(VelmorSim, SigrokDecodesTheVcdIntoTheSameLines) {
+  if (std::system("command -v sigrok-cli >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "sigrok-cli is not installed";
+  }
+  const Finished r = run_sim({kFirmware, "--lines", "2", "--vcd", path("run.vcd")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string command = "sigrok-cli -i " + path("run.vcd") +
+                              " -I vcd:downsample=625 -P uart:rx=P0_2_TX:baudrate=9600 "
+                              "-A uart=rx-data > " +
+                              path("decoded.txt");
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  // One "uart-1: 41" line per byte, in hexadecimal.
+  std::istringstream in(slurp(path("decoded.txt")));
+  std::string prefix, hex, bytes;
+  while (in >> prefix >> hex) bytes += static_cast<char>(std::stoul(hex, nullptr, 16));
+  EXPECT_EQ(bytes, r.out);
+}
+
+TEST_F(VelmorSim, TraceShowsEveryByteWrittenToTheUart) {
+  const Finished r =
+      run_sim({kFirmware, "--lines", "2", "--trace", path("run.trace"), "--trace-filter", "UART"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::istringstream in(slurp(path("run.trace")));
+  std::string line, sent;
+  std::getline(in, line);
+  EXPECT_EQ(line[0], '#');
+  const std::regex row(
+      R"(^ *\d+\.\d{4} us  \S+\+0x[0-9a-f]+ +(UART\.\w+) +(8|16|32)  ([RW])  0x([0-9A-F]+)$)");
+  while (std::getline(in, line)) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, row)) << line;
+    if (m[1] == "UART.COMTX" && m[3] == "W")
+      sent += static_cast<char>(std::stoul(m[4], nullptr, 16));
+  }
+  EXPECT_EQ(sent, r.out);
+}
+
+TEST_F(VelmorSim, SameInputsGiveTheSameOutputAndWaveform) {
+  const std::vector<std::string> args = {
+      kFirmware, "--lines", "4", "--input", "noise:0x100+const:0x20000", "--seed", "42", "--vcd"};
+  auto a = args, b = args;
+  a.push_back(path("a.vcd"));
+  b.push_back(path("b.vcd"));
+  const Finished ra = run_sim(a), rb = run_sim(b);
+  ASSERT_EQ(ra.exit_code, 0) << ra.err;
+  EXPECT_EQ(ra.out, rb.out);
+  EXPECT_EQ(slurp(path("a.vcd")), slurp(path("b.vcd")));
+}
+
+TEST_F(VelmorSim, PtyDeliversLinesToAnotherProgram) {
+  Child sim({kFirmware, "--serial", "pty", "--realtime", "--duration", "20s", "--input",
+             "const:0x1ABCD"});
+  std::smatch m;
+  const std::regex announced(R"(velmor-sim: serial on (/dev/pts/\d+)\n)");
+  ASSERT_TRUE(sim.read_err_until(
+      [&](const std::string& err) { return std::regex_search(err, announced); }, 10s))
+      << sim.err_so_far();
+  const std::string err = sim.err_so_far();
+  std::regex_search(err, m, announced);
+  const int fd = ::open(m[1].str().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0) << m[1];
+
+  std::string got;
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  // The first line may be cut: the port was opened while the firmware was sending.
+  while (std::count(got.begin(), got.end(), '\n') < 3 && std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 200) > 0) {
+      char buf[256];
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  EXPECT_NE(got.find("\nADC1 Data: 1ABCD \r\nADC1 Data: 1ABCD \r\n"), std::string::npos) << got;
+
+  kill(sim.pid(), SIGINT);
+  const Finished r = sim.finish(10s);
+  EXPECT_EQ(r.exit_code, 130) << r.err;  // interrupted before its --duration
+  EXPECT_EQ(summary_of(r.err)["stopped-by"], "interrupt");
+}
+
+TEST_F(VelmorSim, CtrlCEndsAnUnboundedRunCleanlyWithTheSummary) {
+  Child sim({kFirmware, "--fast", "--serial", "none"});
+  std::this_thread::sleep_for(300ms);
+  kill(sim.pid(), SIGINT);
+  const Finished r = sim.finish(10s);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  auto s = summary_of(r.err);
+  EXPECT_EQ(s["stopped-by"], "interrupt");
+  EXPECT_GT(std::stoul(s["lines"]), 0u);
+}
+
+TEST_F(VelmorSim, ExternalResetRestartsTheFirmware) {
+  const Finished r = run_sim({kFirmware, "--duration", "100ms", "--reset-at", "30ms", "--reset-at",
+                              "60ms", "--input", "const:0x3FFFF"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto s = summary_of(r.err);
+  EXPECT_EQ(s["resets"], "2");
+  // Lines go on after each reset; the ones cut by a reset are lost, as on the board.
+  EXPECT_GE(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;
+  EXPECT_NE(r.out.rfind("ADC1 Data: 3FFFF \r\n"), std::string::npos);
+}
+
+// A copy of the image whose reset vector points where no memory is: the first fetch faults.
+std::string faulting_image(const std::string& dir) {
+  std::string elf = slurp(kFirmware);
+  std::uint32_t phoff = 0;
+  std::uint16_t phnum = 0, phentsize = 0;
+  std::memcpy(&phoff, &elf[28], 4);
+  std::memcpy(&phentsize, &elf[42], 2);
+  std::memcpy(&phnum, &elf[44], 2);
+  for (unsigned i = 0; i < phnum; ++i) {
+    const char* ph = &elf[phoff + i * phentsize];
+    std::uint32_t type, offset, vaddr, filesz;
+    std::memcpy(&type, ph, 4);
+    std::memcpy(&offset, ph + 4, 4);
+    std::memcpy(&vaddr, ph + 8, 4);
+    std::memcpy(&filesz, ph + 16, 4);
+    if (type == 1 && vaddr == 0 && filesz >= 8) {
+      const std::uint32_t nowhere = 0x3000'0001;  // Thumb address outside flash and SRAM
+      std::memcpy(&elf[offset + 4], &nowhere, 4);
+    }
+  }
+  const std::string path = dir + "/fault.elf";
+  std::ofstream(path, std::ios::binary) << elf;
+  return path;
+}
+
+TEST_F(VelmorSim, FirmwareFaultEndsTheRunWithCode3AndTheHandler) {
+  const Finished r =
+      run_sim({faulting_image(dir_.string()), "--duration", "1s", "--trace", path("fault.trace")});
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  auto s = summary_of(r.err);
+  EXPECT_EQ(s["stopped-by"], "fault");
+  EXPECT_NE(s["faults"].find("HardFault"), std::string::npos) << s["faults"];
+  EXPECT_TRUE(fs::exists(path("fault.trace")));  // the trace up to the fault is kept
+}
+
+TEST_F(VelmorSim, BadInputGetsOneLineAndTheRightCode) {
+  const std::string text_file = path("notes.txt");
+  std::ofstream(text_file) << "not an ELF\n";
+  const std::string truncated = path("truncated.elf");
+  std::ofstream(truncated, std::ios::binary) << slurp(kFirmware).substr(0, 200);
+  const std::string unreadable = path("locked.elf");
+  std::ofstream(unreadable, std::ios::binary) << slurp(kFirmware);
+  fs::permissions(unreadable, fs::perms::none);
+  const bool root = geteuid() == 0;  // root reads any file
+
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  } cases[] = {
+      {{path("missing.elf")}, 1, "missing.elf: No such file or directory"},
+      {{text_file, "--lines", "1"}, 1, "notes.txt"},
+      {{truncated, "--lines", "1"}, 1, "truncated.elf"},
+      {{"/bin/true", "--lines", "1"}, 1, "/bin/true"},
+      {{dir_.string(), "--lines", "1"}, 1, dir_.string()},
+      {{kFirmware, "--input", "bogus:1"}, 2, "--input"},
+      {{kFirmware, "--input", "csv:" + path("none.csv")}, 2, "none.csv"},
+      {{kFirmware, "--bogus"}, 2, "--bogus"},
+      {{kFirmware, "--lines", "x"}, 2, "--lines"},
+      {{kFirmware, "--vcd", path("no-dir/run.vcd"), "--lines", "1"}, 1, "no-dir/run.vcd"},
+      {{kFirmware, "--gdb", "-1"}, 2, "--gdb"},
+  };
+  for (const auto& c : cases) {
+    const Finished r = run_sim(c.args, 20s);
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    EXPECT_EQ(r.exit_code, c.code) << shown << r.err;
+    EXPECT_TRUE(r.out.empty()) << shown;
+    EXPECT_EQ(r.err.rfind("velmor-sim: ", 0), 0u) << shown << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << shown << r.err;
+  }
+  if (!root) {
+    const Finished r = run_sim({unreadable, "--lines", "1"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(VelmorSim, AFailedRunLeavesExistingOutputFilesAlone) {
+  const std::string vcd = path("keep.vcd"), trace = path("keep.trace");
+  std::ofstream(vcd) << "precious waveform";
+  std::ofstream(trace) << "precious trace";
+  const std::string broken = path("broken.elf");
+  std::ofstream(broken) << "\x7f"
+                           "ELF garbage";
+  const std::vector<std::vector<std::string>> failing = {
+      {broken, "--vcd", vcd, "--trace", trace},                        // not loadable
+      {kFirmware, "--vcd", vcd, "--trace", trace, "--lines", "0"},     // usage error
+      {kFirmware, "--vcd", vcd, "--trace", trace, "--input", "nope"},  // bad input
+  };
+  for (const auto& args : failing) {
+    const Finished r = run_sim(args);
+    EXPECT_NE(r.exit_code, 0) << r.err;
+  }
+  EXPECT_EQ(slurp(vcd), "precious waveform");
+  EXPECT_EQ(slurp(trace), "precious trace");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 3);  // no temporary files left
+}
+
+}  // namespace
+}  // namespace velmor::test
