@@ -178,40 +178,25 @@ def parse_fields(reg_node: ET.Element, where: str) -> list[Field]:
     return fields
 
 
-def parse_register(node: ET.Element, defaults: dict, where: str,
-                   raw: dict[str, dict[str, ET.Element]]) -> Register:
-    base = None
-    src = node.get("derivedFrom")
-    if src:
-        pname, _, rname = src.partition(".")
-        source = raw.get(pname, {}).get(rname)
-        if source is None:
-            raise SvdError(f"{where}: derivedFrom '{src}' names no register")
-        base = parse_register(source, defaults, f"{where} (from {src})", raw)
-
-    def prop(tag, convert, inherited):
-        found = node.find(tag)
-        if found is not None and found.text is not None:
-            return convert(found.text)
-        return inherited
-
+def parse_register(node: ET.Element, defaults: dict, where: str) -> Register:
     name = child_text(node, "name", where)
     where = f"{where} register {name}"
-    num = lambda t: parse_int(t, where)  # noqa: E731
-    text = lambda t: " ".join(t.split())  # noqa: E731
-    offset = prop("addressOffset", num, base.offset if base else None)
-    if offset is None:
-        raise SvdError(f"{where}: <addressOffset> is missing")
+    if node.get("derivedFrom"):
+        raise SvdError(f"{where}: derivedFrom on a register is not supported; "
+                       "derive the whole peripheral")
+
+    def prop(tag: str, inherited):
+        return child_text(node, tag, where) if node.find(tag) is not None else inherited
+
     return Register(
         name=name,
-        description=prop("description", text, base.description if base else ""),
-        offset=offset,
-        bits=prop("size", num, base.bits if base else defaults["size"]),
-        reset=prop("resetValue", num, base.reset if base else defaults["resetValue"]),
-        access=prop("access", text, base.access if base else defaults["access"]),
-        alternate=prop("alternateRegister", text, base.alternate if base else None),
-        fields=parse_fields(node, where) if node.find("fields") is not None or not base
-        else base.fields,
+        description=prop("description", ""),
+        offset=parse_int(child_text(node, "addressOffset", where), where),
+        bits=parse_int(str(prop("size", defaults["size"])), where),
+        reset=parse_int(str(prop("resetValue", defaults["resetValue"])), where),
+        access=prop("access", defaults["access"]),
+        alternate=prop("alternateRegister", None),
+        fields=parse_fields(node, where),
     )
 
 
@@ -244,9 +229,6 @@ def load_device(path: Path) -> Device:
         raise SvdError(f"{where}: <cpu> is missing")
     periph_nodes = root.findall("peripherals/peripheral")
     by_name = {child_text(p, "name", where): p for p in periph_nodes}
-    raw = {name: {child_text(r, "name", f"{where} peripheral {name}"): r
-                  for r in node.findall("registers/register")}
-           for name, node in by_name.items()}
 
     peripherals, interrupts = [], []
     for node in periph_nodes:
@@ -265,8 +247,7 @@ def load_device(path: Path) -> Device:
         if block is None:
             raise SvdError(f"{pwhere}: <addressBlock> is missing")
         src_name = child_text(source, "name", where)
-        regs = [parse_register(r, props, f"{pwhere}", raw)
-                for r in source.findall("registers/register")]
+        regs = [parse_register(r, props, pwhere) for r in source.findall("registers/register")]
         peripherals.append(Peripheral(
             name=name,
             description=child_text(node, "description", pwhere,

@@ -115,8 +115,8 @@ TEST_F(Generator, RefusesABrokenDescription) {
        "<resetValue>0x100E9</resetValue>", "reset value 0x100E9 is wider"},
       {"field past the register", "<bitOffset>14</bitOffset><bitWidth>2</bitWidth>",
        "<bitOffset>15</bitOffset><bitWidth>2</bitWidth>", "do not fit the register"},
-      {"unknown derivedFrom", "derivedFrom=\"GP0.GPOEN\"", "derivedFrom=\"GP0.GPOEX\"",
-       "names no register"},
+      {"unknown derivedFrom", "derivedFrom=\"SPI0\"", "derivedFrom=\"SPIX\"",
+       "names no underived peripheral"},
       {"duplicate interrupt", "<value>17</value>", "<value>18</value>", "interrupt"},
   };
   for (const Case& c : cases) {
