@@ -60,12 +60,18 @@ class Korlith {
   std::uint64_t timing_violations() const { return violations_; }
   std::optional<std::uint32_t> last_code() const { return last_code_; }
   // Called at every rising CNV edge that starts a conversion, with the code it will give.
+  // The firmware raises CNV also at the end of each read, so not every conversion is read.
   int on_conversion(ConversionListener fn);
+  // Called when the master has clocked all 18 bits of a result out, with the code and the
+  // tick its input was sampled.
+  int on_read(ConversionListener fn);
+  std::uint64_t reads() const { return reads_; }
   void remove_listener(int handle);
 
  private:
   enum class Mode { ThreeWire, Chain };
   void on_pin(PinId pin, bool level, Tick when);
+  bool conversion_running(Tick now) const;
   void start_conversion(Tick when);
   void present_if_ready();
   void shift_out();
@@ -81,15 +87,20 @@ class Korlith {
   bool converting_ = false;
   Tick conversion_end_ = 0;
   Scheduler::EventId end_event_ = 0;
-  bool presenting_ = false;  // SDO driven with the result
-  std::uint32_t shift_ = 0;  // result bits still to go out, MSB at bit 17
-  int bits_left_ = 0;
+  std::uint32_t result_ = 0;
+  bool result_ready_ = false;  // converted, not yet presented on SDO
+  bool presenting_ = false;    // SDO driven with the result
+  std::uint32_t shift_ = 0;    // the output shift register; SDO shows bit 17
+  int bits_out_ = 0;           // falling SCK edges since the MSB was presented
+  Tick sampled_at_ = 0;
   bool violation_this_read_ = false;
 
   std::uint64_t conversions_ = 0;
   std::uint64_t violations_ = 0;
   std::optional<std::uint32_t> last_code_;
+  std::uint64_t reads_ = 0;
   std::vector<std::pair<int, ConversionListener>> listeners_;
+  std::vector<std::pair<int, ConversionListener>> read_listeners_;
   int next_listener_ = 1;
 };
 

@@ -72,6 +72,7 @@ class Pins {
   std::array<Wire, kPortCount * kPinsPerPort> wires_{};
   std::vector<std::pair<int, Watcher>> watchers_;
   int next_handle_ = 1;
+  int notify_depth_ = 0;
 };
 
 }  // namespace velmor

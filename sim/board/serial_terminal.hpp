@@ -58,11 +58,13 @@ class SerialTerminal {
   bool sending() const { return sending_; }
 
  private:
-  Tick bit_time(unsigned bit_index) const;  // offset of a bit boundary from the frame start
+  // Offset of the boundary of half bit `half` from the start of a frame.
+  Tick half_bits(unsigned half) const;
+  unsigned frame_bits() const;  // start, data, parity and stop bits
   void on_pin(PinId pin, bool level, Tick when);
-  void sample(unsigned bit);
+  void sample();
   void start_next_frame();
-  void emit_bit(std::vector<bool> bits, unsigned index, Tick frame_start);
+  void emit_bit();
 
   Pins& pins_;
   Scheduler& scheduler_;
@@ -71,9 +73,9 @@ class SerialTerminal {
 
   // Receiver.
   bool receiving_ = false;
-  Tick frame_start_ = 0;
-  std::uint32_t shift_ = 0;
-  bool parity_ok_ = true;
+  Tick rx_start_ = 0;
+  unsigned rx_bit_ = 0;
+  std::uint32_t rx_bits_ = 0;
   Scheduler::EventId sample_event_ = 0;
   std::string received_;
   std::uint64_t framing_errors_ = 0;
@@ -84,6 +86,9 @@ class SerialTerminal {
   // Transmitter.
   std::deque<std::uint8_t> tx_queue_;
   bool sending_ = false;
+  std::uint32_t tx_frame_ = 0;  // bit 0 first on the line
+  unsigned tx_bit_ = 0;
+  Tick tx_start_ = 0;
   Scheduler::EventId send_event_ = 0;
 };
 

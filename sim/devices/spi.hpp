@@ -16,6 +16,7 @@
 // Chip select: CS goes low for each transfer and back high at its end; with CON set it stays low
 // while the transmit FIFO has further bytes.
 //
+// SPICNT counts the bytes received (modulo 256); a write sets it.
 // SPISTA: TX is set from the SPITX write until the last bit of the last queued byte has gone;
 // RXFSTA counts the four-byte receive FIFO and is updated at the end of each transfer, together
 // with TX; RX is set while RXFSTA reaches the MOD threshold (1 to 4 bytes) and RXS while it
@@ -65,6 +66,7 @@ class Spi : public Device {
   void idle_lines();
   void update();
   Signal sig(int which) const;
+  bool wire_bit(int i) const;  // bit i of the byte being sent, in wire order
 
   int index_;
   Scheduler& scheduler_;

@@ -29,7 +29,7 @@ class Watchdog : public Device {
   static constexpr int kIrq = 9;
   static constexpr std::uint64_t kClockHz = 32768;
 
-  Watchdog(Scheduler& scheduler, InterruptSink& irq, ResetSink& reset);
+  Watchdog(Scheduler& scheduler, InterruptSink& irq, ResetSink& resets);
 
   std::uint32_t read(std::uint32_t offset, unsigned width) override;
   void write(std::uint32_t offset, unsigned width, std::uint32_t value) override;
@@ -42,10 +42,10 @@ class Watchdog : public Device {
 
  private:
   unsigned prescaler() const;
+  bool running() const;
   // Tick at which the counter, started at start_tick_, has made `clocks` decrements.
   Tick tick_of(std::uint64_t clocks) const;
-  void restart(std::uint16_t value);
-  void freeze();
+  void restart(std::uint32_t value);
   void schedule();
   void timeout();
   void update();
@@ -60,7 +60,7 @@ class Watchdog : public Device {
   std::uint16_t clri_ = 0;
   bool irq_pending_ = false;
   // Counting: value start_value_ at start_tick_, running while ENABLE is set.
-  std::uint16_t start_value_ = 0x1000;
+  std::uint32_t start_value_ = 0x1000;  // 0x10000 after a free-running wrap
   Tick start_tick_ = 0;
   Scheduler::EventId event_ = 0;
   Tick ld_sync_until_ = 0, con_sync_until_ = 0, clri_sync_until_ = 0;

@@ -1,0 +1,163 @@
+#include "devices/pin_mux.hpp"
+
+namespace velmor {
+namespace {
+
+enum class Route : std::uint8_t { None, Gpio, Out, In };
+
+struct Function {
+  Route route = Route::None;
+  Signal signal = Signal::Spi0Miso;
+};
+
+constexpr Function kNone{};
+constexpr Function kGpio{Route::Gpio};
+constexpr Function out(Signal s) {
+  return {Route::Out, s};
+}
+constexpr Function in(Signal s) {
+  return {Route::In, s};
+}
+
+using PinFunctions = std::array<Function, 4>;  // by GPCON field value
+
+// What each GPCON field value gives the pin; see the table in the header.
+constexpr std::array<std::array<PinFunctions, kPinsPerPort>, kPortCount> kFunctions{{
+    {{
+        {kGpio, in(Signal::Spi1Miso), kNone, kNone},
+        {kGpio, out(Signal::Spi1Sclk), kNone, in(Signal::UartRxd)},
+        {kGpio, out(Signal::Spi1Mosi), kNone, out(Signal::UartTxd)},
+        {kGpio, out(Signal::Spi1Cs), kNone, kNone},
+        {kGpio, kNone, kNone, kNone},
+        {kGpio, kNone, kNone, kNone},
+        {kGpio, in(Signal::UartRxd), kNone, kNone},
+        {kNone, kGpio, out(Signal::UartTxd), kNone},
+    }},
+    {{
+        {kGpio, kNone, kNone, kNone},
+        {kGpio, kNone, kNone, kNone},
+        {kGpio, kNone, kNone, kNone},
+        {kGpio, kNone, kNone, kNone},
+        {kGpio, kNone, in(Signal::Spi0Miso), kNone},
+        {kGpio, kNone, out(Signal::Spi0Sclk), kNone},
+        {kGpio, kNone, out(Signal::Spi0Mosi), kNone},
+        {kGpio, kNone, out(Signal::Spi0Cs), kNone},
+    }},
+    {{
+        {kGpio, kNone, kNone, kNone},
+        {kGpio, kNone, kNone, kNone},
+        {kGpio, kNone, kNone, kNone},
+        {kNone, kNone, kNone, kNone},
+        {kNone, kNone, kNone, kNone},
+        {kGpio, kGpio, kGpio, kGpio},
+        {kGpio, kGpio, kGpio, kGpio},
+        {kGpio, kGpio, kGpio, kGpio},
+    }},
+}};
+
+// Level an input sees where no pin carries it: a serial receiver sees an idle line.
+constexpr bool idle_level(Signal s) {
+  return s == Signal::UartRxd;
+}
+
+// Port 2's pins pull down, as its GPIN reset value (0x00) shows; ports 0 and 1 pull up (0xFF).
+constexpr bool pulls_high(int port) {
+  return port != 2;
+}
+
+const Function& function_of(const PortConfig& config, int port, int pin) {
+  unsigned field = (config.con >> (2 * pin)) & 3u;
+  return kFunctions[port][pin][field];
+}
+
+}  // namespace
+
+PinMux::PinMux(Pins& pins) : pins_(pins) {
+  for (int port = 0; port < kPortCount; ++port) {
+    for (int pin = 0; pin < kPinsPerPort; ++pin) {
+      pins_.set_pull_level(PinId{std::uint8_t(port), std::uint8_t(pin)}, pulls_high(port));
+    }
+    update_port(port);
+  }
+  for (int s = 0; s < kSignalCount; ++s) sensed_[s] = sense(static_cast<Signal>(s));
+  watch_handle_ = pins_.watch([this](PinId, bool, Tick when) { notify_inputs(when); });
+}
+
+PinMux::~PinMux() {
+  pins_.unwatch(watch_handle_);
+}
+
+void PinMux::configure(int port, const PortConfig& config) {
+  ports_.at(port) = config;
+  update_port(port);
+  notify_inputs(pins_.now());  // a routing change can move an input to another pin
+}
+
+void PinMux::drive(Signal output, bool level) {
+  outputs_[static_cast<int>(output)] = level;
+  for (int port = 0; port < kPortCount; ++port) {
+    for (int pin = 0; pin < kPinsPerPort; ++pin) {
+      const Function& f = function_of(ports_[port], port, pin);
+      if (f.route == Route::Out && f.signal == output) {
+        update_pin(PinId{std::uint8_t(port), std::uint8_t(pin)});
+      }
+    }
+  }
+}
+
+std::optional<PinId> PinMux::pin_of(Signal signal) const {
+  for (int port = 0; port < kPortCount; ++port) {
+    for (int pin = 0; pin < kPinsPerPort; ++pin) {
+      const Function& f = function_of(ports_[port], port, pin);
+      if (f.route != Route::None && f.route != Route::Gpio && f.signal == signal) {
+        return PinId{std::uint8_t(port), std::uint8_t(pin)};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+bool PinMux::sense(Signal input) const {
+  std::optional<PinId> pin = pin_of(input);
+  return pin ? pins_.level(*pin) : idle_level(input);
+}
+
+int PinMux::on_input(Signal input, std::function<void(bool, Tick)> fn) {
+  input_listeners_.emplace_back(input, std::move(fn));
+  return static_cast<int>(input_listeners_.size()) - 1;
+}
+
+void PinMux::update_port(int port) {
+  for (int pin = 0; pin < kPinsPerPort; ++pin) {
+    update_pin(PinId{std::uint8_t(port), std::uint8_t(pin)});
+  }
+}
+
+void PinMux::update_pin(PinId id) {
+  const PortConfig& c = ports_[id.port];
+  const Function& f = function_of(c, id.port, id.pin);
+  const std::uint8_t bit = std::uint8_t(1u << id.pin);
+  std::optional<bool> drive;
+  if (f.route == Route::Gpio && (c.oen & bit)) {
+    bool high = c.out & bit;
+    if (!(high && (c.oce & bit))) drive = high;  // open circuit releases a high output
+  } else if (f.route == Route::Out) {
+    drive = outputs_[static_cast<int>(f.signal)];
+  }
+  pins_.set_pull(id, c.pul & bit);
+  pins_.drive_chip(id, drive);
+}
+
+void PinMux::notify_inputs(Tick when) {
+  for (int s = 0; s < kSignalCount; ++s) {
+    auto signal = static_cast<Signal>(s);
+    bool level = sense(signal);
+    if (level == sensed_[s]) continue;
+    sensed_[s] = level;
+    for (auto& [input, fn] : input_listeners_) {
+      if (input == signal) fn(level, when);
+    }
+  }
+}
+
+}  // namespace velmor

@@ -1,0 +1,214 @@
+#include "devices/spi.hpp"
+
+#include <cstddef>
+
+#include "Velmor.h"
+
+namespace velmor {
+namespace {
+
+constexpr int kEdgesPerByte = 16;
+
+}  // namespace
+
+Spi::Spi(int index, Scheduler& scheduler, InterruptSink& irq, PinMux& mux, ClockControl& clocks)
+    : index_(index), scheduler_(scheduler), irq_(irq), mux_(mux), clocks_(clocks) {
+  clocks_.on_change([this] {
+    if (active_ && !can_run()) abandon();
+  });
+  reset();
+}
+
+Signal Spi::sig(int which) const {
+  // which: 0 MISO, 1 SCLK, 2 MOSI, 3 CS
+  return static_cast<Signal>((index_ == 0 ? 0 : 4) + which);
+}
+
+Tick Spi::half_period() const {
+  return Tick{1u + (div_ & SPIDIV_DIV_MSK)} * clocks_.spi_divider(index_);
+}
+
+bool Spi::can_run() const {
+  auto clock = index_ == 0 ? PeripheralClock::Spi0 : PeripheralClock::Spi1;
+  return (con_ & SPICON_ENABLE) && (con_ & SPICON_MASEN) && clocks_.running(clock);
+}
+
+std::uint16_t Spi::status() const {
+  const unsigned rx = static_cast<unsigned>(rx_fifo_.size());
+  const unsigned tx = static_cast<unsigned>(tx_fifo_.size());
+  const unsigned threshold = ((con_ & SPICON_MOD_MSK) >> 14) + 1;
+  std::uint16_t st = static_cast<std::uint16_t>((rx << 8) | (tx << 1));
+  if (active_ || tx > 0) st |= SPISTA_TX_SET;
+  if (rx >= threshold) st |= SPISTA_RX_SET;
+  if (rx > threshold) st |= SPISTA_RXS_SET;
+  if (rx_overflow_) st |= SPISTA_RXOF_SET;
+  if ((st & SPISTA_RX) || rx_overflow_) st |= SPISTA_IRQ_SET;
+  return st;
+}
+
+std::uint32_t Spi::peek(std::uint32_t offset, unsigned) {
+  switch (offset) {
+    case offsetof(QEL_SPI_TypeDef, SPISTA):
+      return status();
+    case offsetof(QEL_SPI_TypeDef, SPIRX):
+      return rx_fifo_.empty() ? last_rx_ : rx_fifo_.front();
+    case offsetof(QEL_SPI_TypeDef, SPITX):
+      return 0;
+    case offsetof(QEL_SPI_TypeDef, SPIDIV):
+      return div_;
+    case offsetof(QEL_SPI_TypeDef, SPICON):
+      return con_;
+    case offsetof(QEL_SPI_TypeDef, SPIDMA):
+      return dma_;
+    case offsetof(QEL_SPI_TypeDef, SPICNT):
+      return cnt_;
+    default:
+      return 0;
+  }
+}
+
+std::uint32_t Spi::read(std::uint32_t offset, unsigned width) {
+  std::uint32_t value = peek(offset, width);
+  if (offset == offsetof(QEL_SPI_TypeDef, SPISTA)) {
+    rx_overflow_ = false;  // RXOF clears when the status is read
+    update();
+  } else if (offset == offsetof(QEL_SPI_TypeDef, SPIRX)) {
+    if (!rx_fifo_.empty()) {
+      last_rx_ = rx_fifo_.front();
+      rx_fifo_.pop_front();
+    }
+    if (!(con_ & SPICON_TIM)) {  // TIM_RXRD: reading SPIRX starts the next transfer
+      if (tx_fifo_.empty() && can_run() && !active_) tx_fifo_.push_back(0);
+      try_start();
+    }
+    update();
+  }
+  return value;
+}
+
+void Spi::write(std::uint32_t offset, unsigned, std::uint32_t value) {
+  switch (offset) {
+    case offsetof(QEL_SPI_TypeDef, SPITX):
+      if (!(con_ & SPICON_TFLUSH) && tx_fifo_.size() < kFifoDepth) {
+        tx_fifo_.push_back(static_cast<std::uint8_t>(value));
+      }
+      if (con_ & SPICON_TIM) try_start();
+      break;
+    case offsetof(QEL_SPI_TypeDef, SPIDIV):
+      div_ = static_cast<std::uint16_t>(value);
+      break;
+    case offsetof(QEL_SPI_TypeDef, SPICON):
+      con_ = static_cast<std::uint16_t>(value);
+      if (con_ & SPICON_RFLUSH) rx_fifo_.clear();
+      if (con_ & SPICON_TFLUSH) tx_fifo_.clear();
+      if (active_ && !can_run()) abandon();
+      if (!active_) idle_lines();  // CPOL may have changed
+      break;
+    case offsetof(QEL_SPI_TypeDef, SPIDMA):
+      dma_ = static_cast<std::uint16_t>(value);
+      break;
+    case offsetof(QEL_SPI_TypeDef, SPICNT):
+      cnt_ = static_cast<std::uint16_t>(value);
+      break;
+    default:
+      break;  // SPISTA and SPIRX are read-only
+  }
+  update();
+}
+
+void Spi::reset() {
+  scheduler_.cancel(event_);
+  con_ = SPI0CON_RVAL;
+  div_ = SPI0DIV_RVAL;
+  dma_ = SPI0DMA_RVAL;
+  cnt_ = SPI0CNT_RVAL;
+  tx_fifo_.clear();
+  rx_fifo_.clear();
+  rx_overflow_ = false;
+  last_rx_ = SPI0RX_RVAL;
+  active_ = false;
+  idle_lines();
+  mux_.drive(sig(2), false);
+  update();
+}
+
+void Spi::idle_lines() {
+  mux_.drive(sig(1), con_ & SPICON_CPOL);
+  mux_.drive(sig(3), true);
+}
+
+void Spi::try_start() {
+  if (active_ || tx_fifo_.empty() || !can_run()) return;
+  tx_byte_ = tx_fifo_.front();
+  tx_fifo_.pop_front();
+  rx_byte_ = 0;
+  active_ = true;
+  half_ = half_period();
+  start_ = scheduler_.now();
+  mux_.drive(sig(3), false);
+  mux_.drive(sig(1), con_ & SPICON_CPOL);
+  if (!(con_ & SPICON_CPHA)) mux_.drive(sig(2), wire_bit(0));
+  event_ = scheduler_.schedule_at(start_ + half_, [this] { edge(1); });
+}
+
+bool Spi::wire_bit(int i) const {
+  return (con_ & SPICON_LSB) ? (tx_byte_ >> i) & 1 : (tx_byte_ >> (7 - i)) & 1;
+}
+
+void Spi::edge(int k) {
+  const bool leading = k % 2 == 1;
+  const bool cpha = con_ & SPICON_CPHA;
+  const int i = (k - 1) / 2;  // the bit this edge belongs to, in wire order
+  if (leading != cpha) {
+    // Sample before the clock moves: a slave that shifts on this edge is seen with its old bit.
+    bool in = (con_ & SPICON_LOOPBACK) ? mux_.output(sig(2)) : mux_.sense(sig(0));
+    if (in) rx_byte_ |= (con_ & SPICON_LSB) ? (1u << i) : (0x80u >> i);
+  }
+  const bool cpol = con_ & SPICON_CPOL;
+  mux_.drive(sig(1), leading ? !cpol : cpol);
+  if (cpha && leading) {
+    mux_.drive(sig(2), wire_bit(i));
+  } else if (!cpha && !leading && i + 1 < 8) {
+    mux_.drive(sig(2), wire_bit(i + 1));
+  }
+  if (k == kEdgesPerByte) {
+    finish();
+  } else {
+    event_ = scheduler_.schedule_at(start_ + Tick(k + 1) * half_, [this, k] { edge(k + 1); });
+  }
+}
+
+void Spi::finish() {
+  active_ = false;
+  ++transfers_;
+  cnt_ = static_cast<std::uint16_t>((cnt_ + 1) & 0xFF);
+  if (!(con_ & SPICON_RFLUSH)) {
+    if (rx_fifo_.size() < kFifoDepth) {
+      rx_fifo_.push_back(rx_byte_);
+    } else {
+      rx_overflow_ = true;
+      if (con_ & SPICON_RXOF) {  // overwrite mode: the new byte replaces the oldest
+        rx_fifo_.pop_front();
+        rx_fifo_.push_back(rx_byte_);
+      }
+    }
+  }
+  const bool more = !tx_fifo_.empty() && can_run();
+  if (!(more && (con_ & SPICON_CON))) mux_.drive(sig(3), true);
+  update();
+  if (more) try_start();
+}
+
+void Spi::abandon() {
+  scheduler_.cancel(event_);
+  active_ = false;
+  idle_lines();
+  mux_.drive(sig(2), false);
+  update();
+}
+
+void Spi::update() {
+  irq_.set_irq_level(index_ == 0 ? SPI0_IRQn : SPI1_IRQn, status() & SPISTA_IRQ);
+}
+
+}  // namespace velmor
