@@ -109,8 +109,8 @@ class Device:
     num_interrupts: int
     peripherals: list[Peripheral]
     interrupts: list[tuple[str, int, str]]
-    # (group, register) -> True when only the enumerated values are per-instance only
-    instance_only: dict[tuple[str, str], bool]
+    # (group, register) -> "all" or "values": which constants have per-instance names only
+    instance_only: dict[tuple[str, str], str]
 
 
 # ----------------------------------------------------------------------------- parsing
@@ -185,17 +185,22 @@ def parse_register(node: ET.Element, defaults: dict, where: str) -> Register:
         raise SvdError(f"{where}: derivedFrom on a register is not supported; "
                        "derive the whole peripheral")
 
-    def prop(tag: str, inherited):
-        return child_text(node, tag, where) if node.find(tag) is not None else inherited
+    def text(tag: str, default: str | None) -> str | None:
+        return child_text(node, tag, where) if node.find(tag) is not None else default
+
+    def number(tag: str, default: int | None = None) -> int:
+        if node.find(tag) is None and default is not None:
+            return default
+        return parse_int(child_text(node, tag, where), where)
 
     return Register(
         name=name,
-        description=prop("description", ""),
-        offset=parse_int(child_text(node, "addressOffset", where), where),
-        bits=parse_int(str(prop("size", defaults["size"])), where),
-        reset=parse_int(str(prop("resetValue", defaults["resetValue"])), where),
-        access=prop("access", defaults["access"]),
-        alternate=prop("alternateRegister", None),
+        description=text("description", ""),
+        offset=number("addressOffset"),
+        bits=number("size", defaults["size"]),
+        reset=number("resetValue", defaults["resetValue"]),
+        access=text("access", defaults["access"]),
+        alternate=text("alternateRegister", None),
         fields=parse_fields(node, where),
     )
 
@@ -263,8 +268,8 @@ def load_device(path: Path) -> Device:
 
     instance_only = {}
     for rule in root.findall(f"vendorExtensions/{{{NAMING_NS}}}naming/{{{NAMING_NS}}}instanceOnly"):
-        instance_only[(rule.get("group", ""), rule.get("register", ""))] = (
-            rule.get("values") == "only")
+        what = "values" if rule.get("values") == "only" else "all"
+        instance_only[(rule.get("group", ""), rule.get("register", ""))] = what
 
     device = Device(
         name=child_text(root, "name", where),
@@ -413,9 +418,9 @@ def register_constants(dev: Device, members: list[Peripheral], index: int,
     fields = "; ".join(f"{f.name} {bits_text(f)}" for f in first.fields)
     summary = f"{first.name}: {first.description}. {fields}"
     out.comment(summary if len(summary) <= 97 else f"{first.name}: {first.description}")
-    if several and (rule is None or rule is True):
+    if several and rule != "all":
         # Generic names stand for every instance; a field missing from some port still counts.
-        what = "masks" if rule is True else "fields"
+        what = "masks" if rule == "values" else "fields"
         out.comment(f"{first.name} {what} of every {group} instance")
         for p in members:
             reg = p.registers[index]
@@ -431,7 +436,7 @@ def register_constants(dev: Device, members: list[Peripheral], index: int,
             field_constants(out, name, reg, f, with_values=True)
             if f.width == 1:
                 alias = bitband_alias(p.base + reg.offset, f.lsb)
-                bba.append(f"#define {name}_{f.name}_BBA (*(volatile std::uint32_t *) 0x{alias:08X}u)")
+                bba.append(f"#define {name}_{f.name}_BBA (*(volatile unsigned int *) 0x{alias:08X}u)")
     return out.lines
 
 
@@ -507,6 +512,8 @@ def generate_header(dev: Device) -> str:
             out.append("")
             out += register_constants(dev, members, index, bba)
         out += ["", "// Bit-band alias words: one word access reads or writes one bit.", *bba]
+    out += ["", "// The alias words are 32-bit; a plain type keeps them readable in a debugger.",
+            'static_assert(sizeof(unsigned int) == 4, "bit-band alias words are 32 bits");']
     return "\n".join(out) + "\n"
 
 
@@ -515,7 +522,8 @@ def generate_header(dev: Device) -> str:
 
 def generate_regmap(dev: Device) -> str:
     out = [
-        f"// The {dev.name}'s peripheral register map; {MARKER}.",
+        f"// The {dev.name}'s peripheral register map (see register_map.hpp);",
+        f"// {MARKER}.",
         "// clang-format off",
         '#include "regmap/register_map.hpp"',
         "",

@@ -1,4 +1,5 @@
-// The Velmor's peripheral register map; generated from Velmor.svd by scripts/gen_device.py; do not edit.
+// The Velmor's peripheral register map (see register_map.hpp);
+// generated from Velmor.svd by scripts/gen_device.py; do not edit.
 // clang-format off
 #include "regmap/register_map.hpp"
 
