@@ -26,7 +26,7 @@ INPUT (--input SPEC)
   A+B+...                     the sum, clipped to 0..vref        sine:2.5v:2v:5hz+noise:1mv
   VALUE, CENTRE, AMPLITUDE and SIGMA are codes (decimal or 0x hex, 0..0x3FFFF) or voltages (v, mv);
   PERIOD takes s, ms or us, FREQ hz or khz. Default: a 0.5 Hz sine over 90 % of the range.
-  --vref defaults to 5 V.
+  The reference voltage is 5 V unless --vref gives another.
 
 SUMMARY
   At the end of a run, stderr gets "name: value" lines (lines, bytes-sent, simulated-time,

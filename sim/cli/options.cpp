@@ -4,7 +4,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 
@@ -17,6 +19,27 @@ namespace {
 // A usage error found after CLI11 has parsed the words: "--duration: '5' is not a time ...".
 struct UsageError : std::invalid_argument {
   using std::invalid_argument::invalid_argument;
+};
+
+// Whole numbers are read here rather than by CLI11, which would wrap "-3" around to 2^64 - 3.
+std::uint64_t option_count(const char* option, const std::string& text, std::uint64_t max) {
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || value > max) {
+    const std::string range = max == UINT64_MAX ? "" : fmt::format(" up to {}", max);
+    throw UsageError(fmt::format("{}: '{}' is not a whole number{}", option, text, range));
+  }
+  return value;
+}
+
+// Help lines show an option's value name only, not CLI11's "Needs:"/"Excludes:" notes.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    if (opt->get_positional() || opt->get_type_size() == 0) return "";
+    return " " + opt->get_type_name();
+  }
 };
 
 Tick option_duration(const char* option, const std::string& text) {
@@ -64,13 +87,13 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   Options o;
   CLI::App app{kDescription, "velmor-sim"};
   app.footer(kFooter);
-  app.get_formatter()->column_width(30);
+  app.formatter(std::make_shared<HelpFormatter>());
+  app.get_formatter()->column_width(32);
   app.set_version_flag("--version", kVersionText);
 
   std::string duration, vcd_window, serial = "stdout";
   std::vector<std::string> reset_at;
-  std::uint64_t lines = 0;
-  std::uint32_t gdb_port = 0;
+  std::string lines, seed, gdb_port;
   double vref = 0;
   bool realtime_flag = false, fast_flag = false;
 
@@ -85,12 +108,11 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   app.add_option("--input", o.input,
                  "Converter input (see INPUT below), e.g. --input const:0x3FFFF")
       ->type_name("SPEC");
-  app.add_option("--seed", o.seed, "Seed of the noise inputs, e.g. --seed 7")->type_name("N");
+  app.add_option("--seed", seed, "Seed of the noise inputs, e.g. --seed 7")->type_name("N");
   auto* vref_opt = app.add_option("--vref", vref, "Converter reference voltage, e.g. --vref 2.5")
                        ->type_name("VOLTS");
   app.add_option("--serial", serial,
-                 "Where the UART goes: stdout, pty (a /dev/pts/N for picocom, tio, screen) "
-                 "or none, e.g. --serial pty")
+                 "UART to stdout, to a pty for picocom or screen, or none, e.g. --serial pty")
       ->type_name("stdout|pty|none");
   auto* realtime = app.add_flag("--realtime", realtime_flag,
                                 "Pace simulated time to the wall clock, e.g. --realtime");
@@ -119,8 +141,7 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   auto* gdb = app.add_option("--gdb", gdb_port,
                              "Serve the GDB remote protocol on 127.0.0.1:PORT, e.g. --gdb 3333")
-                  ->type_name("PORT")
-                  ->check(CLI::Range(0, 65535));
+                  ->type_name("PORT");
   app.add_flag("--gdb-wait", o.gdb_wait,
                "Hold the core at reset until GDB attaches, e.g. --gdb 3333 --gdb-wait")
       ->needs(gdb);
@@ -141,9 +162,10 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
 
   try {
     if (lines_opt->count() != 0) {
-      if (lines == 0) throw UsageError("--lines: give at least 1");
-      o.lines = lines;
+      o.lines = option_count("--lines", lines, UINT64_MAX);
+      if (*o.lines == 0) throw UsageError("--lines: give at least 1");
     }
+    if (!seed.empty()) o.seed = option_count("--seed", seed, UINT64_MAX);
     if (!duration.empty()) o.duration = option_duration("--duration", duration);
     if (vref_opt->count() != 0) {
       if (!(vref > 0) || !std::isfinite(vref)) throw UsageError("--vref: give a positive voltage");
@@ -169,7 +191,9 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
     }
     for (const std::string& t : reset_at) o.reset_at.push_back(option_duration("--reset-at", t));
     std::sort(o.reset_at.begin(), o.reset_at.end());
-    if (gdb->count() != 0) o.gdb_port = static_cast<std::uint16_t>(gdb_port);
+    if (gdb->count() != 0) {
+      o.gdb_port = static_cast<std::uint16_t>(option_count("--gdb", gdb_port, 65535));
+    }
     if (!o.trace_filter.empty()) {
       try {
         TraceFilter{o.trace_filter};
