@@ -320,9 +320,9 @@ TEST(DeviceHeader, GenericNamesExistOnlyWhereTheBlockDefinesThem) {
            "GPOCE_OCE0_EN", "GPPUL_PUL0_MSK",
            "GPCON_CON4_SPI0MISO",  // pin functions: per port only
            "GPCON_CON0_GPIO",
-           "GP2CON_CON5_MSK",  // port 2 has function fields for P2.0 to P2.4 only
-           "GP2CON_CON2_SWCLK",
-           "SPIRX_VALUE_MSK",  // SPIRX, SPITX and SPICNT: per controller only
+           "GP2CON_CON5_MSK",   // port 2 has function fields for P2.0 to P2.4 only
+           "GP2CON_CON3_GPIO",  // P2.3 has no function 0
+           "SPIRX_VALUE_MSK",   // SPIRX, SPITX and SPICNT: per controller only
            "SPITX_VALUE_MSK", "SPICNT_VALUE_MSK",
            "GPIN_RVAL",  // reset values: per instance only
            "SPICON_RVAL",
