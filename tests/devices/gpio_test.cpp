@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "Velmor.h"
+#include "rig.hpp"
+
+namespace velmor::test {
+namespace {
+
+constexpr std::uint32_t kCon = offsetof(QEL_GPIO_TypeDef, GPCON);
+constexpr std::uint32_t kOen = offsetof(QEL_GPIO_TypeDef, GPOEN);
+constexpr std::uint32_t kPul = offsetof(QEL_GPIO_TypeDef, GPPUL);
+constexpr std::uint32_t kOce = offsetof(QEL_GPIO_TypeDef, GPOCE);
+constexpr std::uint32_t kIn = offsetof(QEL_GPIO_TypeDef, GPIN);
+constexpr std::uint32_t kOut = offsetof(QEL_GPIO_TypeDef, GPOUT);
+constexpr std::uint32_t kSet = offsetof(QEL_GPIO_TypeDef, GPSET);
+constexpr std::uint32_t kClr = offsetof(QEL_GPIO_TypeDef, GPCLR);
+constexpr std::uint32_t kTgl = offsetof(QEL_GPIO_TypeDef, GPTGL);
+
+TEST(Gpio, ResetValuesOfEveryPort) {
+  Rig rig;
+  struct Expect {
+    Gpio* port;
+    std::uint32_t in;
+  };
+  for (auto [port, in] : {Expect{&rig.gp0, 0xFF}, Expect{&rig.gp1, 0xFF}, Expect{&rig.gp2, 0x00}}) {
+    SCOPED_TRACE(port->port());
+    EXPECT_EQ(port->read(kCon, 2), 0x0000u);
+    EXPECT_EQ(port->read(kOen, 1), 0x00u);
+    EXPECT_EQ(port->read(kPul, 1), 0xFFu);
+    EXPECT_EQ(port->read(kOce, 1), 0x00u);
+    EXPECT_EQ(port->read(kIn, 1), in);
+    EXPECT_EQ(port->read(kOut, 1), 0x00u);
+    EXPECT_EQ(port->read(kSet, 1), 0x00u);
+    EXPECT_EQ(port->read(kClr, 1), 0x00u);
+    EXPECT_EQ(port->read(kTgl, 1), 0x00u);
+  }
+}
+
+TEST(Gpio, SetClearToggleActOnlyOnBitsWrittenAsOneAndReadBackTheOutputLatch) {
+  Rig rig;
+  Gpio& p = rig.gp1;
+  p.write(kOut, 1, 0x81);
+  p.write(kSet, 1, 0x0C);
+  EXPECT_EQ(p.read(kSet, 1), 0x8Du);
+  p.write(kClr, 1, 0x09);
+  EXPECT_EQ(p.read(kClr, 1), 0x84u);
+  p.write(kTgl, 1, 0x06);
+  EXPECT_EQ(p.read(kTgl, 1), 0x82u);
+  EXPECT_EQ(p.read(kOut, 1), 0x82u);
+}
+
+TEST(Gpio, PinIsDrivenOnlyInItsGpioFunctionWithOutputEnabled) {
+  Rig rig;
+  const PinId p13{1, 3};
+  rig.gp1.write(kPul, 1, 0x00);  // no pull: an undriven pin floats low
+  rig.gp1.write(kOut, 1, 0x08);
+  EXPECT_FALSE(rig.pins.level(p13)) << "output latch alone drives nothing";
+  rig.gp1.write(kOen, 1, 0x08);
+  EXPECT_TRUE(rig.pins.level(p13));
+  rig.gp1.write(kClr, 1, 0x08);
+  EXPECT_FALSE(rig.pins.level(p13));
+  EXPECT_EQ(rig.gp1.read(kIn, 1) & 0x08, 0u);
+
+  // P1.6 given to SPI0 (function 2) carries MOSI, not GPOUT.
+  const PinId p16{1, 6};
+  rig.gp1.write(kOut, 1, 0x40);
+  rig.gp1.write(kOen, 1, 0x40);
+  EXPECT_TRUE(rig.pins.level(p16));
+  rig.gp1.write(kCon, 2, 0x2000);
+  rig.mux.drive(Signal::Spi0Mosi, false);
+  EXPECT_FALSE(rig.pins.level(p16));
+  rig.mux.drive(Signal::Spi0Mosi, true);
+  EXPECT_TRUE(rig.pins.level(p16));
+}
+
+TEST(Gpio, UndrivenInputWithPullEnabledReadsHighAndExternalDriverWinsOverPull) {
+  Rig rig;
+  const PinId p04{0, 4};
+  EXPECT_TRUE(rig.pins.level(p04));
+  rig.pins.drive_external(p04, false);
+  EXPECT_EQ(rig.gp0.read(kIn, 1), 0xEFu);
+  rig.pins.drive_external(p04, std::nullopt);
+  rig.gp0.write(kPul, 1, 0xEF);
+  EXPECT_EQ(rig.gp0.read(kIn, 1), 0xEFu) << "no pull: floats low";
+}
+
+TEST(Gpio, OpenCircuitOutputDrivesLowAndReleasesHigh) {
+  Rig rig;
+  const PinId p20{2, 0};  // port 2 pulls down, so a released pin reads low
+  const PinId p00{0, 0};  // port 0 pulls up
+  for (Gpio* g : {&rig.gp0, &rig.gp2}) {
+    g->write(kOce, 1, 0x01);
+    g->write(kOen, 1, 0x01);
+    g->write(kOut, 1, 0x01);
+  }
+  EXPECT_FALSE(rig.pins.chip_drive(p00).has_value());
+  EXPECT_TRUE(rig.pins.level(p00));
+  EXPECT_FALSE(rig.pins.level(p20));
+  rig.pins.drive_external(p20, true);
+  EXPECT_TRUE(rig.pins.level(p20));
+  rig.gp2.write(kClr, 1, 0x01);
+  EXPECT_FALSE(rig.pins.level(p20)) << "the chip's low wins";
+}
+
+TEST(Gpio, LevelChangesReachWatchersWithTheirTick) {
+  Rig rig;
+  PinRecorder rec(rig.pins, PinId{1, 2});
+  rig.gp1.write(kOen, 1, 0x04);  // drives the latch's 0: the pulled-up pin falls
+  rig.run_for(100);
+  rig.gp1.write(kSet, 1, 0x04);
+  rig.gp1.write(kSet, 1, 0x04);  // no change, no report
+  ASSERT_EQ(rec.edges.size(), 2u);
+  EXPECT_EQ(rec.edges[0].when, 0u);
+  EXPECT_FALSE(rec.edges[0].level);
+  EXPECT_EQ(rec.edges[1].when, 100u);
+  EXPECT_TRUE(rec.edges[1].level);
+}
+
+TEST(Gpio, ResetRestoresRegistersAndReleasesPins) {
+  Rig rig;
+  rig.gp1.write(kOen, 1, 0xFF);
+  rig.gp1.write(kCon, 2, 0xAA00);
+  rig.gp1.reset();
+  EXPECT_EQ(rig.gp1.read(kCon, 2), 0u);
+  EXPECT_EQ(rig.gp1.read(kOen, 1), 0u);
+  EXPECT_EQ(rig.gp1.read(kIn, 1), 0xFFu);
+}
+
+}  // namespace
+}  // namespace velmor::test
