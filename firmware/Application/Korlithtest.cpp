@@ -89,13 +89,30 @@ void SendString(void) {
   }
 }
 
+// Releases the next byte when the UART reports its transmit buffer empty. Every other report
+// is a condition the UART keeps requesting its interrupt for until the register behind it is
+// read; nothing received is used, but it is read so that the request ends. Without that, one
+// byte or a break on the receive line would re-enter the handler for ever and stop the loop.
+// Only the transmit report releases a byte: a receive error releasing one would make UrtTx
+// refuse the next byte while the holding register is still full, and the line would lose it.
 extern "C" void UART_Int_Handler(void) {
   volatile unsigned char ucCOMIID0 = static_cast<unsigned char>(UrtIntSta(pQEL_UART));
-  // Two single-bit tests of the status field (bits 2:1), bit 0 not looked at.
-  if ((ucCOMIID0 & COMIIR_STA_TXBUFEMPTY) != 0) {
-    ucTxBufferEmpty = 1;
-  }
-  if ((ucCOMIID0 & COMIIR_STA_RXBUFFULL) != 0) {
-    ucWaitForUart = 0;
+  switch (ucCOMIID0 & COMIIR_STA_MSK) {
+    case COMIIR_STA_TXBUFEMPTY:
+      ucTxBufferEmpty = 1;
+      break;
+    case COMIIR_STA_RXBUFFULL:
+      ucWaitForUart = 0;
+      UrtRx(pQEL_UART);
+      break;
+    case COMIIR_STA_RXLINESTATUS:
+      ucWaitForUart = 0;
+      UrtLinSta(pQEL_UART);
+      break;
+    default:  // modem status, unless no interrupt is pending at all
+      if ((ucCOMIID0 & COMIIR_NINT) == 0) {
+        UrtModSta(pQEL_UART);
+      }
+      break;
   }
 }
