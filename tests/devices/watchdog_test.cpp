@@ -1,0 +1,133 @@
+#include "devices/watchdog.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "Velmor.h"
+#include "rig.hpp"
+
+namespace velmor::test {
+namespace {
+
+constexpr std::uint32_t kLd = offsetof(QEL_WDT_TypeDef, T3LD);
+constexpr std::uint32_t kVal = offsetof(QEL_WDT_TypeDef, T3VAL);
+constexpr std::uint32_t kCon = offsetof(QEL_WDT_TypeDef, T3CON);
+constexpr std::uint32_t kClri = offsetof(QEL_WDT_TypeDef, T3CLRI);
+constexpr std::uint32_t kSta = offsetof(QEL_WDT_TypeDef, T3STA);
+
+// Oscillator ticks for n periods of the 32.768 kHz clock through a prescaler.
+constexpr Tick clocks(std::uint64_t n, std::uint64_t prescaler) {
+  return (n * prescaler * 15625 + 31) / 32;
+}
+
+struct WdtRig : Rig {
+  Watchdog wdt{scheduler, irq, resets};
+};
+
+TEST(Watchdog, ResetValues) {
+  WdtRig rig;
+  EXPECT_EQ(rig.wdt.read(kLd, 2), 0x1000u);
+  EXPECT_EQ(rig.wdt.read(kVal, 2), 0x1000u);
+  EXPECT_EQ(rig.wdt.read(kCon, 2), 0x00E9u);
+  EXPECT_EQ(rig.wdt.read(kClri, 2), 0x0000u);
+  EXPECT_EQ(rig.wdt.read(kSta, 2), 0x0020u);
+}
+
+TEST(Watchdog, UntouchedWatchdogResetsTheChip32SecondsAfterReset) {
+  WdtRig rig;
+  const Tick timeout = clocks(0x1000, 256);
+  EXPECT_EQ(timeout, milliseconds(32000));
+  rig.run_until(timeout - 1);
+  EXPECT_TRUE(rig.resets.requests.empty());
+  EXPECT_EQ(rig.wdt.read(kVal, 2), 1u);
+  rig.run_until(timeout);
+  ASSERT_EQ(rig.resets.requests.size(), 1u);
+  EXPECT_EQ(rig.resets.requests[0], ResetCause::Watchdog);
+  EXPECT_FALSE(rig.irq.level[WDT_IRQn]);
+}
+
+TEST(Watchdog, CountIsDerivedFromElapsedTimeThroughThePrescaler) {
+  WdtRig rig;
+  rig.run_until(milliseconds(1000));  // 128 periods of 32768 / 256 Hz
+  EXPECT_EQ(rig.wdt.read(kVal, 2), 0x1000u - 128);
+  rig.wdt.write(kCon, 2, 0x0062);  // as the firmware's WdtCfg(0, 2, 0) leaves it: prescaler 1
+  rig.run_for(clocks(100, 1));
+  EXPECT_EQ(rig.wdt.read(kVal, 2), 0x1000u - 128 - 100);
+  rig.wdt.write(kCon, 2, 0x0042);  // ENABLE cleared: the count holds
+  rig.run_for(milliseconds(10));
+  EXPECT_EQ(rig.wdt.read(kVal, 2), 0x1000u - 228);
+  EXPECT_FALSE(rig.wdt.next_timeout().has_value());
+}
+
+TEST(Watchdog, WithIrqSetATimeoutRaisesTheInterruptReloadsAndNeverResets) {
+  WdtRig rig;
+  rig.wdt.write(kCon, 2, 0x0062);
+  const Tick period = clocks(0x1000, 1);  // 125 ms
+  rig.run_for(period - 1);
+  EXPECT_FALSE(rig.irq.level[WDT_IRQn]);
+  rig.run_for(1);
+  EXPECT_TRUE(rig.irq.level[WDT_IRQn]);
+  EXPECT_EQ(rig.wdt.read(kSta, 2) & T3STA_IRQ, T3STA_IRQ_SET);
+  EXPECT_EQ(rig.wdt.read(kVal, 2), 0x1000u) << "periodic: reloaded from T3LD";
+  rig.run_for(10 * period);
+  EXPECT_TRUE(rig.resets.requests.empty());
+  EXPECT_EQ(rig.wdt.timeouts(), 11u);
+  EXPECT_TRUE(rig.irq.level[WDT_IRQn]) << "stays up until cleared";
+}
+
+TEST(Watchdog, ClearValueReloadsAndDropsTheInterruptWhileOtherValuesDoNothing) {
+  WdtRig rig;
+  rig.wdt.write(kCon, 2, 0x0062);
+  rig.run_for(clocks(0x1000, 1));
+  ASSERT_TRUE(rig.irq.level[WDT_IRQn]);
+  rig.run_for(clocks(0x800, 1));
+  rig.wdt.write(kClri, 2, 0x1234);
+  EXPECT_TRUE(rig.irq.level[WDT_IRQn]);
+  EXPECT_EQ(rig.wdt.read(kVal, 2), 0x800u);
+  rig.wdt.write(kClri, 2, 0xCCCC);
+  EXPECT_FALSE(rig.irq.level[WDT_IRQn]);
+  EXPECT_EQ(rig.wdt.read(kVal, 2), 0x1000u);
+  // CLRI reads 1 while the clear crosses into the 32 kHz domain (two of its periods).
+  EXPECT_EQ(rig.wdt.read(kSta, 2) & T3STA_CLRI, T3STA_CLRI_SET);
+  rig.run_for(clocks(2, 1));
+  EXPECT_EQ(rig.wdt.read(kSta, 2), 0x0020u);
+}
+
+TEST(Watchdog, ReloadingInTimeKeepsAWatchdogWithoutIrqFromResettingTheChip) {
+  WdtRig rig;
+  rig.wdt.write(kLd, 2, 0x0100);
+  rig.wdt.write(kCon, 2, 0x0060);  // prescaler 1, no IRQ: a time-out resets
+  for (int i = 0; i < 20; ++i) {
+    rig.run_for(clocks(0xF0, 1));
+    rig.wdt.write(kClri, 2, 0xCCCC);
+  }
+  EXPECT_TRUE(rig.resets.requests.empty());
+  rig.run_for(clocks(0x100, 1));
+  EXPECT_EQ(rig.resets.requests.size(), 1u);
+}
+
+TEST(Watchdog, FreeRunningModeWrapsThrough0xFFFF) {
+  WdtRig rig;
+  rig.wdt.write(kLd, 2, 0x0010);
+  rig.wdt.write(kCon, 2, 0x0002);  // stopped, free-running, IRQ
+  rig.wdt.write(kCon, 2, 0x0022);  // enable: loads T3LD
+  rig.run_for(clocks(0x10, 1));
+  EXPECT_TRUE(rig.irq.level[WDT_IRQn]);
+  rig.run_for(clocks(1, 1));
+  EXPECT_EQ(rig.wdt.read(kVal, 2), 0xFFFFu);
+  EXPECT_EQ(*rig.wdt.next_timeout() - rig.scheduler.now(), clocks(0xFFFF, 1) - 1);
+}
+
+TEST(Watchdog, ChipResetRestartsTheCountFromTheResetValues) {
+  WdtRig rig;
+  rig.wdt.write(kCon, 2, 0x0062);
+  rig.run_for(milliseconds(300));
+  rig.wdt.reset();
+  EXPECT_EQ(rig.wdt.read(kCon, 2), 0x00E9u);
+  EXPECT_FALSE(rig.irq.level[WDT_IRQn]);
+  EXPECT_EQ(*rig.wdt.next_timeout(), rig.scheduler.now() + milliseconds(32000));
+}
+
+}  // namespace
+}  // namespace velmor::test
