@@ -22,34 +22,40 @@ inline constexpr std::uint32_t kFlashBase = 0x00000000;
 inline constexpr std::uint32_t kFlashSize = 128 * 1024;
 inline constexpr std::uint32_t kSramBase = 0x20000000;
 inline constexpr std::uint32_t kSramSize = 8 * 1024;
+// Where a function called by the harness returns to: nothing is mapped there, and the fetch
+// from it ends the run with StopReason::Returned.
+inline constexpr std::uint32_t kReturnSentinel = 0xF0000000;
 
 // One access that reached a device, the bit-band alias region or the System Control Space.
 struct BusAccess {
   Tick tick = 0;
-  std::uint32_t pc = 0;        // address of the instruction that made the access
-  std::uint32_t address = 0;   // as the CPU issued it (an alias address for bit-band accesses)
-  std::uint8_t width = 0;      // bytes
+  std::uint32_t pc = 0;       // address of the instruction that made the access
+  std::uint32_t address = 0;  // as the CPU issued it (an alias address for bit-band accesses)
+  std::uint8_t width = 0;     // bytes
   bool write = false;
   std::uint32_t value = 0;
-  std::string_view peripheral; // "GP1", "SPI0", "UART", "CLKCTL", "WDT", "NVIC", ...
-  std::string_view reg;        // register name, "" where the map has none
-  bool bitband = false;        // the access came through the bit-band alias region
+  std::string_view peripheral;  // "GP1", "SPI0", "UART", "CLKCTL", "WDT", "NVIC", ...
+  std::string_view reg;         // register name, "" where the map has none
+  bool bitband = false;         // the access came through the bit-band alias region
+  // The register read or write that the bit-band logic made for the alias access just before
+  // it in the trace (bitband is set too; address and width are the register's).
+  bool from_alias = false;
 };
 
 // Why a run stopped.
 enum class StopReason {
-  Deadline,      // the tick or instruction budget was reached
-  Breakpoint,    // a breakpoint address was about to execute
-  Watchpoint,    // a watched address was accessed (see watch_hit())
-  Requested,     // request_stop() was called
-  Locked,        // the core sits in a handler's endless loop (see lockup())
-  Returned,      // a call_function() call returned
+  Deadline,    // the tick or instruction budget was reached
+  Breakpoint,  // a breakpoint address was about to execute
+  Watchpoint,  // a watched address was accessed (see watch_hit())
+  Requested,   // request_stop() was called
+  Locked,      // the core sits in a handler's endless loop (see lockup())
+  Returned,    // a call_function() call returned
 };
 
 // A firmware that ended in a handler's endless loop.
 struct Lockup {
-  std::string handler;   // symbol of the loop, e.g. "HardFault_Handler"
-  std::string cause;     // e.g. "bus error: read of 0x50000000 at pc 0x000001a4"
+  std::string handler;  // symbol of the loop, e.g. "HardFault_Handler"
+  std::string cause;    // e.g. "bus error: read of 0x50000000 at pc 0x000001a4"
   std::uint32_t pc = 0;
 };
 
@@ -95,12 +101,15 @@ class Machine : public InterruptSink, public ResetSink {
   std::uint64_t instructions() const;
   // Ticks the core spent in a detected wait loop (polling with nothing changing).
   Tick idle_ticks() const;
+  // Idle fast-forward skips the iterations of such a loop up to the next event; the result
+  // is the same as spinning through them. On by default; off for comparisons.
+  void set_fast_forward(bool on);
 
   // Running. Each returns why it stopped; events fire at exact instruction boundaries.
   StopReason run_until(Tick deadline);
   StopReason run_instructions(std::uint64_t count);
-  StopReason step();                      // exactly one instruction (or exception entry)
-  void request_stop();                    // safe from a signal handler or another thread
+  StopReason step();    // exactly one instruction (or exception entry)
+  void request_stop();  // safe from a signal handler or another thread
   std::optional<Lockup> lockup() const;
 
   // Core registers: 0-12, 13 SP, 14 LR, 15 PC, 16 xPSR.
@@ -121,12 +130,15 @@ class Machine : public InterruptSink, public ResetSink {
 
   // The access trace. Observers see every access as it happens, whether recording is on or not.
   void set_trace_enabled(bool on);
+  bool trace_enabled() const;
   const std::vector<BusAccess>& trace() const;
   void clear_trace();
   void add_access_observer(std::function<void(const BusAccess&)> fn);
 
- private:
+  // The implementation (core/machine_impl.hpp), named here for its callbacks.
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };
 

@@ -9,10 +9,11 @@
 namespace velmor {
 
 struct Symbol {
-  std::string name;        // demangled for C++ names
-  std::uint32_t address;   // bit 0 cleared for Thumb functions
+  std::string name;       // demangled for C++ names
+  std::uint32_t address;  // bit 0 cleared for Thumb functions
   std::uint32_t size;
   bool function;
+  bool weak = false;  // a weak definition (a default handler alias)
 };
 
 class SymbolTable {

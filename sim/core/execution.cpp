@@ -1,0 +1,355 @@
+// The run loop: slices of Unicorn execution between instruction boundaries where events fire
+// and exceptions are taken, and the Unicorn callbacks that count instructions and reach the
+// devices, the bit-band region and the System Control Space.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/machine_impl.hpp"
+
+namespace velmor {
+
+namespace {
+
+// Unicorn stops when the PC reaches this address; nothing ever runs there.
+constexpr std::uint64_t kNoExit = 0xFFFFFFFE;
+
+Machine::Impl& impl(void* user) {
+  return *static_cast<Machine::Impl*>(user);
+}
+
+void on_code(uc_engine* uc, std::uint64_t address, std::uint32_t, void* user) {
+  auto& m = impl(user);
+  if (m.slice_executed >= m.slice_budget || m.stop_requested.load(std::memory_order_relaxed)) {
+    uc_emu_stop(uc);
+    return;
+  }
+  auto pc = static_cast<std::uint32_t>(address);
+  if (m.resume_breakpoint) {
+    bool resuming_here = *m.resume_breakpoint == pc;
+    m.resume_breakpoint.reset();
+    if (!resuming_here && m.breakpoints.count(pc)) {
+      m.breakpoint_hit = true;
+      uc_emu_stop(uc);
+      return;
+    }
+  } else if (!m.breakpoints.empty() && m.breakpoints.count(pc)) {
+    m.breakpoint_hit = true;
+    uc_emu_stop(uc);
+    return;
+  }
+  if (m.loops.observe(pc)) {
+    m.loop_head_reached = true;
+    uc_emu_stop(uc);
+    return;
+  }
+  ++m.slice_executed;
+  m.current_pc = pc;
+}
+
+bool on_invalid_memory(uc_engine*, uc_mem_type type, std::uint64_t address, int size, std::int64_t,
+                       void* user) {
+  auto& m = impl(user);
+  auto at = static_cast<std::uint32_t>(address);
+  if (type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT) {
+    m.fetch_fault = at;
+  } else {
+    m.unmapped_access = at;
+    m.unmapped_write = type == UC_MEM_WRITE_UNMAPPED || type == UC_MEM_WRITE_PROT;
+    m.unmapped_width = static_cast<unsigned>(size);
+  }
+  return false;
+}
+
+// QEMU exception numbers that reach the interrupt hook.
+constexpr std::uint32_t kExcpSwi = 2;
+constexpr std::uint32_t kExcpPrefetchAbort = 3;
+constexpr std::uint32_t kExcpBkpt = 7;
+
+void on_interrupt(uc_engine* uc, std::uint32_t number, void* user) {
+  auto& m = impl(user);
+  if (number == kExcpPrefetchAbort) {
+    // QEMU refuses to fetch from the execute-never system region itself (EXC_RETURN values
+    // and the call sentinel lie there); the PC holds the address it tried.
+    m.fetch_fault = m.read_reg(UC_ARM_REG_PC) & ~1u;
+  } else if (number == kExcpSwi) {
+    m.svc_raised = true;
+  } else if (number == kExcpBkpt) {
+    m.bkpt_hit = true;
+  } else {
+    m.data_fault =
+        RaisedFault{fault_status::kUndefinedInstruction, std::nullopt,
+                    fmt::format("CPU exception {} at pc 0x{:08x}", number, m.current_pc)};
+  }
+  uc_emu_stop(uc);
+}
+
+RaisedFault bus_error(std::uint32_t address, unsigned width, bool write, std::uint32_t pc) {
+  return {fault_status::kPreciseBusError, address,
+          fmt::format("bus error: {}-bit {} of 0x{:08x} at pc 0x{:08x}", width * 8,
+                      write ? "write" : "read", address, pc)};
+}
+
+// A bus error must not let the instruction complete: stopping from inside the access makes
+// Unicorn abandon the instruction with the PC still on it, as a precise fault leaves it.
+void fail_access(Machine::Impl& m, std::uint32_t address, unsigned width, bool write) {
+  m.data_fault = bus_error(address, width, write, m.current_pc);
+  uc_emu_stop(m.uc);
+}
+
+std::uint64_t on_peripheral_read(uc_engine*, std::uint64_t offset, unsigned size, void* user) {
+  auto& m = impl(user);
+  auto address = kPeripheralBase + static_cast<std::uint32_t>(offset);
+  auto value = m.bus.read(address, size, m.begin_access());
+  if (!value) {
+    fail_access(m, address, size, false);
+    return 0;
+  }
+  m.end_access();
+  return *value;
+}
+
+void on_peripheral_write(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t value,
+                         void* user) {
+  auto& m = impl(user);
+  auto address = kPeripheralBase + static_cast<std::uint32_t>(offset);
+  if (!m.bus.write(address, size, static_cast<std::uint32_t>(value), m.begin_access())) {
+    fail_access(m, address, size, true);
+    return;
+  }
+  m.end_access();
+}
+
+std::uint64_t on_alias_read(uc_engine*, std::uint64_t offset, unsigned size, void* user) {
+  auto& m = impl(user);
+  auto address = kBitbandBase + static_cast<std::uint32_t>(offset);
+  auto value = m.bus.read_alias(address, size, m.begin_access());
+  if (!value) {
+    fail_access(m, address, size, false);
+    return 0;
+  }
+  m.end_access();
+  return *value;
+}
+
+void on_alias_write(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t value,
+                    void* user) {
+  auto& m = impl(user);
+  auto address = kBitbandBase + static_cast<std::uint32_t>(offset);
+  if (!m.bus.write_alias(address, size, static_cast<std::uint32_t>(value), m.begin_access())) {
+    fail_access(m, address, size, true);
+    return;
+  }
+  m.end_access();
+}
+
+void trace_scs(Machine::Impl& m, std::uint32_t offset, unsigned size, bool write,
+               std::uint32_t value, AccessContext at) {
+  m.trace.record({at.tick, at.pc, kScsBase + offset, static_cast<std::uint8_t>(size), write, value,
+                  SystemControlSpace::block_name(offset), SystemControlSpace::register_name(offset),
+                  false});
+}
+
+std::uint64_t on_scs_read(uc_engine*, std::uint64_t offset, unsigned size, void* user) {
+  auto& m = impl(user);
+  auto at = m.begin_access();
+  auto off = static_cast<std::uint32_t>(offset);
+  auto value = m.scs.read(off, size);
+  if (!value) {
+    fail_access(m, kScsBase + off, size, false);
+    return 0;
+  }
+  trace_scs(m, off, size, false, *value, at);
+  m.end_access();
+  return *value;
+}
+
+void on_scs_write(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t value,
+                  void* user) {
+  auto& m = impl(user);
+  auto at = m.begin_access();
+  auto off = static_cast<std::uint32_t>(offset);
+  auto v = static_cast<std::uint32_t>(value);
+  if (!m.scs.write(off, size, v)) {
+    fail_access(m, kScsBase + off, size, true);
+    return;
+  }
+  trace_scs(m, off, size, true, v, at);
+  // Enables, pending bits and priorities decide what is taken next: look at the boundary.
+  m.end_slice_after_this_instruction();
+  m.end_access();
+}
+
+void check(uc_err err, const char* what) {
+  if (err != UC_ERR_OK) throw std::runtime_error(std::string(what) + ": " + uc_strerror(err));
+}
+
+std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) {
+  return a / b + (a % b != 0);
+}
+
+}  // namespace
+
+void install_hooks(Machine::Impl& m) {
+  uc_hook h;
+  check(uc_hook_add(m.uc, &h, UC_HOOK_CODE, reinterpret_cast<void*>(&on_code), &m, 1, 0),
+        "code hook");
+  check(uc_hook_add(m.uc, &h, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&on_invalid_memory), &m,
+                    1, 0),
+        "memory hook");
+  check(uc_hook_add(m.uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(&on_interrupt), &m, 1, 0),
+        "interrupt hook");
+  check(uc_mmio_map(m.uc, kPeripheralBase, kPeripheralSize, on_peripheral_read, &m,
+                    on_peripheral_write, &m),
+        "peripheral region");
+  check(uc_mmio_map(m.uc, kBitbandBase, kBitbandSize, on_alias_read, &m, on_alias_write, &m),
+        "bit-band region");
+  check(uc_mmio_map(m.uc, kScsBase, kScsSize, on_scs_read, &m, on_scs_write, &m),
+        "system control space");
+}
+
+// An access happens at the tick its instruction starts; the hook has counted it already.
+Tick Machine::Impl::access_tick() const {
+  std::uint64_t before = slice_executed > 0 ? slice_executed - 1 : 0;
+  return slice_start + before * ticks_per_instruction;
+}
+
+AccessContext Machine::Impl::begin_access() {
+  ++mmio_accesses;
+  Tick tick = in_slice ? access_tick() : scheduler.now();
+  scheduler.advance_to(tick);
+  return {tick, current_pc};
+}
+
+// A device may have scheduled an event sooner than the slice would end.
+void Machine::Impl::end_access() {
+  if (!in_slice) return;
+  auto next = scheduler.next_event();
+  if (!next) return;
+  std::uint64_t needed =
+      *next > slice_start ? ceil_div(*next - slice_start, ticks_per_instruction) : 0;
+  needed = std::max(needed, slice_executed);
+  if (needed < slice_budget) slice_budget = needed;
+}
+
+void Machine::Impl::end_slice_after_this_instruction() {
+  if (in_slice) slice_budget = std::min(slice_budget, slice_executed);
+}
+
+uc_err Machine::Impl::run_slice(std::uint64_t budget) {
+  in_slice = true;
+  slice_start = scheduler.now();
+  slice_executed = 0;
+  slice_budget = budget;
+  fetch_fault.reset();
+  data_fault.reset();
+  unmapped_access.reset();
+  svc_raised = bkpt_hit = breakpoint_hit = loop_head_reached = watch_triggered = false;
+  loops.restart();
+  std::uint32_t pc = read_reg(UC_ARM_REG_PC);
+  uc_err err = uc_emu_start(uc, pc | 1, kNoExit, 0, 0);
+  in_slice = false;
+  instructions += slice_executed;
+  scheduler.advance_to(slice_start + slice_executed * ticks_per_instruction);
+  if (pending_ticks_per_instruction) {
+    ticks_per_instruction = *pending_ticks_per_instruction;
+    pending_ticks_per_instruction.reset();
+  }
+  return err;
+}
+
+// What ended a slice, other than reaching its budget.
+std::optional<StopReason> Machine::Impl::after_slice(uc_err err, Tick deadline,
+                                                     std::uint64_t limit) {
+  std::uint32_t pc = read_reg(UC_ARM_REG_PC) & ~1u;
+  if (loops.probing() && !loop_head_reached) loops.end_probe();
+  if (fetch_fault) {
+    std::uint32_t target = *fetch_fault;
+    if (target == kReturnSentinel) return StopReason::Returned;
+    if (ipsr != 0 && target >= 0xFFFFFFF0) {
+      exception_return(target | 1);
+    } else {
+      raise_fault(
+          {fault_status::kInvalidState, std::nullopt,
+           fmt::format("instruction fetch from 0x{:08x} after pc 0x{:08x}", target, current_pc)},
+          target);
+    }
+    return std::nullopt;
+  }
+  if (data_fault) {
+    raise_fault(*data_fault, pc);
+    return std::nullopt;
+  }
+  if (unmapped_access) {
+    raise_fault(bus_error(*unmapped_access, unmapped_width, unmapped_write, pc), pc);
+    return std::nullopt;
+  }
+  if (err == UC_ERR_INSN_INVALID) {
+    raise_fault({fault_status::kUndefinedInstruction, std::nullopt,
+                 fmt::format("undefined instruction at pc 0x{:08x}", pc)},
+                pc);
+    return std::nullopt;
+  }
+  if (err != UC_ERR_OK) {
+    raise_fault({fault_status::kInvalidState, std::nullopt,
+                 fmt::format("{} at pc 0x{:08x}", uc_strerror(err), pc)},
+                pc);
+    return std::nullopt;
+  }
+  if (svc_raised) {
+    nvic.set_pending(kSvCall);
+    // SVC is synchronous: when it cannot be taken now it escalates.
+    if (!nvic.preempts(kSvCall, nvic.execution_priority(masks()))) {
+      nvic.clear_pending(kSvCall);
+      raise_fault({fault_status::kForced, std::nullopt,
+                   fmt::format("SVC at pc 0x{:08x} with SVCall blocked", pc - 2)},
+                  pc);
+    }
+    return std::nullopt;
+  }
+  if (bkpt_hit) {
+    write_reg(UC_ARM_REG_PC, (pc - 2) | 1);
+    return StopReason::Breakpoint;
+  }
+  if (breakpoint_hit) {
+    resume_breakpoint = pc;
+    return StopReason::Breakpoint;
+  }
+  if (watch_triggered) return StopReason::Watchpoint;
+  if (loop_head_reached) return on_loop_head(deadline, limit);
+  return std::nullopt;
+}
+
+StopReason Machine::Impl::run(Tick deadline, std::uint64_t max_instructions,
+                              bool stop_after_entry) {
+  if (!loaded) throw std::logic_error("no firmware loaded");
+  std::uint64_t limit =
+      max_instructions > UINT64_MAX - instructions ? UINT64_MAX : instructions + max_instructions;
+  watch_hit.reset();
+  for (;;) {
+    if (stop_requested.exchange(false, std::memory_order_relaxed)) return StopReason::Requested;
+    scheduler.run_due();
+    if (scs.take_reset_request()) reset_request = ResetCause::External;
+    if (reset_request) do_reset(*reset_request);
+    if (locked_up) {
+      if (auto stop = idle_in_lockup(deadline)) return *stop;
+      continue;
+    }
+    if (take_pending_exception()) {
+      resume_breakpoint.reset();
+      if (stop_after_entry) return StopReason::Deadline;
+      continue;
+    }
+    Tick now = scheduler.now();
+    if (now >= deadline || instructions >= limit) return StopReason::Deadline;
+    Tick end = deadline;
+    if (auto next = scheduler.next_event()) end = std::min(end, *next);
+    std::uint64_t budget =
+        std::min(ceil_div(end - now, ticks_per_instruction), limit - instructions);
+    uc_err err = run_slice(budget);
+    if (auto stop = after_slice(err, deadline, limit)) return *stop;
+  }
+}
+
+}  // namespace velmor

@@ -1,0 +1,292 @@
+// Machine: set-up of the emulated chip, memory and register access, and the public API.
+#include "core/machine.hpp"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "core/elf_loader.hpp"
+#include "core/machine_impl.hpp"
+
+namespace velmor {
+
+namespace {
+
+constexpr MemoryRegion kMemory[] = {{kFlashBase, kFlashSize}, {kSramBase, kSramSize}};
+
+void check(uc_err err, const char* what) {
+  if (err != UC_ERR_OK) throw std::runtime_error(std::string(what) + ": " + uc_strerror(err));
+}
+
+int uc_register(int n) {
+  static constexpr int kRegs[] = {
+      UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_R4,  UC_ARM_REG_R5,
+      UC_ARM_REG_R6,  UC_ARM_REG_R7, UC_ARM_REG_R8, UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
+      UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_PC, UC_ARM_REG_XPSR};
+  if (n < 0 || n > 16) throw std::out_of_range("core register " + std::to_string(n));
+  return kRegs[n];
+}
+
+bool in_region(std::uint32_t address, std::uint32_t base, std::uint32_t size) {
+  return address >= base && address - base < size;
+}
+
+}  // namespace
+
+// Unicorn callbacks, defined in execution.cpp.
+void install_hooks(Machine::Impl& m);
+
+Machine::Impl::Impl(Machine& machine) : owner(machine) {
+  check(uc_open(UC_ARCH_ARM, static_cast<uc_mode>(UC_MODE_THUMB | UC_MODE_MCLASS), &uc),
+        "cannot start the CPU emulator");
+  check(uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_M3), "cannot select the Cortex-M3");
+  // Flash is not writable by the core: a store there is a bus error, as on the chip.
+  check(uc_mem_map(uc, kFlashBase, kFlashSize, UC_PROT_READ | UC_PROT_EXEC), "flash");
+  check(uc_mem_map(uc, kSramBase, kSramSize, UC_PROT_ALL), "SRAM");
+  install_hooks(*this);
+  nvic.reset();
+  scs.reset();
+}
+
+Machine::Impl::~Impl() {
+  if (uc) uc_close(uc);
+}
+
+std::uint32_t Machine::Impl::read_reg(int uc_reg) const {
+  std::uint32_t value = 0;
+  uc_reg_read(uc, uc_reg, &value);
+  return value;
+}
+
+void Machine::Impl::write_reg(int uc_reg, std::uint32_t value) {
+  uc_reg_write(uc, uc_reg, &value);
+}
+
+bool Machine::Impl::read_word(std::uint32_t address, std::uint32_t& value) const {
+  if (!in_region(address, kFlashBase, kFlashSize - 3) &&
+      !in_region(address, kSramBase, kSramSize - 3)) {
+    return false;
+  }
+  return uc_mem_read(uc, address, &value, 4) == UC_ERR_OK;
+}
+
+bool Machine::Impl::write_word(std::uint32_t address, std::uint32_t value) {
+  if (!in_region(address, kSramBase, kSramSize - 3)) return false;
+  return uc_mem_write(uc, address, &value, 4) == UC_ERR_OK;
+}
+
+void Machine::Impl::do_reset(ResetCause cause) {
+  reset_request.reset();
+  bus.reset_devices();
+  nvic.reset();
+  scs.reset();
+  loops.clear();
+  lockup.reset();
+  locked_up = false;
+  last_fault_cause.clear();
+  resume_breakpoint.reset();
+  power_on_core();
+  ++resets;
+  for (auto& listener : reset_listeners) listener(cause);
+}
+
+Machine::Machine() : impl_(std::make_unique<Impl>(*this)) {}
+Machine::~Machine() = default;
+
+void Machine::load_elf(const std::string& path) {
+  ElfImage image = read_elf(path, kMemory);
+  auto& m = *impl_;
+  // Erased flash reads as 0xFF; SRAM starts cleared so that runs are repeatable.
+  std::vector<std::uint8_t> erased(kFlashSize, 0xFF);
+  uc_mem_write(m.uc, kFlashBase, erased.data(), erased.size());
+  std::vector<std::uint8_t> zero(kSramSize, 0);
+  uc_mem_write(m.uc, kSramBase, zero.data(), zero.size());
+  for (const auto& seg : image.segments) {
+    check(uc_mem_write(m.uc, seg.address, seg.bytes.data(), seg.bytes.size()), path.c_str());
+  }
+  m.symbols = std::move(image.symbols);
+  m.loaded = true;
+  m.loops.clear();
+}
+
+const SymbolTable& Machine::symbols() const {
+  return impl_->symbols;
+}
+
+void Machine::map_device(const regmap::Peripheral& peripheral, Device& device) {
+  if (!in_region(peripheral.base, kPeripheralBase, kPeripheralSize)) {
+    throw std::invalid_argument(std::string(peripheral.name) +
+                                " lies outside the peripheral region 0x40000000-0x400FFFFF");
+  }
+  impl_->bus.map(peripheral, device);
+}
+
+void Machine::reset(ResetCause cause) {
+  impl_->do_reset(cause);
+}
+
+void Machine::request_reset(ResetCause cause) {
+  impl_->reset_request = cause;
+  impl_->end_slice_after_this_instruction();
+}
+
+void Machine::on_reset(std::function<void(ResetCause)> fn) {
+  impl_->reset_listeners.push_back(std::move(fn));
+}
+
+unsigned Machine::reset_count() const {
+  return impl_->resets;
+}
+
+void Machine::set_irq_level(int irq, bool high) {
+  if (irq < 0 || irq >= kDeviceIrqCount) throw std::out_of_range("IRQ " + std::to_string(irq));
+  auto& m = *impl_;
+  bool was_pending = m.nvic.pending(kFirstIrq + irq);
+  m.nvic.set_line(irq, high);
+  // An interrupt that may now be taken ends the slice after the running instruction.
+  if (m.nvic.pending(kFirstIrq + irq) != was_pending || high) {
+    if (m.nvic.enabled(kFirstIrq + irq)) m.end_slice_after_this_instruction();
+  }
+}
+
+Scheduler& Machine::scheduler() {
+  return impl_->scheduler;
+}
+
+Tick Machine::now() const {
+  const auto& m = *impl_;
+  return m.in_slice ? m.access_tick() : m.scheduler.now();
+}
+
+void Machine::set_ticks_per_instruction(unsigned ticks) {
+  if (ticks == 0) throw std::invalid_argument("an instruction takes at least one tick");
+  auto& m = *impl_;
+  if (m.in_slice) {
+    m.pending_ticks_per_instruction = ticks;
+    m.end_slice_after_this_instruction();
+  } else {
+    m.ticks_per_instruction = ticks;
+  }
+}
+
+std::uint64_t Machine::instructions() const {
+  return impl_->instructions + (impl_->in_slice ? impl_->slice_executed : 0);
+}
+
+Tick Machine::idle_ticks() const {
+  return impl_->idle;
+}
+
+void Machine::set_fast_forward(bool on) {
+  impl_->fast_forward = on;
+}
+
+StopReason Machine::run_until(Tick deadline) {
+  return impl_->run(deadline, UINT64_MAX, false);
+}
+
+StopReason Machine::run_instructions(std::uint64_t count) {
+  return impl_->run(UINT64_MAX, count, false);
+}
+
+StopReason Machine::step() {
+  return impl_->run(UINT64_MAX, 1, true);
+}
+
+void Machine::request_stop() {
+  impl_->stop_requested.store(true, std::memory_order_relaxed);
+}
+
+std::optional<Lockup> Machine::lockup() const {
+  return impl_->lockup;
+}
+
+std::uint32_t Machine::reg(int n) const {
+  std::uint32_t value = impl_->read_reg(uc_register(n));
+  return n == 15 ? value & ~1u : value;
+}
+
+void Machine::set_reg(int n, std::uint32_t value) {
+  // Unicorn takes bit 0 of the PC as the Thumb state; the Cortex-M3 has no other.
+  if (n == 15) value |= 1u;
+  impl_->write_reg(uc_register(n), value);
+  if (n == 16) impl_->ipsr = static_cast<int>(value & 0x1FF);
+}
+
+bool Machine::read_memory(std::uint32_t address, void* out, std::size_t size) {
+  auto& m = *impl_;
+  auto* bytes = static_cast<std::uint8_t*>(out);
+  for (std::size_t n = 0; n < size; ++n) {
+    std::uint32_t at = address + static_cast<std::uint32_t>(n);
+    if (in_region(at, kFlashBase, kFlashSize) || in_region(at, kSramBase, kSramSize)) {
+      if (uc_mem_read(m.uc, at, &bytes[n], 1) != UC_ERR_OK) return false;
+    } else if (in_region(at, kScsBase, kScsSize)) {
+      std::uint32_t offset = at - kScsBase;
+      auto word = m.scs.read(offset & ~3u, 4);
+      if (!word) return false;
+      bytes[n] = static_cast<std::uint8_t>(*word >> (8 * (offset & 3)));
+    } else {
+      auto byte = m.bus.peek_byte(at);
+      if (!byte) return false;
+      bytes[n] = *byte;
+    }
+  }
+  return true;
+}
+
+bool Machine::write_memory(std::uint32_t address, const void* data, std::size_t size) {
+  auto& m = *impl_;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  std::uint32_t end = address + static_cast<std::uint32_t>(size);
+  bool in_flash = in_region(address, kFlashBase, kFlashSize) && end <= kFlashBase + kFlashSize;
+  bool in_sram = in_region(address, kSramBase, kSramSize) && end <= kSramBase + kSramSize;
+  if (in_flash || in_sram) {
+    // The debugger may patch flash (software breakpoints, loading); the core itself may not.
+    bool ok = uc_mem_write(m.uc, address, bytes, size) == UC_ERR_OK;
+    if (ok && in_flash) uc_ctl_remove_cache(m.uc, address, end);
+    return ok;
+  }
+  if (in_region(address, kScsBase, kScsSize)) {
+    if (size != 4 || address % 4 != 0) return false;
+    std::uint32_t value;
+    std::memcpy(&value, bytes, 4);
+    return m.scs.write(address - kScsBase, 4, value);
+  }
+  if (in_region(address, kPeripheralBase, kPeripheralSize)) {
+    return m.bus.poke_bytes(address, bytes, size);
+  }
+  return false;
+}
+
+void Machine::add_breakpoint(std::uint32_t address) {
+  impl_->breakpoints.insert(address & ~1u);
+}
+
+void Machine::remove_breakpoint(std::uint32_t address) {
+  impl_->breakpoints.erase(address & ~1u);
+}
+
+std::optional<WatchHit> Machine::watch_hit() const {
+  return impl_->watch_hit;
+}
+
+void Machine::set_trace_enabled(bool on) {
+  impl_->trace.set_recording(on);
+}
+
+bool Machine::trace_enabled() const {
+  return impl_->trace.recording();
+}
+
+const std::vector<BusAccess>& Machine::trace() const {
+  return impl_->trace.entries();
+}
+
+void Machine::clear_trace() {
+  impl_->trace.clear();
+}
+
+void Machine::add_access_observer(std::function<void(const BusAccess&)> fn) {
+  impl_->trace.add_observer(std::move(fn));
+}
+
+}  // namespace velmor

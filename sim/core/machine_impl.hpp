@@ -1,0 +1,141 @@
+// Inside of Machine, shared by its implementation files (machine.cpp: set-up, memory and
+// registers; execution.cpp: the run loop and Unicorn hooks; exceptions.cpp: exception entry,
+// return, faults and lockup; wait_loop.cpp: idle fast-forward).
+#pragma once
+#include <unicorn/unicorn.h>
+
+#include <array>
+#include <atomic>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/access_trace.hpp"
+#include "core/machine.hpp"
+#include "core/nvic.hpp"
+#include "core/peripheral_bus.hpp"
+#include "core/scs.hpp"
+#include "core/wait_loop.hpp"
+
+namespace velmor {
+
+struct Watchpoint {
+  std::uint32_t address;
+  std::uint32_t size;
+  WatchKind kind;
+  uc_hook hook;
+};
+
+// A fault raised while an instruction executed; taken once the slice has ended.
+struct RaisedFault {
+  std::uint32_t cfsr_bits;
+  std::optional<std::uint32_t> bus_address;
+  std::string cause;
+};
+
+struct Machine::Impl {
+  explicit Impl(Machine& owner);
+  ~Impl();
+
+  // --- execution.cpp
+  StopReason run(Tick deadline, std::uint64_t max_instructions, bool stop_after_entry);
+  uc_err run_slice(std::uint64_t budget);
+  std::optional<StopReason> after_slice(uc_err err, Tick deadline, std::uint64_t limit);
+  Tick access_tick() const;
+  AccessContext begin_access();
+  void end_access();
+  void end_slice_after_this_instruction();
+
+  // --- exceptions.cpp
+  bool take_pending_exception();  // true when one was entered
+  void enter_exception(int exception, std::uint32_t return_address);
+  void enter_handler(int exception, std::uint32_t exc_return);
+  void exception_return(std::uint32_t exc_return);
+  void raise_fault(const RaisedFault& fault, std::uint32_t return_address);
+  void enter_lockup(const std::string& cause);
+  PriorityMasks masks() const;
+  void power_on_core();
+  std::optional<Lockup> describe_handler_loop(std::uint32_t pc) const;
+
+  // --- wait_loop.cpp
+  // At a detected loop head: fast-forwards whole idle iterations or reports a lockup.
+  std::optional<StopReason> on_loop_head(Tick deadline, std::uint64_t instruction_limit);
+  // In the lockup state nothing executes; time still passes up to the deadline.
+  std::optional<StopReason> idle_in_lockup(Tick deadline);
+
+  // --- machine.cpp
+  std::uint32_t read_reg(int uc_reg) const;
+  void write_reg(int uc_reg, std::uint32_t value);
+  bool read_word(std::uint32_t address, std::uint32_t& value) const;
+  bool write_word(std::uint32_t address, std::uint32_t value);
+  void do_reset(ResetCause cause);
+
+  Machine& owner;
+  uc_engine* uc = nullptr;
+  std::vector<uc_hook> hooks;
+  Scheduler scheduler;
+  SymbolTable symbols;
+  AccessTrace trace;
+  PeripheralBus bus{trace};
+  Nvic nvic;
+  SystemControlSpace scs{nvic};
+  bool loaded = false;
+
+  // Time. Counts of whole slices; the running slice adds slice_executed.
+  unsigned ticks_per_instruction = 1;
+  std::optional<unsigned> pending_ticks_per_instruction;
+  std::uint64_t instructions = 0;
+  Tick idle = 0;
+
+  // The running slice: Unicorn executes up to slice_budget instructions from slice_start.
+  bool in_slice = false;
+  Tick slice_start = 0;
+  std::uint64_t slice_executed = 0;
+  std::uint64_t slice_budget = 0;
+  std::uint32_t current_pc = 0;
+  std::optional<std::uint32_t> fetch_fault;      // address of a failed instruction fetch
+  std::optional<RaisedFault> data_fault;         // bus error of a data access
+  std::optional<std::uint32_t> unmapped_access;  // address Unicorn found unmapped
+  bool unmapped_write = false;
+  unsigned unmapped_width = 0;
+  bool svc_raised = false;
+  bool loop_head_reached = false;
+  std::uint64_t mmio_accesses = 0;  // every access to a device, the alias region or the SCS
+  bool bkpt_hit = false;
+
+  // Exceptions: the exception number the core runs (IPSR), the last fault, lockup.
+  int ipsr = 0;
+  std::uint32_t thread_control = 0;
+  std::string last_fault_cause;
+  std::optional<Lockup> lockup;
+  bool lockup_reported = false;
+  bool locked_up = false;  // the architectural lockup state: the core executes nothing
+
+  // Stops.
+  std::atomic<bool> stop_requested{false};
+  std::optional<ResetCause> reset_request;
+  std::vector<std::function<void(ResetCause)>> reset_listeners;
+  unsigned resets = 0;
+  std::set<std::uint32_t> breakpoints;
+  std::optional<std::uint32_t> resume_breakpoint;  // ignore once: the run resumes there
+  bool breakpoint_hit = false;
+  std::vector<Watchpoint> watchpoints;
+  std::optional<WatchHit> watch_hit;
+  bool watch_triggered = false;
+  bool returned = false;
+
+  // Idle fast-forward.
+  bool fast_forward = true;
+  WaitLoopDetector loops;
+  struct LoopProbe {
+    std::array<std::uint32_t, 17> registers{};
+    std::uint64_t mmio_accesses = 0;
+    int ipsr = 0;
+    std::uint32_t thread_control = 0;
+    LoopBody body;
+  } probe;
+  std::uint64_t probe_start_instructions = 0;
+};
+
+}  // namespace velmor

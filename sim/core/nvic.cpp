@@ -1,0 +1,161 @@
+#include "core/nvic.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace velmor {
+
+const char* exception_name(int exception) {
+  switch (exception) {
+    case kReset:
+      return "Reset";
+    case kNmi:
+      return "NMI";
+    case kHardFault:
+      return "HardFault";
+    case kMemManage:
+      return "MemManage";
+    case kBusFault:
+      return "BusFault";
+    case kUsageFault:
+      return "UsageFault";
+    case kSvCall:
+      return "SVCall";
+    case kDebugMonitor:
+      return "DebugMonitor";
+    case kPendSv:
+      return "PendSV";
+    case kSysTick:
+      return "SysTick";
+    default:
+      break;
+  }
+  static thread_local char text[16];
+  if (exception >= kFirstIrq && exception < kExceptionCount) {
+    std::snprintf(text, sizeof text, "IRQ %d", exception - kFirstIrq);
+  } else {
+    std::snprintf(text, sizeof text, "exception %d", exception);
+  }
+  return text;
+}
+
+void Nvic::reset() {
+  enabled_.fill(false);
+  latched_.fill(false);
+  active_.fill(false);
+  priority_.fill(0);
+  prigroup_ = 0;
+  // The lines are the devices' outputs and are not reset here; devices drop them on reset.
+  // System exceptions other than the three configurable faults are always enabled.
+  for (int e : {kNmi, kHardFault, kSvCall, kDebugMonitor, kPendSv, kSysTick}) enabled_[e] = true;
+}
+
+void Nvic::set_line(int irq, bool high) {
+  int e = kFirstIrq + irq;
+  if (high && !lines_[irq] && active_[e]) latched_[e] = true;
+  lines_[irq] = high;
+}
+
+bool Nvic::enabled(int exception) const {
+  return enabled_[exception];
+}
+
+void Nvic::set_enabled(int exception, bool on) {
+  enabled_[exception] = on;
+}
+
+bool Nvic::pending(int exception) const {
+  if (latched_[exception]) return true;
+  return exception >= kFirstIrq && lines_[exception - kFirstIrq] && !active_[exception];
+}
+
+void Nvic::set_pending(int exception) {
+  latched_[exception] = true;
+}
+
+void Nvic::clear_pending(int exception) {
+  latched_[exception] = false;
+}
+
+int Nvic::active_count() const {
+  int n = 0;
+  for (bool a : active_) n += a;
+  return n;
+}
+
+int Nvic::priority(int exception) const {
+  switch (exception) {
+    case kReset:
+      return -3;
+    case kNmi:
+      return -2;
+    case kHardFault:
+      return -1;
+    default:
+      return priority_[exception];
+  }
+}
+
+void Nvic::set_priority(int exception, std::uint8_t value) {
+  if (exception > kHardFault) priority_[exception] = value & kPriorityMask;
+}
+
+// Only the group part of a priority decides preemption; PRIGROUP sets where it ends.
+int Nvic::group(int priority) const {
+  if (priority < 0) return priority;
+  int sub_bits = static_cast<int>(prigroup_) + 1;
+  return priority >> sub_bits << sub_bits;
+}
+
+int Nvic::group_priority_of_active(int skip) const {
+  int best = kThreadPriority;
+  for (int e = 1; e < kExceptionCount; ++e) {
+    if (active_[e] && e != skip && group(priority(e)) < best) best = group(priority(e));
+  }
+  return best;
+}
+
+static int with_masks(int running, const PriorityMasks& masks, int group_basepri) {
+  if (masks.faultmask) return std::min(running, -1);
+  if (masks.primask) running = std::min(running, 0);
+  if (masks.basepri != 0) running = std::min(running, group_basepri);
+  return running;
+}
+
+int Nvic::execution_priority(const PriorityMasks& masks) const {
+  return with_masks(group_priority_of_active(0), masks, group(masks.basepri & kPriorityMask));
+}
+
+int Nvic::execution_priority_without(int returning, const PriorityMasks& masks) const {
+  // FAULTMASK is cleared by every exception return except one from NMI.
+  PriorityMasks after = masks;
+  if (returning != kNmi) after.faultmask = false;
+  return with_masks(group_priority_of_active(returning), after,
+                    group(masks.basepri & kPriorityMask));
+}
+
+std::optional<int> Nvic::highest_pending() const {
+  std::optional<int> best;
+  for (int e = 1; e < kExceptionCount; ++e) {
+    if (!pending(e) || !enabled_[e]) continue;
+    // Equal priority: the lower exception number wins, which the scan order gives.
+    if (!best || priority(e) < priority(*best)) best = e;
+  }
+  return best;
+}
+
+bool Nvic::preempts(int exception, int current) const {
+  return group(priority(exception)) < current;
+}
+
+void Nvic::activate(int exception) {
+  latched_[exception] = false;
+  active_[exception] = true;
+}
+
+void Nvic::deactivate(int exception) {
+  active_[exception] = false;
+  // A level interrupt whose line is still high pends again by itself (see pending()).
+}
+
+}  // namespace velmor

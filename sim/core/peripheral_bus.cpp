@@ -1,0 +1,189 @@
+#include "core/peripheral_bus.hpp"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+namespace velmor {
+
+namespace {
+
+std::uint32_t width_mask(unsigned width) {
+  return width >= 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+}
+
+}  // namespace
+
+void PeripheralBus::map(const regmap::Peripheral& peripheral, Device& device) {
+  for (const auto& w : windows_) {
+    const auto& p = *w.peripheral;
+    if (peripheral.base < p.base + p.size && p.base < peripheral.base + peripheral.size) {
+      throw std::invalid_argument(fmt::format("{} at 0x{:08x} overlaps {} at 0x{:08x}",
+                                              peripheral.name, peripheral.base, p.name, p.base));
+    }
+  }
+  windows_.push_back({&peripheral, &device});
+}
+
+void PeripheralBus::reset_devices() {
+  for (auto& w : windows_) w.device->reset();
+}
+
+std::optional<PeripheralBus::Target> PeripheralBus::register_at(std::uint32_t address) {
+  for (const auto& w : windows_) {
+    const auto& p = *w.peripheral;
+    if (address < p.base || address - p.base >= p.size) continue;
+    for (const auto& r : p.registers) {
+      if (p.base + r.offset == address) return Target{&w, &r};
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<PeripheralBus::Target> PeripheralBus::register_containing(std::uint32_t address) {
+  for (const auto& w : windows_) {
+    const auto& p = *w.peripheral;
+    if (address < p.base || address - p.base >= p.size) continue;
+    for (const auto& r : p.registers) {
+      std::uint32_t start = p.base + r.offset;
+      if (address >= start && address - start < r.width) return Target{&w, &r};
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> PeripheralBus::read(std::uint32_t address, unsigned width,
+                                                 AccessContext at) {
+  auto t = register_at(address);
+  if (!t || t->reg->width != width) return std::nullopt;
+  // A write-only register reads as zero and the device never sees the read.
+  std::uint32_t value = 0;
+  if (t->reg->readable) {
+    value = t->window->device->read(t->reg->offset, width) & width_mask(width);
+    ++device_accesses_;
+  }
+  trace_.record({at.tick, at.pc, address, static_cast<std::uint8_t>(width), false, value,
+                 t->window->peripheral->name, t->reg->name, false});
+  return value;
+}
+
+bool PeripheralBus::write(std::uint32_t address, unsigned width, std::uint32_t value,
+                          AccessContext at) {
+  auto t = register_at(address);
+  if (!t || t->reg->width != width) return false;
+  value &= width_mask(width);
+  // A read-only register ignores writes; the trace still shows what the firmware did.
+  trace_.record({at.tick, at.pc, address, static_cast<std::uint8_t>(width), true, value,
+                 t->window->peripheral->name, t->reg->name, false});
+  if (t->reg->writable) {
+    t->window->device->write(t->reg->offset, width, value);
+    ++device_accesses_;
+  }
+  return true;
+}
+
+std::string_view PeripheralBus::alias_name(const regmap::Register& reg, unsigned bit) {
+  auto [it, added] = alias_names_.try_emplace({&reg, bit});
+  if (added) it->second = fmt::format("{}.{}", reg.name, bit);
+  return it->second;
+}
+
+// Alias word n covers bit n % 8 of byte n / 8 of the peripheral region.
+static void alias_target(std::uint32_t address, std::uint32_t& byte_address, unsigned& bit) {
+  std::uint32_t word = (address - kBitbandBase) / 4;
+  byte_address = kPeripheralBase + word / 8;
+  bit = word % 8;
+}
+
+std::optional<std::uint32_t> PeripheralBus::read_alias(std::uint32_t address, unsigned width,
+                                                       AccessContext at) {
+  std::uint32_t byte_address;
+  unsigned byte_bit;
+  alias_target(address, byte_address, byte_bit);
+  auto t = register_containing(byte_address);
+  if (!t || width != 4 || address % 4 != 0 || !t->reg->readable) return std::nullopt;
+  std::uint32_t reg_address = t->window->peripheral->base + t->reg->offset;
+  unsigned bit = (byte_address - reg_address) * 8 + byte_bit;
+  std::uint32_t reg_value = t->window->device->read(t->reg->offset, t->reg->width);
+  ++device_accesses_;
+  std::uint32_t value = reg_value >> bit & 1;
+  const auto& name = t->window->peripheral->name;
+  trace_.record({at.tick, at.pc, address, 4, false, value, name, alias_name(*t->reg, bit), true});
+  BusAccess underlying{at.tick,       at.pc,        reg_address,
+                       t->reg->width, false,        reg_value & width_mask(t->reg->width),
+                       name,          t->reg->name, true};
+  underlying.from_alias = true;
+  trace_.record(underlying);
+  return value;
+}
+
+bool PeripheralBus::write_alias(std::uint32_t address, unsigned width, std::uint32_t value,
+                                AccessContext at) {
+  std::uint32_t byte_address;
+  unsigned byte_bit;
+  alias_target(address, byte_address, byte_bit);
+  auto t = register_containing(byte_address);
+  if (!t || width != 4 || address % 4 != 0 || !t->reg->readable || !t->reg->writable) {
+    return false;
+  }
+  std::uint32_t reg_address = t->window->peripheral->base + t->reg->offset;
+  unsigned bit = (byte_address - reg_address) * 8 + byte_bit;
+  const auto& name = t->window->peripheral->name;
+  trace_.record({at.tick, at.pc, address, 4, true, value, name, alias_name(*t->reg, bit), true});
+  // One read-modify-write of the whole register, with nothing in between.
+  Device& device = *t->window->device;
+  std::uint32_t old_value = device.read(t->reg->offset, t->reg->width) & width_mask(t->reg->width);
+  std::uint32_t new_value = (old_value & ~(1u << bit)) | ((value & 1u) << bit);
+  device.write(t->reg->offset, t->reg->width, new_value);
+  device_accesses_ += 2;
+  BusAccess read_part{at.tick,   at.pc, reg_address,  t->reg->width, false,
+                      old_value, name,  t->reg->name, true};
+  read_part.from_alias = true;
+  BusAccess write_part = read_part;
+  write_part.write = true;
+  write_part.value = new_value;
+  trace_.record(read_part);
+  trace_.record(write_part);
+  return true;
+}
+
+std::optional<std::uint8_t> PeripheralBus::peek_byte(std::uint32_t address) {
+  if (address >= kBitbandBase && address - kBitbandBase < kBitbandSize) {
+    std::uint32_t byte_address;
+    unsigned byte_bit;
+    alias_target(address & ~3u, byte_address, byte_bit);
+    auto t = register_containing(byte_address);
+    if (!t) return std::nullopt;
+    if (address % 4 != 0) return 0;
+    std::uint32_t reg_address = t->window->peripheral->base + t->reg->offset;
+    unsigned bit = (byte_address - reg_address) * 8 + byte_bit;
+    return t->window->device->peek(t->reg->offset, t->reg->width) >> bit & 1;
+  }
+  auto t = register_containing(address);
+  if (!t) return std::nullopt;
+  std::uint32_t reg_address = t->window->peripheral->base + t->reg->offset;
+  std::uint32_t value = t->window->device->peek(t->reg->offset, t->reg->width);
+  return static_cast<std::uint8_t>(value >> (8 * (address - reg_address)));
+}
+
+bool PeripheralBus::poke_bytes(std::uint32_t address, const std::uint8_t* data, std::size_t size) {
+  std::size_t n = 0;
+  while (n < size) {
+    auto t = register_containing(address + static_cast<std::uint32_t>(n));
+    if (!t || !t->reg->writable) return false;
+    std::uint32_t reg_address = t->window->peripheral->base + t->reg->offset;
+    std::uint32_t value = t->window->device->peek(t->reg->offset, t->reg->width);
+    for (unsigned b = 0; b < t->reg->width; ++b) {
+      std::uint32_t at = reg_address + b;
+      if (at < address || at - address >= size) continue;
+      value = (value & ~(0xFFu << (8 * b))) | std::uint32_t{data[at - address]} << (8 * b);
+      ++n;
+    }
+    t->window->device->write(t->reg->offset, t->reg->width, value & width_mask(t->reg->width));
+  }
+  return true;
+}
+
+}  // namespace velmor

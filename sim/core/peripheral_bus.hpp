@@ -1,0 +1,71 @@
+// The peripheral region: accesses dispatched by address to the mapped devices, checked against
+// their register maps, and the bit-band alias region that reaches single bits of them.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/access_trace.hpp"
+#include "core/device.hpp"
+#include "regmap/register_map.hpp"
+
+namespace velmor {
+
+inline constexpr std::uint32_t kPeripheralBase = 0x40000000;
+inline constexpr std::uint32_t kPeripheralSize = 0x00100000;
+inline constexpr std::uint32_t kBitbandBase = 0x42000000;
+inline constexpr std::uint32_t kBitbandSize = 0x02000000;
+
+// Where and when an access happens, for the trace.
+struct AccessContext {
+  Tick tick;
+  std::uint32_t pc;
+};
+
+class PeripheralBus {
+ public:
+  explicit PeripheralBus(AccessTrace& trace) : trace_(trace) {}
+
+  // Throws std::invalid_argument when the window overlaps one already mapped.
+  void map(const regmap::Peripheral& peripheral, Device& device);
+  void reset_devices();
+
+  // CPU accesses; nothing on a bus error.
+  std::optional<std::uint32_t> read(std::uint32_t address, unsigned width, AccessContext at);
+  bool write(std::uint32_t address, unsigned width, std::uint32_t value, AccessContext at);
+  std::optional<std::uint32_t> read_alias(std::uint32_t address, unsigned width, AccessContext at);
+  bool write_alias(std::uint32_t address, unsigned width, std::uint32_t value, AccessContext at);
+
+  // Debugger access, never traced: reads peek at registers without side effects; a write
+  // changes the bytes given and keeps the rest of each register it touches.
+  std::optional<std::uint8_t> peek_byte(std::uint32_t address);
+  bool poke_bytes(std::uint32_t address, const std::uint8_t* data, std::size_t size);
+
+  // Counts every access that reached a device; a wait loop that changes it is not idle.
+  std::uint64_t device_accesses() const { return device_accesses_; }
+
+ private:
+  struct Window {
+    const regmap::Peripheral* peripheral;
+    Device* device;
+  };
+  struct Target {
+    const Window* window;
+    const regmap::Register* reg;
+  };
+  // The register that starts exactly at `address`.
+  std::optional<Target> register_at(std::uint32_t address);
+  // The register whose bytes include `address`.
+  std::optional<Target> register_containing(std::uint32_t address);
+  std::string_view alias_name(const regmap::Register& reg, unsigned bit);
+
+  AccessTrace& trace_;
+  std::vector<Window> windows_;
+  std::map<std::pair<const regmap::Register*, unsigned>, std::string> alias_names_;
+  std::uint64_t device_accesses_ = 0;
+};
+
+}  // namespace velmor

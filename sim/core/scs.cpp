@@ -1,0 +1,305 @@
+#include "core/scs.hpp"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace velmor {
+
+namespace {
+
+constexpr std::uint32_t kCpuid = 0x412FC231;  // Cortex-M3 r2p1
+constexpr std::uint32_t kCcrReset = 1u << 9;  // STKALIGN: 8-byte aligned exception frames
+constexpr std::uint32_t kAircrKey = 0x05FA;
+constexpr std::uint32_t kAircrReadKey = 0xFA05;
+
+// Offsets of the registers.
+constexpr std::uint32_t kIctr = 0x004;
+constexpr std::uint32_t kIser = 0x100, kIcer = 0x180, kIspr = 0x200, kIcpr = 0x280, kIabr = 0x300;
+constexpr std::uint32_t kIpr = 0x400, kIprEnd = 0x4F0;
+constexpr std::uint32_t kCpuidOffset = 0xD00, kIcsr = 0xD04, kVtor = 0xD08, kAircr = 0xD0C;
+constexpr std::uint32_t kScr = 0xD10, kCcr = 0xD14, kShpr = 0xD18, kShprEnd = 0xD24;
+constexpr std::uint32_t kShcsr = 0xD24, kCfsr = 0xD28, kHfsr = 0xD2C, kMmfar = 0xD34;
+constexpr std::uint32_t kBfar = 0xD38, kStir = 0xF00;
+
+bool in(std::uint32_t offset, std::uint32_t first, std::uint32_t end) {
+  return offset >= first && offset < end;
+}
+
+// Bit b of word k of an ISER-style bank is device interrupt 32k + b.
+int bank_irq(std::uint32_t offset, std::uint32_t bank, unsigned bit) {
+  return static_cast<int>((offset - bank) / 4 * 32 + bit);
+}
+
+// Registers that take byte and halfword accesses besides words.
+bool sub_word_allowed(std::uint32_t offset) {
+  return in(offset, kIpr, kIprEnd) || in(offset, kShpr, kShprEnd) || in(offset, kCfsr, kCfsr + 4);
+}
+
+bool width_ok(std::uint32_t offset, unsigned width) {
+  if (width == 4) return offset % 4 == 0;
+  if (!sub_word_allowed(offset)) return false;
+  return (width == 1 || width == 2) && offset % width == 0;
+}
+
+struct NamedOffset {
+  std::uint32_t offset;
+  std::string name;
+};
+
+const std::vector<NamedOffset>& register_names() {
+  static const std::vector<NamedOffset> names = [] {
+    std::vector<NamedOffset> v;
+    auto bank = [&](const char* name, std::uint32_t base, int words) {
+      for (int k = 0; k < words; ++k) {
+        v.push_back({base + 4u * k, std::string(name) + "[" + std::to_string(k) + "]"});
+      }
+    };
+    v.push_back({kIctr, "ICTR"});
+    bank("ISER", kIser, 8);
+    bank("ICER", kIcer, 8);
+    bank("ISPR", kIspr, 8);
+    bank("ICPR", kIcpr, 8);
+    bank("IABR", kIabr, 8);
+    bank("IPR", kIpr, 60);
+    for (auto [offset, name] :
+         std::initializer_list<std::pair<std::uint32_t, const char*>>{{kCpuidOffset, "CPUID"},
+                                                                      {kIcsr, "ICSR"},
+                                                                      {kVtor, "VTOR"},
+                                                                      {kAircr, "AIRCR"},
+                                                                      {kScr, "SCR"},
+                                                                      {kCcr, "CCR"},
+                                                                      {kShpr, "SHPR1"},
+                                                                      {kShpr + 4, "SHPR2"},
+                                                                      {kShpr + 8, "SHPR3"},
+                                                                      {kShcsr, "SHCSR"},
+                                                                      {kCfsr, "CFSR"},
+                                                                      {kHfsr, "HFSR"},
+                                                                      {kMmfar, "MMFAR"},
+                                                                      {kBfar, "BFAR"},
+                                                                      {kStir, "STIR"}}) {
+      v.push_back({offset, name});
+    }
+    return v;
+  }();
+  return names;
+}
+
+}  // namespace
+
+void SystemControlSpace::reset() {
+  vtor_ = 0;
+  scr_ = 0;
+  ccr_ = kCcrReset;
+  shcsr_ = 0;
+  cfsr_ = 0;
+  hfsr_ = 0;
+  bfar_ = 0;
+  mmfar_ = 0;
+  active_vector_ = 0;
+  reset_requested_ = false;
+}
+
+std::string_view SystemControlSpace::block_name(std::uint32_t offset) {
+  if (in(offset, kIser, kIprEnd) || offset == kStir) return "NVIC";
+  if (in(offset, kCpuidOffset, 0xD40)) return "SCB";
+  return "SCS";
+}
+
+std::string_view SystemControlSpace::register_name(std::uint32_t offset) {
+  for (const auto& r : register_names()) {
+    if (offset >= r.offset && offset < r.offset + 4) return r.name;
+  }
+  return "";
+}
+
+bool SystemControlSpace::take_reset_request() {
+  bool requested = reset_requested_;
+  reset_requested_ = false;
+  return requested;
+}
+
+void SystemControlSpace::record_fault(std::uint32_t cfsr_bits,
+                                      std::optional<std::uint32_t> bus_address) {
+  cfsr_ |= cfsr_bits;
+  if (bus_address) {
+    cfsr_ |= fault_status::kBusFaultAddressValid;
+    bfar_ = *bus_address;
+  }
+}
+
+std::uint32_t SystemControlSpace::read_icsr() const {
+  std::uint32_t value = static_cast<std::uint32_t>(active_vector_) & 0x1FF;
+  auto next = nvic_.highest_pending();
+  if (next) value |= static_cast<std::uint32_t>(*next) << 12;
+  bool irq_pending = false;
+  for (int e = kFirstIrq; e < kExceptionCount; ++e) irq_pending |= nvic_.pending(e);
+  if (irq_pending) value |= 1u << 22;
+  if (nvic_.active_count() <= 1) value |= 1u << 11;  // RETTOBASE
+  if (nvic_.pending(kSysTick)) value |= 1u << 26;
+  if (nvic_.pending(kPendSv)) value |= 1u << 28;
+  if (nvic_.pending(kNmi)) value |= 1u << 31;
+  return value;
+}
+
+void SystemControlSpace::write_icsr(std::uint32_t value) {
+  if (value & (1u << 31)) nvic_.set_pending(kNmi);
+  if (value & (1u << 28)) nvic_.set_pending(kPendSv);
+  if (value & (1u << 27)) nvic_.clear_pending(kPendSv);
+  if (value & (1u << 26)) nvic_.set_pending(kSysTick);
+  if (value & (1u << 25)) nvic_.clear_pending(kSysTick);
+}
+
+std::uint32_t SystemControlSpace::read_priority_bytes(int first, unsigned count) const {
+  std::uint32_t value = 0;
+  for (unsigned k = 0; k < count; ++k) {
+    int e = first + static_cast<int>(k);
+    if (e < kExceptionCount) value |= std::uint32_t{nvic_.priority_byte(e)} << (8 * k);
+  }
+  return value;
+}
+
+void SystemControlSpace::write_priority_bytes(int first, unsigned count, std::uint32_t value) {
+  for (unsigned k = 0; k < count; ++k) {
+    int e = first + static_cast<int>(k);
+    if (e < kExceptionCount) nvic_.set_priority(e, static_cast<std::uint8_t>(value >> (8 * k)));
+  }
+}
+
+std::optional<std::uint32_t> SystemControlSpace::read(std::uint32_t offset, unsigned width) const {
+  if (!width_ok(offset, width)) return std::nullopt;
+  if (in(offset, kIpr, kIprEnd)) {
+    return read_priority_bytes(kFirstIrq + static_cast<int>(offset - kIpr), width);
+  }
+  if (in(offset, kShpr, kShprEnd)) {
+    return read_priority_bytes(4 + static_cast<int>(offset - kShpr), width);
+  }
+  if (in(offset, kCfsr, kCfsr + 4))
+    return cfsr_ >> (8 * (offset - kCfsr)) & (0xFFFFFFFFu >> (32 - 8 * width));
+  if (in(offset, kIser, kIabr + 0x20)) {
+    std::uint32_t bank = offset & ~0x7Fu;
+    std::uint32_t value = 0;
+    for (unsigned bit = 0; bit < 32; ++bit) {
+      int irq = bank_irq(offset, bank, bit);
+      if (irq >= kDeviceIrqCount) break;
+      int e = kFirstIrq + irq;
+      bool set = bank == kIser || bank == kIcer ? nvic_.enabled(e)
+                 : bank == kIabr                ? nvic_.active(e)
+                                                : nvic_.pending(e);
+      value |= std::uint32_t{set} << bit;
+    }
+    return value;
+  }
+  switch (offset) {
+    case kIctr:
+      return (kDeviceIrqCount + 31) / 32 - 1;
+    case kCpuidOffset:
+      return kCpuid;
+    case kIcsr:
+      return read_icsr();
+    case kVtor:
+      return vtor_;
+    case kAircr:
+      return kAircrReadKey << 16 | nvic_.priority_group() << 8;
+    case kScr:
+      return scr_;
+    case kCcr:
+      return ccr_;
+    case kShcsr: {
+      std::uint32_t value = shcsr_ & 0x70000;
+      if (nvic_.active(kMemManage)) value |= 1u << 0;
+      if (nvic_.active(kBusFault)) value |= 1u << 1;
+      if (nvic_.active(kUsageFault)) value |= 1u << 3;
+      if (nvic_.active(kSvCall)) value |= 1u << 7;
+      if (nvic_.active(kDebugMonitor)) value |= 1u << 8;
+      if (nvic_.active(kPendSv)) value |= 1u << 10;
+      if (nvic_.active(kSysTick)) value |= 1u << 11;
+      if (nvic_.pending(kSvCall)) value |= 1u << 15;
+      return value;
+    }
+    case kHfsr:
+      return hfsr_;
+    case kMmfar:
+      return mmfar_;
+    case kBfar:
+      return bfar_;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool SystemControlSpace::write(std::uint32_t offset, unsigned width, std::uint32_t value) {
+  if (!width_ok(offset, width)) return false;
+  if (in(offset, kIpr, kIprEnd)) {
+    write_priority_bytes(kFirstIrq + static_cast<int>(offset - kIpr), width, value);
+    return true;
+  }
+  if (in(offset, kShpr, kShprEnd)) {
+    write_priority_bytes(4 + static_cast<int>(offset - kShpr), width, value);
+    return true;
+  }
+  if (in(offset, kCfsr, kCfsr + 4)) {
+    cfsr_ &= ~(value << (8 * (offset - kCfsr)));  // write one to clear
+    return true;
+  }
+  if (in(offset, kIser, kIabr + 0x20)) {
+    std::uint32_t bank = offset & ~0x7Fu;
+    if (bank == kIabr) return true;  // read-only
+    for (unsigned bit = 0; bit < 32; ++bit) {
+      int irq = bank_irq(offset, bank, bit);
+      if (irq >= kDeviceIrqCount) break;
+      if (!(value & (1u << bit))) continue;  // writing 0 has no effect
+      int e = kFirstIrq + irq;
+      if (bank == kIser) nvic_.set_enabled(e, true);
+      if (bank == kIcer) nvic_.set_enabled(e, false);
+      if (bank == kIspr) nvic_.set_pending(e);
+      if (bank == kIcpr) nvic_.clear_pending(e);
+    }
+    return true;
+  }
+  switch (offset) {
+    case kIcsr:
+      write_icsr(value);
+      return true;
+    case kVtor:
+      vtor_ = value & 0x3FFFFF80;
+      return true;
+    case kAircr:
+      if (value >> 16 != kAircrKey) return true;  // ignored without the key
+      nvic_.set_priority_group(value >> 8 & 7);
+      if (value & (1u << 2)) reset_requested_ = true;
+      return true;
+    case kScr:
+      scr_ = value & 0x16;
+      return true;
+    case kCcr:
+      ccr_ = value & 0x31B;
+      return true;
+    case kShcsr:
+      shcsr_ = value & 0x70000;
+      nvic_.set_enabled(kMemManage, value & (1u << 16));
+      nvic_.set_enabled(kBusFault, value & (1u << 17));
+      nvic_.set_enabled(kUsageFault, value & (1u << 18));
+      return true;
+    case kHfsr:
+      hfsr_ &= ~value;
+      return true;
+    case kMmfar:
+      mmfar_ = value;
+      return true;
+    case kBfar:
+      bfar_ = value;
+      return true;
+    case kStir:
+      if ((value & 0x1FF) < kDeviceIrqCount)
+        nvic_.set_pending(kFirstIrq + static_cast<int>(value & 0x1FF));
+      return true;
+    case kIctr:
+    case kCpuidOffset:
+      return true;  // read-only: writes are ignored
+    default:
+      return false;
+  }
+}
+
+}  // namespace velmor

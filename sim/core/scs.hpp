@@ -1,0 +1,71 @@
+// The System Control Space at 0xE000E000: the NVIC registers (ISER, ICER, ISPR, ICPR, IABR,
+// IPR, STIR) and the part of the System Control Block a core needs (CPUID, ICSR, VTOR, AIRCR,
+// SCR, CCR, SHPR, SHCSR and the fault status registers).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/nvic.hpp"
+
+namespace velmor {
+
+inline constexpr std::uint32_t kScsBase = 0xE000E000;
+inline constexpr std::uint32_t kScsSize = 0x1000;
+
+// Fault status bits, as the CFSR and HFSR report them.
+namespace fault_status {
+inline constexpr std::uint32_t kPreciseBusError = 1u << 9;  // PRECISERR
+inline constexpr std::uint32_t kBusFaultAddressValid = 1u << 15;
+inline constexpr std::uint32_t kStackingBusError = 1u << 12;  // STKERR
+inline constexpr std::uint32_t kUnstackingBusError = 1u << 11;
+inline constexpr std::uint32_t kUndefinedInstruction = 1u << 16;
+inline constexpr std::uint32_t kInvalidState = 1u << 17;
+inline constexpr std::uint32_t kInvalidPc = 1u << 18;   // bad EXC_RETURN
+inline constexpr std::uint32_t kForced = 1u << 30;      // HFSR: escalated to HardFault
+inline constexpr std::uint32_t kVectorTable = 1u << 1;  // HFSR: vector fetch failed
+}  // namespace fault_status
+
+class SystemControlSpace {
+ public:
+  explicit SystemControlSpace(Nvic& nvic) : nvic_(nvic) {}
+  void reset();
+
+  // Offsets from kScsBase. Nothing when no register answers at that offset and width.
+  std::optional<std::uint32_t> read(std::uint32_t offset, unsigned width) const;
+  bool write(std::uint32_t offset, unsigned width, std::uint32_t value);
+
+  // For the trace: "NVIC", "SCB" or "SCS", and the register ("ISER[0]", "ICSR").
+  static std::string_view block_name(std::uint32_t offset);
+  static std::string_view register_name(std::uint32_t offset);
+
+  std::uint32_t vtor() const { return vtor_; }
+  bool stack_align_8() const { return (ccr_ & (1u << 9)) != 0; }
+  bool nonbase_thread_enable() const { return (ccr_ & 1u) != 0; }
+  void set_active_vector(int exception) { active_vector_ = exception; }
+  // AIRCR.SYSRESETREQ was written; cleared by reading.
+  bool take_reset_request();
+
+  void record_fault(std::uint32_t cfsr_bits, std::optional<std::uint32_t> bus_address);
+  void record_hard_fault(std::uint32_t hfsr_bits) { hfsr_ |= hfsr_bits; }
+
+ private:
+  std::uint32_t read_icsr() const;
+  void write_icsr(std::uint32_t value);
+  std::uint32_t read_priority_bytes(int first_exception, unsigned count) const;
+  void write_priority_bytes(int first_exception, unsigned count, std::uint32_t value);
+
+  Nvic& nvic_;
+  std::uint32_t vtor_ = 0;
+  std::uint32_t scr_ = 0;
+  std::uint32_t ccr_ = 0;
+  std::uint32_t shcsr_ = 0;
+  std::uint32_t cfsr_ = 0;
+  std::uint32_t hfsr_ = 0;
+  std::uint32_t bfar_ = 0;
+  std::uint32_t mmfar_ = 0;
+  int active_vector_ = 0;
+  bool reset_requested_ = false;
+};
+
+}  // namespace velmor

@@ -1,0 +1,67 @@
+// Finds the loops a core waits in: a short backward loop whose iterations only load, compare
+// and branch. Such a loop that leaves every register as it found it, and touches no device,
+// spins unchanged until an event or an interrupt, so the machine may skip its iterations
+// (idle fast-forward) or, in a handler, report a lockup.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace velmor {
+
+inline constexpr std::uint32_t kMaxLoopBytes = 32;
+
+// What the instructions of a loop body say, read from memory by `fetch`.
+struct LoopBody {
+  unsigned instructions = 0;
+  bool branch_to_self = false;  // a single "b ." instruction
+};
+// Nothing when an instruction between head and the branch at tail may store, call, change
+// the stack or the masks, or is not understood; the body must end in a branch to head.
+std::optional<LoopBody> decode_wait_loop(
+    std::uint32_t head, std::uint32_t tail,
+    const std::function<std::optional<std::uint16_t>(std::uint32_t)>& fetch);
+
+// Watches the stream of executed addresses (from the code hook, so it must be cheap).
+class WaitLoopDetector {
+ public:
+  // Call when a slice starts: the previous address no longer precedes the next one.
+  void restart() { last_ = 0xFFFFFFFF; }
+  // True when execution should stop before `address`: a loop head worth checking, or the
+  // end of the iteration being probed.
+  bool observe(std::uint32_t address) {
+    std::uint32_t previous = last_;
+    last_ = address;
+    if (address > previous || previous - address > kMaxLoopBytes) return false;
+    return backward_branch(address, previous);
+  }
+
+  std::uint32_t head() const { return head_; }
+  std::uint32_t tail() const { return tail_; }
+  bool probing() const { return probing_; }
+  void begin_probe() { probing_ = true; }
+  void end_probe() { probing_ = false; }
+  // The loop is not idle now; look again only after many more rounds.
+  void reject();
+  // Forget everything (new firmware, reset).
+  void clear();
+
+ private:
+  bool backward_branch(std::uint32_t address, std::uint32_t previous);
+  unsigned rounds_needed(std::uint32_t head) const;
+
+  struct Rejection {
+    std::uint32_t head = 0xFFFFFFFF;
+    unsigned count = 0;
+  };
+  std::uint32_t last_ = 0xFFFFFFFF;
+  std::uint32_t head_ = 0xFFFFFFFF;
+  std::uint32_t tail_ = 0;
+  unsigned rounds_ = 0;
+  bool probing_ = false;
+  std::array<Rejection, 8> rejections_{};
+  unsigned next_rejection_ = 0;
+};
+
+}  // namespace velmor

@@ -1,0 +1,39 @@
+// Reset entry from the vector table and calling firmware functions under AAPCS.
+#include "probe_fixture.hpp"
+
+namespace velmor::testing {
+namespace {
+
+TEST_F(ProbeTest, ResetTakesStackPointerAndEntryFromTheVectorTable) {
+  EXPECT_EQ(machine.reg(13), 0x20001000u);
+  EXPECT_EQ(machine.reg(15), address_of("Reset_Handler"));
+  EXPECT_EQ(machine.reg(16), 0x01000000u);  // Thumb, thread mode, no exception
+  EXPECT_EQ(machine.run_instructions(3), StopReason::Deadline);
+  EXPECT_EQ(global("boot_marker"), 0xB007u);
+  EXPECT_EQ(machine.now(), 3u);
+}
+
+TEST_F(ProbeTest, CallReturnsResultAndRestoresCallerRegisters) {
+  auto expected = [](std::uint32_t n) {
+    std::uint32_t sum = 0, k = 7;
+    for (; n > 0; --n, k += 3) sum = (sum ^ k) * 9;
+    return sum;
+  };
+  std::uint32_t pc = machine.reg(15);
+  auto result = call_function(machine, "compute", {100});
+  EXPECT_EQ(result.r0, expected(100));
+  EXPECT_EQ(result.instructions, 2 + 5 * 100 + 2u);  // set-up, loop, exit
+  EXPECT_EQ(machine.reg(15), pc);
+}
+
+TEST_F(ProbeTest, CallOfAMissingFunctionNamesIt) {
+  try {
+    call_function(machine, "NoSuchFunction");
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("NoSuchFunction"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace velmor::testing
