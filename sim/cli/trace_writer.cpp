@@ -50,6 +50,22 @@ std::string trace_header() {
   return "# time (us, 16 MHz tick count), pc, register, bits, R/W, value\n";
 }
 
+// "DioCfgPin+0xc" rather than "DioCfgPin(QEL_GPIO_TypeDef*, int, int)+0xc": the firmware's
+// function names are unique, and the parameter lists would swamp the column.
+namespace {
+
+std::string where(std::uint32_t pc, const SymbolTable& symbols) {
+  std::string text = symbols.describe(pc);
+  const auto open = text.find('(');
+  if (open != std::string::npos) {
+    const auto plus = text.rfind('+');
+    text.erase(open, (plus == std::string::npos || plus < open ? text.size() : plus) - open);
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string format_access(const BusAccess& a, const SymbolTable& symbols) {
   // A tick is 1/16 us, so four decimals show every tick exactly.
   const std::string time =
@@ -57,7 +73,7 @@ std::string format_access(const BusAccess& a, const SymbolTable& symbols) {
   std::string reg = a.reg.empty() ? fmt::format("{}@0x{:08X}", a.peripheral, a.address)
                                   : fmt::format("{}.{}", a.peripheral, a.reg);
   if (a.bitband) reg += fmt::format(" (bit-band 0x{:08X})", a.address);
-  return fmt::format("{:>16}  {:<28} {:<24} {:>2}  {}  0x{:0{}X}\n", time, symbols.describe(a.pc),
+  return fmt::format("{:>16}  {:<24} {:<18} {:>2}  {}  0x{:0{}X}\n", time, where(a.pc, symbols),
                      reg, a.width * 8, a.write ? 'W' : 'R', a.value, a.width * 2);
 }
 
