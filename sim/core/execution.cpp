@@ -65,13 +65,16 @@ bool on_invalid_memory(uc_engine*, uc_mem_type type, std::uint64_t address, int 
 // QEMU exception numbers that reach the interrupt hook.
 constexpr std::uint32_t kExcpSwi = 2;
 constexpr std::uint32_t kExcpPrefetchAbort = 3;
+constexpr std::uint32_t kExcpExceptionExit = 8;
 constexpr std::uint32_t kExcpBkpt = 7;
 
 void on_interrupt(uc_engine* uc, std::uint32_t number, void* user) {
   auto& m = impl(user);
-  if (number == kExcpPrefetchAbort) {
-    // QEMU refuses to fetch from the execute-never system region itself (EXC_RETURN values
-    // and the call sentinel lie there); the PC holds the address it tried.
+  if (number == kExcpPrefetchAbort || number == kExcpExceptionExit) {
+    // A branch into the execute-never system region, where the EXC_RETURN values and the
+    // call sentinel lie: QEMU either refuses the fetch or, when it sees the IPSR we set,
+    // announces an exception return of its own. Either way the PC holds the target, and
+    // the exception return is ours to do.
     m.fetch_fault = m.read_reg(UC_ARM_REG_PC) & ~1u;
   } else if (number == kExcpSwi) {
     m.svc_raised = true;

@@ -69,7 +69,11 @@ CallResult call_function(Machine& m, std::string_view function,
   }
   for (int r = 0; r <= 16; ++r) m.set_reg(r, saved[r]);
   if (reason != StopReason::Returned) {
-    throw std::runtime_error(fn.name + " " + stop_text(reason));
+    std::string text = fn.name + " " + stop_text(reason);
+    if (auto lock = m.lockup(); lock && reason == StopReason::Locked) {
+      text += " in " + lock->handler + ": " + lock->cause;
+    }
+    throw std::runtime_error(text);
   }
   return result;
 }
