@@ -67,14 +67,15 @@ CallResult call_function(Machine& m, std::string_view function,
     m.clear_trace();
     m.set_trace_enabled(false);
   }
-  for (int r = 0; r <= 16; ++r) m.set_reg(r, saved[r]);
   if (reason != StopReason::Returned) {
+    // The machine stays where it stopped, for the caller to look at.
     std::string text = fn.name + " " + stop_text(reason);
     if (auto lock = m.lockup(); lock && reason == StopReason::Locked) {
       text += " in " + lock->handler + ": " + lock->cause;
     }
     throw std::runtime_error(text);
   }
+  for (int r = 0; r <= 16; ++r) m.set_reg(r, saved[r]);
   return result;
 }
 

@@ -11,13 +11,15 @@ namespace velmor {
 
 struct CallResult {
   std::uint32_t r0 = 0;
-  std::vector<BusAccess> trace;   // the accesses of this call alone, in order
+  std::vector<BusAccess> trace;  // the accesses of this call alone, in order
   std::uint64_t instructions = 0;
 };
 
 // Runs `function` with up to four int arguments in r0-r3 on the current stack and returns
-// r0 once it returns. Throws std::runtime_error naming the function when it is not in the
-// symbol table, or when it does not return within `max_instructions`.
+// r0 once it returns; the caller's core registers are then put back. Throws
+// std::runtime_error naming the function when it is not in the symbol table, or when it does
+// not return within `max_instructions` (or locks up, or stops at a breakpoint); the machine
+// is then left where it stopped. The name may omit a C++ parameter list.
 CallResult call_function(Machine& m, std::string_view function,
                          std::initializer_list<std::uint32_t> args = {},
                          std::uint64_t max_instructions = 1'000'000);

@@ -1,0 +1,85 @@
+// Faults escalate to HardFault; a core left in a handler's endless loop is reported.
+#include "probe_fixture.hpp"
+
+namespace velmor::testing {
+namespace {
+
+std::uint32_t scs_word(Machine& m, std::uint32_t address) {
+  std::uint32_t value = 0;
+  EXPECT_TRUE(m.read_memory(address, &value, 4));
+  return value;
+}
+
+TEST_F(ProbeTest, LoadFromUnmappedAddressEndsInHardFault) {
+  EXPECT_THROW(call_function(machine, "load_unmapped"), std::runtime_error);
+  auto lock = machine.lockup();
+  ASSERT_TRUE(lock);
+  EXPECT_EQ(lock->handler, "HardFault_Handler");
+  EXPECT_NE(lock->cause.find("read of 0x50000000"), std::string::npos) << lock->cause;
+  EXPECT_EQ(machine.reg(16) & 0x1FF, 3u);
+  // The fault status registers tell the same: a precise bus error at that address, forced.
+  EXPECT_EQ(scs_word(machine, 0xE000ED28) & 0x8200, 0x8200u);
+  EXPECT_EQ(scs_word(machine, 0xE000ED38), 0x50000000u);
+  EXPECT_EQ(scs_word(machine, 0xE000ED2C), 1u << 30);
+  // The frame's return address is the faulting load.
+  std::uint32_t stacked_pc = 0;
+  machine.read_memory(machine.reg(13) + 24, &stacked_pc, 4);
+  EXPECT_EQ(stacked_pc, address_of("load_unmapped") + 4);
+}
+
+struct LockupCase {
+  const char* name;
+  std::vector<std::uint32_t> call;  // function arguments: what provokes it
+  const char* function;
+  const char* handler;
+  const char* cause;
+};
+
+class LockupTest : public ProbeTest, public ::testing::WithParamInterface<LockupCase> {};
+
+TEST_P(LockupTest, NamesTheHandlerAndTheCause) {
+  const auto& c = GetParam();
+  if (std::string(c.function) == "write32") {
+    // Enable the interrupt first, then pend it through ISPR.
+    call_function(machine, "enable_irq", {c.call[0]});
+    EXPECT_THROW(call_function(machine, "write32", {0xE000E200, 1u << c.call[0]}),
+                 std::runtime_error);
+  } else {
+    EXPECT_THROW(call_function(machine, c.function), std::runtime_error);
+  }
+  auto lock = machine.lockup();
+  ASSERT_TRUE(lock);
+  EXPECT_EQ(lock->handler, c.handler);
+  EXPECT_NE(lock->cause.find(c.cause), std::string::npos) << lock->cause;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, LockupTest,
+    ::testing::Values(
+        LockupCase{"UndefinedInstruction",
+                   {},
+                   "undefined_instruction",
+                   "HardFault_Handler",
+                   "undefined instruction"},
+        LockupCase{
+            "InterruptInDefaultHandler", {5}, "write32", "Default_Handler", "IRQ 5 has no handler"},
+        LockupCase{
+            "InterruptWithoutVector", {3}, "write32", "HardFault_Handler", "IRQ 3 has no handler"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProbeTest, ThreadModeIdleLoopIsNotALockup) {
+  EXPECT_EQ(machine.run_until(100'000), StopReason::Deadline);
+  EXPECT_FALSE(machine.lockup());
+  EXPECT_EQ(machine.now(), 100'000u);
+}
+
+TEST_F(ProbeTest, LockedCoreStillLetsTimePassToTheDeadline) {
+  EXPECT_THROW(call_function(machine, "load_unmapped"), std::runtime_error);
+  std::uint32_t pc = machine.reg(15);
+  EXPECT_EQ(machine.run_until(machine.now() + 50'000), StopReason::Deadline);
+  EXPECT_EQ(machine.reg(15), pc);
+  EXPECT_TRUE(machine.lockup());
+}
+
+}  // namespace
+}  // namespace velmor::testing
