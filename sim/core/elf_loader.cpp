@@ -69,7 +69,11 @@ class ElfFile {
 };
 
 void check_header(const std::string& path, const ElfFile& file, GElf_Ehdr& header) {
-  if (elf_kind(file.elf()) != ELF_K_ELF) refuse(path, "not an ELF file");
+  if (elf_kind(file.elf()) != ELF_K_ELF) {
+    char* raw = elf_rawfile(file.elf(), nullptr);
+    bool magic = raw && file.size() >= SELFMAG && std::memcmp(raw, ELFMAG, SELFMAG) == 0;
+    refuse(path, magic ? "truncated: the ELF header is incomplete" : "not an ELF file");
+  }
   int elf_class = gelf_getclass(file.elf());
   if (elf_class == ELFCLASS64) refuse(path, "64-bit ELF, expected a 32-bit ARM executable");
   if (elf_class != ELFCLASS32) refuse(path, "unknown ELF class, expected a 32-bit ARM executable");

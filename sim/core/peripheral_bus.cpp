@@ -29,14 +29,20 @@ void PeripheralBus::reset_devices() {
   for (auto& w : windows_) w.device->reset();
 }
 
-std::optional<PeripheralBus::Target> PeripheralBus::register_at(std::uint32_t address) {
+// Two registers may share an address (the UART's COMTX for writes, COMRX for reads): the one
+// that takes this kind of access is preferred.
+std::optional<PeripheralBus::Target> PeripheralBus::register_at(std::uint32_t address,
+                                                                bool write) {
   for (const auto& w : windows_) {
     const auto& p = *w.peripheral;
     if (address < p.base || address - p.base >= p.size) continue;
+    std::optional<Target> found;
     for (const auto& r : p.registers) {
-      if (p.base + r.offset == address) return Target{&w, &r};
+      if (p.base + r.offset != address) continue;
+      if (write ? r.writable : r.readable) return Target{&w, &r};
+      if (!found) found = Target{&w, &r};
     }
-    return std::nullopt;
+    return found;
   }
   return std::nullopt;
 }
@@ -56,7 +62,7 @@ std::optional<PeripheralBus::Target> PeripheralBus::register_containing(std::uin
 
 std::optional<std::uint32_t> PeripheralBus::read(std::uint32_t address, unsigned width,
                                                  AccessContext at) {
-  auto t = register_at(address);
+  auto t = register_at(address, false);
   if (!t || t->reg->width != width) return std::nullopt;
   // A write-only register reads as zero and the device never sees the read.
   std::uint32_t value = 0;
@@ -71,7 +77,7 @@ std::optional<std::uint32_t> PeripheralBus::read(std::uint32_t address, unsigned
 
 bool PeripheralBus::write(std::uint32_t address, unsigned width, std::uint32_t value,
                           AccessContext at) {
-  auto t = register_at(address);
+  auto t = register_at(address, true);
   if (!t || t->reg->width != width) return false;
   value &= width_mask(width);
   // A read-only register ignores writes; the trace still shows what the firmware did.

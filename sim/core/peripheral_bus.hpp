@@ -57,7 +57,7 @@ class PeripheralBus {
     const regmap::Register* reg;
   };
   // The register that starts exactly at `address`.
-  std::optional<Target> register_at(std::uint32_t address);
+  std::optional<Target> register_at(std::uint32_t address, bool write);
   // The register whose bytes include `address`.
   std::optional<Target> register_containing(std::uint32_t address);
   std::string_view alias_name(const regmap::Register& reg, unsigned bit);
