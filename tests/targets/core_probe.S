@@ -7,6 +7,7 @@
   .thumb
 
   .equ PROBE_ACK, 0x40001004
+  .equ PROBE_STATUS, 0x40001010
   .equ NVIC_ISER, 0xE000E100
   .equ NVIC_IPR, 0xE000E400
   .equ INITIAL_SP, 0x20001000
@@ -248,6 +249,15 @@ compute_loop:
   subs r0, r0, #1
   bne compute_loop
   mov r0, r1
+  bx lr
+
+/* Polls the probe's STATUS register until bit 0 is set. */
+function poll_status
+  ldr r1, =PROBE_STATUS
+poll_loop:
+  ldrh r2, [r1]
+  lsls r2, r2, #31
+  beq poll_loop
   bx lr
 
 /* Serves interrupts for ever: waits on the flag, counts rounds in r4. */

@@ -1,0 +1,70 @@
+// Same program and inputs give the same run; idle fast-forward changes nothing but speed.
+#include "probe_fixture.hpp"
+
+namespace velmor::testing {
+namespace {
+
+struct RunRecord {
+  std::vector<BusAccess> trace;
+  Tick now;
+  std::uint64_t instructions;
+  Tick idle;
+  std::array<std::uint32_t, 17> registers;
+};
+
+// IRQ 0 every 997 ticks while the thread waits for it on a RAM flag, then a device poll.
+RunRecord serve_interrupts(bool fast_forward) {
+  Machine machine;
+  ProbeDevice probe(machine.scheduler(), machine);
+  machine.map_device(kProbePeripheral, probe);
+  machine.load_elf(kProbeElf);
+  machine.reset();
+  machine.set_fast_forward(fast_forward);
+  std::function<void()> tick = [&] {
+    machine.set_irq_level(0, true);
+    machine.scheduler().schedule_in(997, tick);
+  };
+  machine.scheduler().schedule_in(500, tick);
+  call_function(machine, "enable_irq", {0});
+  std::uint32_t sp = machine.reg(13);
+  machine.set_reg(15, machine.symbols().find("serve_forever")->address);
+  EXPECT_EQ(machine.run_until(200'000), StopReason::Deadline);
+  // The status bit comes on later; the poll must see every read it would have made.
+  machine.set_reg(13, sp);
+  machine.scheduler().schedule_in(3'000, [&] { probe.set(0x10, 1); });
+  call_function(machine, "poll_status");
+  RunRecord run{machine.trace(), machine.now(), machine.instructions(), machine.idle_ticks(), {}};
+  for (int r = 0; r <= 16; ++r) run.registers[r] = machine.reg(r);
+  return run;
+}
+
+void expect_same(const RunRecord& a, const RunRecord& b) {
+  ASSERT_EQ(a.trace.size(), b.trace.size());
+  for (std::size_t n = 0; n < a.trace.size(); ++n) {
+    const auto &x = a.trace[n], &y = b.trace[n];
+    ASSERT_TRUE(x.tick == y.tick && x.pc == y.pc && x.address == y.address && x.value == y.value &&
+                x.write == y.write && x.width == y.width)
+        << "access " << n << " at tick " << x.tick << " vs " << y.tick;
+  }
+  EXPECT_EQ(a.now, b.now);
+  EXPECT_EQ(a.instructions, b.instructions);
+  EXPECT_EQ(a.registers, b.registers);
+}
+
+TEST(Determinism, TwoRunsAreIdentical) {
+  RunRecord a = serve_interrupts(true), b = serve_interrupts(true);
+  expect_same(a, b);
+  EXPECT_EQ(a.idle, b.idle);
+}
+
+TEST(Determinism, FastForwardGivesTheSameRunAsSpinning) {
+  RunRecord fast = serve_interrupts(true), slow = serve_interrupts(false);
+  expect_same(fast, slow);
+  EXPECT_EQ(slow.idle, 0u);
+  // Most of the time the thread waits for the interrupt on its flag.
+  EXPECT_GT(fast.idle, fast.now / 2);
+  EXPECT_GT(fast.trace.size(), 200u);
+}
+
+}  // namespace
+}  // namespace velmor::testing
