@@ -254,7 +254,9 @@ void Session::run_debugged() {
   }
   server->set_reset([this] { board_->reset(ResetCause::PowerOn); });
   err_ << fmt::format("velmor-sim: GDB server on 127.0.0.1:{}{}", server->port(),
-                      o_.gdb_wait ? ", waiting for a debugger (target remote :PORT)" : "")
+                      o_.gdb_wait ? fmt::format(", waiting for a debugger (target remote :{})",
+                                                server->port())
+                                  : "")
        << std::endl;
   g_gdb.store(server.get());
   // The debugger may stop the firmware in its fault handler and look around, so a fault does

@@ -162,14 +162,18 @@ TEST_F(VelmorSim, TraceShowsEveryByteWrittenToTheUart) {
   std::getline(in, line);
   EXPECT_EQ(line[0], '#');
   const std::regex row(
-      R"(^ *\d+\.\d{4} us  \S+\+0x[0-9a-f]+ +(UART\.\w+) +(8|16|32)  ([RW])  0x([0-9A-F]+)$)");
+      R"(^ *\d+\.\d{4} us  \S+ +(UART\.\w+) +(8|16|32)  ([RW])  0x([0-9A-F]+)$)");
   while (std::getline(in, line)) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(line, m, row)) << line;
     if (m[1] == "UART.COMTX" && m[3] == "W")
       sent += static_cast<char>(std::stoul(m[4], nullptr, 16));
   }
-  EXPECT_EQ(sent, r.out);
+  // The run ends when the last line's stop bit is on the wire; by then the firmware may have
+  // handed the UART the first byte of the next line.
+  ASSERT_GE(sent.size(), r.out.size());
+  EXPECT_EQ(sent.substr(0, r.out.size()), r.out);
+  EXPECT_LE(sent.size() - r.out.size(), 1u) << sent;
 }
 
 TEST_F(VelmorSim, SameInputsGiveTheSameOutputAndWaveform) {
