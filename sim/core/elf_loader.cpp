@@ -21,7 +21,10 @@ namespace {
   throw ElfError(path + ": " + reason);
 }
 
+// Only mangled names are demangled: a plain C name such as the global "i" is also a valid
+// mangled type ("int") to __cxa_demangle.
 std::string demangle(const char* name) {
+  if (name[0] != '_' || name[1] != 'Z') return name;
   int status = 0;
   std::unique_ptr<char, decltype(&std::free)> plain(
       abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
