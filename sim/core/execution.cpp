@@ -21,11 +21,16 @@ Machine::Impl& impl(void* user) {
 
 void on_code(uc_engine* uc, std::uint64_t address, std::uint32_t, void* user) {
   auto& m = impl(user);
-  if (m.slice_executed >= m.slice_budget || m.stop_requested.load(std::memory_order_relaxed)) {
-    uc_emu_stop(uc);
-    return;
-  }
   auto pc = static_cast<std::uint32_t>(address);
+  if (m.it.active) m.follow_it_block(pc);
+  if (m.slice_executed >= m.slice_budget || m.stop_requested.load(std::memory_order_relaxed)) {
+    // Inside an IT block the stop would only take effect after it, leaving the rest of the
+    // block uncounted: count on, and stop after the block.
+    if (!m.it.contains(pc)) {
+      uc_emu_stop(uc);
+      return;
+    }
+  }
   if (m.resume_breakpoint) {
     bool resuming_here = *m.resume_breakpoint == pc;
     m.resume_breakpoint.reset();
@@ -38,6 +43,15 @@ void on_code(uc_engine* uc, std::uint64_t address, std::uint32_t, void* user) {
     m.breakpoint_hit = true;
     uc_emu_stop(uc);
     return;
+  }
+  if (m.is_it_at(pc) && !m.it_exit_slice) {
+    m.track_it_block(pc, 0);
+    if (m.slice_budget - m.slice_executed < m.it.count + 1) {
+      // The slice ends inside this block: stop before it; the next slice runs into it.
+      m.it.active = false;
+      uc_emu_stop(uc);
+      return;
+    }
   }
   if (m.loops.observe(pc)) {
     m.loop_head_reached = true;
@@ -250,8 +264,17 @@ uc_err Machine::Impl::run_slice(std::uint64_t budget) {
   unmapped_access.reset();
   svc_raised = bkpt_hit = breakpoint_hit = loop_head_reached = watch_triggered = false;
   loops.restart();
-  std::uint32_t pc = read_reg(UC_ARM_REG_PC);
-  uc_err err = uc_emu_start(uc, pc | 1, kNoExit, 0, 0);
+  it.active = false;
+  std::uint32_t pc = read_reg(UC_ARM_REG_PC) & ~1u;
+  uc_err err;
+  if (auto into_block = run_into_it_block(pc, budget)) {
+    err = *into_block;
+  } else {
+    // Inside a block (after an interrupt in it) the rest of the block is followed too.
+    if (unsigned left = it_instructions_left(read_reg(UC_ARM_REG_XPSR))) track_it_block(pc, left);
+    err = uc_emu_start(uc, pc | 1, kNoExit, 0, 0);
+  }
+  it.active = false;
   in_slice = false;
   instructions += slice_executed;
   scheduler.advance_to(slice_start + slice_executed * ticks_per_instruction);

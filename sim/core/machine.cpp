@@ -103,6 +103,7 @@ void Machine::load_elf(const std::string& path) {
   for (const auto& seg : image.segments) {
     check(uc_mem_write(m.uc, seg.address, seg.bytes.data(), seg.bytes.size()), path.c_str());
   }
+  m.mark_it_instructions(kFlashBase, kFlashSize);
   m.symbols = std::move(image.symbols);
   m.loaded = true;
   m.loops.clear();
@@ -242,7 +243,10 @@ bool Machine::write_memory(std::uint32_t address, const void* data, std::size_t 
   if (in_flash || in_sram) {
     // The debugger may patch flash (software breakpoints, loading); the core itself may not.
     bool ok = uc_mem_write(m.uc, address, bytes, size) == UC_ERR_OK;
-    if (ok && in_flash) uc_ctl_remove_cache(m.uc, address, end);
+    if (ok && in_flash) {
+      uc_ctl_remove_cache(m.uc, address, end);
+      m.mark_it_instructions(address, size);
+    }
     return ok;
   }
   if (in_region(address, kScsBase, kScsSize)) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/access_trace.hpp"
+#include "core/it_block.hpp"
 #include "core/machine.hpp"
 #include "core/nvic.hpp"
 #include "core/peripheral_bus.hpp"
@@ -46,6 +47,15 @@ struct Machine::Impl {
   AccessContext begin_access();
   void end_access();
   void end_slice_after_this_instruction();
+
+  // --- it_block.cpp
+  void mark_it_instructions(std::uint32_t address, std::size_t size);
+  bool is_it_at(std::uint32_t pc) const { return pc < it_map.size() * 2 && it_map[pc >> 1] != 0; }
+  // Follows the block from an IT instruction at `pc`, or from inside one when `it_left` > 0.
+  void track_it_block(std::uint32_t pc, unsigned it_left);
+  void follow_it_block(std::uint32_t pc);
+  // Runs a slice that must end inside an IT block; nothing when the budget does not.
+  std::optional<uc_err> run_into_it_block(std::uint32_t pc, std::uint64_t budget);
 
   // --- exceptions.cpp
   bool take_pending_exception();  // true when one was entered
@@ -124,6 +134,11 @@ struct Machine::Impl {
   std::optional<WatchHit> watch_hit;
   bool watch_triggered = false;
   bool returned = false;
+
+  // IT blocks: which flash halfwords hold an IT instruction, and the block being followed.
+  std::vector<std::uint8_t> it_map;
+  ItBlock it;
+  bool it_exit_slice = false;  // the slice ends inside a block at an exit address
 
   // Idle fast-forward.
   bool fast_forward = true;

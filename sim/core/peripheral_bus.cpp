@@ -31,8 +31,7 @@ void PeripheralBus::reset_devices() {
 
 // Two registers may share an address (the UART's COMTX for writes, COMRX for reads): the one
 // that takes this kind of access is preferred.
-std::optional<PeripheralBus::Target> PeripheralBus::register_at(std::uint32_t address,
-                                                                bool write) {
+std::optional<PeripheralBus::Target> PeripheralBus::register_at(std::uint32_t address, bool write) {
   for (const auto& w : windows_) {
     const auto& p = *w.peripheral;
     if (address < p.base || address - p.base >= p.size) continue;

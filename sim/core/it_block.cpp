@@ -1,0 +1,87 @@
+#include "core/it_block.hpp"
+
+#include <algorithm>
+
+#include "core/machine_impl.hpp"
+
+namespace velmor {
+
+namespace {
+
+bool is_32bit(std::uint16_t first) {
+  return (first & 0xF800) >= 0xE800;
+}
+
+}  // namespace
+
+void Machine::Impl::mark_it_instructions(std::uint32_t address, std::size_t size) {
+  it_map.resize(kFlashSize / 2);
+  std::uint32_t first = address & ~1u;
+  std::uint64_t last = std::min<std::uint64_t>(std::uint64_t{address} + size, kFlashSize);
+  for (std::uint32_t at = first; at + 1 < last + 1 && at < kFlashSize; at += 2) {
+    std::uint16_t hw = 0;
+    uc_mem_read(uc, at, &hw, 2);
+    it_map[at >> 1] = is_it_instruction(hw);
+  }
+}
+
+void Machine::Impl::track_it_block(std::uint32_t pc, unsigned it_left) {
+  std::uint16_t hw = 0;
+  std::uint32_t at = pc;
+  unsigned count = it_left;
+  if (count == 0) {
+    uc_mem_read(uc, pc, &hw, 2);
+    count = it_block_length(hw);
+    at = pc + 2;
+  }
+  it.count = count;
+  it.next = 0;
+  for (unsigned n = 0; n < count; ++n) {
+    it.address[n] = at;
+    uc_mem_read(uc, at, &hw, 2);
+    at += is_32bit(hw) ? 4 : 2;
+  }
+  it.end = at;
+  it.active = true;
+}
+
+// Instructions whose condition failed got no hook call; they count all the same.
+void Machine::Impl::follow_it_block(std::uint32_t pc) {
+  if (it.contains(pc)) {
+    for (unsigned n = it.next; n < it.count; ++n) {
+      if (it.address[n] == pc) {
+        slice_executed += n - it.next;
+        it.next = n + 1;
+        return;
+      }
+    }
+    return;
+  }
+  slice_executed += it.count - it.next;
+  it.active = false;
+}
+
+std::optional<uc_err> Machine::Impl::run_into_it_block(std::uint32_t pc, std::uint64_t budget) {
+  unsigned left = it_instructions_left(read_reg(UC_ARM_REG_XPSR));
+  bool at_it = left == 0 && is_it_at(pc);
+  if (left == 0 && !at_it) return std::nullopt;
+  track_it_block(pc, left);
+  // The instructions from pc to the end of the block, the IT instruction included.
+  std::array<std::uint32_t, 5> ahead{};
+  unsigned n = 0;
+  if (at_it) ahead[n++] = pc;
+  for (unsigned k = 0; k < it.count; ++k) ahead[n++] = it.address[k];
+  it.active = false;
+  if (budget >= n) return std::nullopt;
+  // Unicorn only honours an exit address when it translates the code anew.
+  std::uint32_t stop_at = ahead[budget];
+  uc_ctl_remove_cache(uc, ahead[0], it.end);
+  it_exit_slice = true;
+  uc_err err = uc_emu_start(uc, pc | 1, stop_at, 0, 0);
+  it_exit_slice = false;
+  uc_ctl_remove_cache(uc, ahead[0], it.end);
+  if (err == UC_ERR_OK && (read_reg(UC_ARM_REG_PC) & ~1u) == stop_at) slice_executed = budget;
+  return err;
+}
+
+}  // namespace velmor
