@@ -1,0 +1,133 @@
+#include "system/firmware_on_board.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <regex>
+#include <stdexcept>
+
+#include "harness/call.hpp"
+#include "system/firmware_images.hpp"
+
+namespace velmor::systest {
+
+std::string report_line(std::uint32_t data) {
+  return fmt::format("ADC1 Data: {:X} \r\n", data);
+}
+
+std::vector<std::optional<std::uint32_t>> parse_report_lines(std::string_view text) {
+  static const std::regex kLine("ADC1 Data: ([0-9A-F]{1,8}) \r");
+  std::vector<std::optional<std::uint32_t>> codes;
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+       start = end + 1, end = text.find('\n', start)) {
+    const std::string line(text.substr(start, end - start));
+    std::smatch m;
+    if (std::regex_match(line, m, kLine)) {
+      codes.push_back(static_cast<std::uint32_t>(std::stoul(m[1].str(), nullptr, 16)));
+    } else {
+      codes.push_back(std::nullopt);
+    }
+  }
+  return codes;
+}
+
+ReadConversions::ReadConversions(Board& board) : board_(board) {
+  watch_ = board_.pins().watch([this](PinId pin, bool level, Tick) {
+    if (pin == Korlith::kCnv) {
+      pending_ = level ? std::nullopt : board_.converter().last_code();
+    } else if (pin == Korlith::kSck && pending_) {
+      codes_.push_back(*pending_);
+      pending_.reset();
+    }
+  });
+}
+
+ReadConversions::~ReadConversions() {
+  board_.pins().unwatch(watch_);
+}
+
+FirmwareOnBoard::FirmwareOnBoard(const std::string& image) {
+  board_.load_firmware(image);
+  machine().set_trace_enabled(true);
+  machine().clear_trace();
+}
+
+FirmwareOnBoard::FirmwareOnBoard() : FirmwareOnBoard(shipped_image()) {}
+
+std::uint32_t FirmwareOnBoard::function_address(std::string_view name) const {
+  const auto& symbols = const_cast<Board&>(board_).machine().symbols();
+  if (auto s = symbols.find(name)) return s->address;
+  // C++ functions are listed with their parameters: "SendResultToUART()".
+  for (const auto& s : symbols.all()) {
+    if (s.function && s.name.size() > name.size() && s.name.compare(0, name.size(), name) == 0 &&
+        s.name[name.size()] == '(') {
+      return s.address;
+    }
+  }
+  throw std::invalid_argument(fmt::format("no function {} in the image", name));
+}
+
+testing::AssertionResult FirmwareOnBoard::run_to(std::string_view function, Tick budget) {
+  Machine& m = machine();
+  const std::uint32_t entry = function_address(function);
+  const Tick deadline = m.now() + budget;
+  // Standing on the entry already: leave it first, so the run reaches it anew.
+  if ((m.reg(15) & ~1u) == entry) m.step();
+  m.add_breakpoint(entry);
+  bool reached = false;
+  while (m.now() < deadline) {
+    const StopReason why = m.run_until(deadline);
+    if (why == StopReason::Breakpoint && (m.reg(15) & ~1u) == entry) {
+      reached = true;
+      break;
+    }
+    if (why != StopReason::Breakpoint && why != StopReason::Watchpoint) break;
+  }
+  m.remove_breakpoint(entry);
+  if (reached) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << function << " not reached: " << where();
+}
+
+void FirmwareOnBoard::run_for(Tick duration) {
+  machine().run_until(machine().now() + duration);
+}
+
+testing::AssertionResult FirmwareOnBoard::run_until_lines(std::size_t count, Tick budget) {
+  const Tick deadline = machine().now() + budget;
+  const auto lines = [&] {
+    const auto& text = board_.terminal().received();
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  };
+  while (lines() < count && machine().now() < deadline) {
+    if (machine().run_until(std::min(deadline, machine().now() + milliseconds(1))) ==
+        StopReason::Locked) {
+      break;
+    }
+  }
+  if (lines() >= count) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << lines() << " of " << count << " lines, " << where()
+                                     << ", received \"" << board_.terminal().received() << '"';
+}
+
+std::vector<BusAccess> FirmwareOnBoard::take_trace() {
+  std::vector<BusAccess> out = machine().trace();
+  machine().clear_trace();
+  return out;
+}
+
+std::uint32_t FirmwareOnBoard::global(std::string_view name, unsigned width) {
+  return read_global(machine(), name, width);
+}
+
+std::string FirmwareOnBoard::where() {
+  Machine& m = machine();
+  std::string out =
+      fmt::format("pc at {} after {} ticks", m.symbols().describe(m.reg(15)), m.now());
+  if (const auto lock = m.lockup()) {
+    out += fmt::format(", locked in {}: {}", lock->handler, lock->cause);
+  }
+  return out;
+}
+
+}  // namespace velmor::systest
