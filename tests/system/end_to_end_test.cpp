@@ -41,6 +41,22 @@ TEST(EndToEnd, LinesOnTheTxPinCarryTheConvertersCodesInOrderAt9600Baud) {
   EXPECT_NEAR(static_cast<double>(shortest), kBitTicks, kBitTicks * 0.005);
 }
 
+TEST(EndToEnd, TheWatchdogTimesOutWithoutResettingTheChip) {
+  // Bring-up leaves the watchdog running with a 125 ms period and its interrupt selected
+  // instead of a reset; WDT_IRQn stays disabled, so a time-out changes nothing.
+  constexpr std::uint32_t kT3staOffset = 0x18;
+  constexpr std::uint32_t kT3staIrq = 0x0001;
+  FirmwareOnBoard fw;
+  const unsigned resets = fw.machine().reset_count();
+  ASSERT_TRUE(fw.run_until_lines(20, milliseconds(500)));
+  EXPECT_GT(fw.machine().now(), milliseconds(250));
+  EXPECT_NE(fw.board().watchdog().peek(kT3staOffset, 2) & kT3staIrq, 0u);
+  EXPECT_EQ(fw.machine().reset_count(), resets);
+  for (const auto& line : parse_report_lines(fw.board().terminal().received())) {
+    EXPECT_TRUE(line.has_value());
+  }
+}
+
 // What the far end may do on the receive line P0.1 while the firmware reports. Nothing received
 // is used, but each of these raises a UART interrupt of its own.
 struct Disturbance {
