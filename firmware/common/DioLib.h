@@ -17,7 +17,8 @@ int DioOce(QEL_GPIO_TypeDef* pPort, int iOce);
 int DioTriState(QEL_GPIO_TypeDef* pPort);
 
 // Single-pin field updates (one read, one write): pin iPin's field is cleared and the unshifted
-// value added. A value wider than the field carries into the next pins' fields. Return 1.
+// value added. A value wider than the field carries into the next pins' fields; a pin outside
+// 0 to 7 has no field, so the register is written back as read. Return 1.
 int DioCfgPin(QEL_GPIO_TypeDef* pPort, int iPin, int iMode);  // 2-bit GPCON function, 0 to 3
 int DioOenPin(QEL_GPIO_TypeDef* pPort, int iPin, int iOen);   // GPOEN bit, 0 = in, 1 = out
 int DioPulPin(QEL_GPIO_TypeDef* pPort, int iPin, int iPul);   // GPPUL bit

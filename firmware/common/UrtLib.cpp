@@ -39,7 +39,8 @@ int UrtCfg(QEL_UART_TypeDef* pPort, int iBaud, int iBits, int iFormat) {
   pPort->COMDIV = static_cast<uint16_t>(i1);
 
   // Fractional divisor N = 2048 x (clock / (32 x divider x i1 x baud) - 1), truncated at each
-  // step. It divides by the full 32-bit i1, not by the 16 bits stored in COMDIV.
+  // step. It divides by the full 32-bit i1, not by the 16 bits stored in COMDIV. With a
+  // divider of 128 or 256 the first step is already 0 and COMFBR comes out 0xF800.
   int32_t f = 2048 / (iDiv << 5);
   f = f * kBaseClockHz;
   f = Divide(f, i1);
