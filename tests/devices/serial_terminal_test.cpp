@@ -1,0 +1,71 @@
+#include "board/serial_terminal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "rig.hpp"
+
+namespace velmor::test {
+namespace {
+
+constexpr PinId kTx = SerialTerminal::kChipTx;
+constexpr PinId kRx = SerialTerminal::kChipRx;
+
+// Drives a frame onto P0.2 from outside, bit by bit, `bit` ticks each.
+void drive_frame(Rig& rig, std::uint32_t bits, int count, Tick bit) {
+  for (int i = 0; i < count; ++i) {
+    rig.pins.drive_external(kTx, (bits >> i) & 1);
+    rig.run_for(bit);
+  }
+  rig.pins.drive_external(kTx, true);
+}
+
+TEST(SerialTerminal, DecodesFramesAndCountsALowStopBitAsFramingError) {
+  Rig rig;
+  SerialTerminal term(rig.pins, rig.scheduler);
+  rig.pins.drive_external(kTx, true);
+  std::vector<std::pair<std::uint8_t, Tick>> got;
+  term.on_byte([&](std::uint8_t b, Tick when) { got.emplace_back(b, when); });
+  const Tick bit = 1667;
+  const Tick t0 = rig.scheduler.now();
+  drive_frame(rig, 0x41u << 1 | 1u << 9, 10, bit);  // 'A', stop bit high
+  rig.run_for(bit);
+  drive_frame(rig, 0x42u << 1, 10, bit);  // 'B' with a low stop bit
+  rig.run_for(5 * bit);
+  EXPECT_EQ(term.received(), "AB");
+  EXPECT_EQ(term.framing_errors(), 1u);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].second, t0 + 19 * 16'000'000ull / 19200) << "at the middle of the stop bit";
+}
+
+TEST(SerialTerminal, SendsFramesOnP01AtItsRateAndIdlesHigh) {
+  Rig rig;
+  SerialTerminal term(rig.pins, rig.scheduler);
+  EXPECT_TRUE(rig.pins.level(kRx));
+  PinRecorder rx(rig.pins, kRx);
+  term.set_format({19200, 7, 'E', 2});
+  term.send(0x55);  // 7 bits 1010101 LSB first, even parity 0, two stop bits
+  rig.run_for(20000);
+  EXPECT_FALSE(term.sending());
+  EXPECT_TRUE(rig.pins.level(kRx));
+  // start 0, data 1 0 1 0 1 0 1, parity 0, stop 1 1: an edge at each of the first 10 bits.
+  ASSERT_EQ(rx.edges.size(), 10u);
+  for (std::size_t i = 0; i < rx.edges.size(); ++i) {
+    EXPECT_EQ(rx.edges[i].when, i * 16'000'000ull / 19200) << i;
+    EXPECT_EQ(rx.edges[i].level, i % 2 == 1) << i;
+  }
+}
+
+TEST(SerialTerminal, RefusesFormatsItCannotUse) {
+  Rig rig;
+  SerialTerminal term(rig.pins, rig.scheduler);
+  for (SerialFormat f : {SerialFormat{0, 8, 'N', 1}, SerialFormat{9600, 9, 'N', 1},
+                         SerialFormat{9600, 8, 'X', 1}, SerialFormat{9600, 8, 'N', 3}}) {
+    EXPECT_THROW(term.set_format(f), std::invalid_argument);
+  }
+  EXPECT_EQ(term.format().baud, 9600u);
+}
+
+}  // namespace
+}  // namespace velmor::test
