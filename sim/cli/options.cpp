@@ -108,16 +108,19 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   app.add_option("--input", o.input,
                  "Converter input (see INPUT below), e.g. --input const:0x3FFFF")
       ->type_name("SPEC");
-  app.add_option("--seed", seed, "Seed of the noise inputs, e.g. --seed 7")->type_name("N");
-  auto* vref_opt = app.add_option("--vref", vref, "Converter reference voltage, e.g. --vref 2.5")
-                       ->type_name("VOLTS");
-  app.add_option("--serial", serial,
-                 "UART to stdout, to a pty for picocom or screen, or none, e.g. --serial pty")
+  app.add_option("--seed", seed, "Seed of the noise inputs (default 1), e.g. --seed 7")
+      ->type_name("N");
+  auto* vref_opt =
+      app.add_option("--vref", vref, "Converter reference voltage (default 5), e.g. --vref 2.5")
+          ->type_name("VOLTS");
+  app.add_option(
+         "--serial", serial,
+         "UART to stdout (default), a pty for picocom or screen, or none, e.g. --serial pty")
       ->type_name("stdout|pty|none");
   auto* realtime = app.add_flag("--realtime", realtime_flag,
-                                "Pace simulated time to the wall clock, e.g. --realtime");
-  auto* fast =
-      app.add_flag("--fast", fast_flag, "Run as fast as the host can, e.g. --fast --lines 1000");
+                                "Pace to the wall clock (default on a terminal), e.g. --realtime");
+  auto* fast = app.add_flag("--fast", fast_flag,
+                            "Run as fast as the host can (default otherwise), e.g. --fast");
   realtime->excludes(fast);
   auto* vcd =
       app.add_option("--vcd", o.vcd, "Write the board's pins as a VCD waveform, e.g. --vcd run.vcd")

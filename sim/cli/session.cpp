@@ -98,6 +98,7 @@ class Session {
   void run_debugged();
   // Everything between two slices of simulated time; false when the run is over.
   bool between_slices();
+  void flush_output();
   void pace();
   void on_tx_byte(std::uint8_t byte);
   RunSummary summarize();
@@ -198,8 +199,12 @@ void Session::on_tx_byte(std::uint8_t byte) {
   }
 }
 
-bool Session::between_slices() {
+void Session::flush_output() {
   if (o_.serial == SerialMode::Stdout && !stdout_.flush()) output_closed_ = true;
+}
+
+bool Session::between_slices() {
+  flush_output();
   if (pty_) {
     std::array<std::uint8_t, 256> typed;
     const std::size_t n = pty_->read(typed);
@@ -237,7 +242,7 @@ void Session::run_board() {
     if (why == StopReason::Locked || machine().lockup()) {
       fault_ = machine().lockup();
       if (!fault_) fault_ = Lockup{"unknown handler", "the core locked up", 0};
-      between_slices();  // the bytes sent before the fault still go out
+      flush_output();  // the bytes sent before the fault still go out
       return;
     }
     if (!between_slices()) return;
@@ -327,6 +332,7 @@ int Session::run() {
     return f.code;
   }
 
+  flush_output();  // what the last slice decoded, however the run ended
   int code = exit_code();
   if (vcd_) vcd_->finish(machine().now());
   try {

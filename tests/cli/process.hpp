@@ -60,6 +60,7 @@ class Child {
 
   pid_t pid() const { return pid_; }
   const std::string& err_so_far() const { return err_text_; }
+  const std::string& out_so_far() const { return out_text_; }
 
   // Reads output until `done` holds for the stderr seen so far, or the time limit.
   template <typename Done>

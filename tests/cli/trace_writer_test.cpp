@@ -43,8 +43,7 @@ TEST(Trace, LineShowsTimePcRegisterWidthDirectionAndValue) {
   a.value = 0xAA00;
   a.peripheral = "GP1";
   a.reg = "GPCON";
-  EXPECT_NE(format_access(a, table).find("GP1.GPCON          16  R  0xAA00"),
-            std::string::npos)
+  EXPECT_NE(format_access(a, table).find("GP1.GPCON          16  R  0xAA00"), std::string::npos)
       << format_access(a, table);
 }
 

@@ -1,8 +1,11 @@
 // velmor-sim as engineers run it: the real binary on the shipped firmware image.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -161,8 +164,7 @@ TEST_F(VelmorSim, TraceShowsEveryByteWrittenToTheUart) {
   std::string line, sent;
   std::getline(in, line);
   EXPECT_EQ(line[0], '#');
-  const std::regex row(
-      R"(^ *\d+\.\d{4} us  \S+ +(UART\.\w+) +(8|16|32)  ([RW])  0x([0-9A-F]+)$)");
+  const std::regex row(R"(^ *\d+\.\d{4} us  \S+ +(UART\.\w+) +(8|16|32)  ([RW])  0x([0-9A-F]+)$)");
   while (std::getline(in, line)) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(line, m, row)) << line;
@@ -241,6 +243,35 @@ TEST_F(VelmorSim, ExternalResetRestartsTheFirmware) {
   // Lines go on after each reset; the ones cut by a reset are lost, as on the board.
   EXPECT_GE(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;
   EXPECT_NE(r.out.rfind("ADC1 Data: 3FFFF \r\n"), std::string::npos);
+}
+
+// --gdb-wait holds the core until a debugger says continue; the run then ends at its --lines.
+TEST_F(VelmorSim, GdbWaitHoldsTheCoreUntilTheDebuggerContinues) {
+  Child sim({kFirmware, "--gdb", "0", "--gdb-wait", "--lines", "1", "--input", "const:0x2F00D"});
+  const std::regex announced(R"(GDB server on 127\.0\.0\.1:(\d+))");
+  ASSERT_TRUE(sim.read_err_until(
+      [&](const std::string& err) { return std::regex_search(err, announced); }, 10s))
+      << sim.err_so_far();
+  std::smatch m;
+  const std::string err = sim.err_so_far();
+  std::regex_search(err, m, announced);
+
+  const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(std::stoi(m[1])));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  // Held at reset: nothing comes out while the debugger says nothing.
+  sim.read_err_until([](const std::string&) { return false; }, 300ms);
+  EXPECT_TRUE(sim.out_so_far().empty()) << sim.out_so_far();
+  const std::string go = "$c#63";
+  ASSERT_EQ(write(sock, go.data(), go.size()), static_cast<ssize_t>(go.size()));
+  const Finished r = sim.finish(20s);
+  close(sock);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "ADC1 Data: 2F00D \r\n");
+  EXPECT_EQ(summary_of(r.err)["stopped-by"], "lines");
 }
 
 // A copy of the image whose reset vector points where no memory is: the first fetch faults.
