@@ -50,6 +50,7 @@ class Korlith {
   Korlith& operator=(const Korlith&) = delete;
 
   void set_input(std::unique_ptr<AnalogSource> input);
+  // The input keeps the scale it was parsed with: parse it with the same reference.
   void set_vref(double volts);
   double vref() const { return vref_; }
 

@@ -77,10 +77,11 @@ PinMux::PinMux(Pins& pins) : pins_(pins) {
     for (int pin = 0; pin < kPinsPerPort; ++pin) {
       pins_.set_pull_level(PinId{std::uint8_t(port), std::uint8_t(pin)}, pulls_high(port));
     }
-    update_port(port);
   }
+  update_routes();
+  for (int port = 0; port < kPortCount; ++port) update_port(port);
   for (int s = 0; s < kSignalCount; ++s) sensed_[s] = sense(static_cast<Signal>(s));
-  watch_handle_ = pins_.watch([this](PinId, bool, Tick when) { notify_inputs(when); });
+  watch_handle_ = pins_.watch([this](PinId pin, bool, Tick when) { notify_inputs(pin, when); });
 }
 
 PinMux::~PinMux() {
@@ -89,36 +90,39 @@ PinMux::~PinMux() {
 
 void PinMux::configure(int port, const PortConfig& config) {
   ports_.at(port) = config;
+  update_routes();
   update_port(port);
-  notify_inputs(pins_.now());  // a routing change can move an input to another pin
+  notify_inputs(std::nullopt, pins_.now());  // a routing change can move an input elsewhere
 }
 
 void PinMux::drive(Signal output, bool level) {
   outputs_[static_cast<int>(output)] = level;
-  for (int port = 0; port < kPortCount; ++port) {
-    for (int pin = 0; pin < kPinsPerPort; ++pin) {
-      const Function& f = function_of(ports_[port], port, pin);
-      if (f.route == Route::Out && f.signal == output) {
-        update_pin(PinId{std::uint8_t(port), std::uint8_t(pin)});
-      }
-    }
-  }
+  for (PinId pin : output_pins_[static_cast<int>(output)]) update_pin(pin);
 }
 
 std::optional<PinId> PinMux::pin_of(Signal signal) const {
-  for (int port = 0; port < kPortCount; ++port) {
-    for (int pin = 0; pin < kPinsPerPort; ++pin) {
-      const Function& f = function_of(ports_[port], port, pin);
-      if (f.route != Route::None && f.route != Route::Gpio && f.signal == signal) {
-        return PinId{std::uint8_t(port), std::uint8_t(pin)};
-      }
-    }
-  }
+  const int s = static_cast<int>(signal);
+  if (input_pin_[s]) return input_pin_[s];
+  if (!output_pins_[s].empty()) return output_pins_[s].front();
   return std::nullopt;
 }
 
+void PinMux::update_routes() {
+  for (auto& pin : input_pin_) pin.reset();
+  for (auto& pins : output_pins_) pins.clear();
+  for (int port = 0; port < kPortCount; ++port) {
+    for (int pin = 0; pin < kPinsPerPort; ++pin) {
+      const Function& f = function_of(ports_[port], port, pin);
+      const PinId id{std::uint8_t(port), std::uint8_t(pin)};
+      const int s = static_cast<int>(f.signal);
+      if (f.route == Route::In && !input_pin_[s]) input_pin_[s] = id;  // the first one counts
+      if (f.route == Route::Out) output_pins_[s].push_back(id);
+    }
+  }
+}
+
 bool PinMux::sense(Signal input) const {
-  std::optional<PinId> pin = pin_of(input);
+  const std::optional<PinId>& pin = input_pin_[static_cast<int>(input)];
   return pin ? pins_.level(*pin) : idle_level(input);
 }
 
@@ -148,14 +152,15 @@ void PinMux::update_pin(PinId id) {
   pins_.drive_chip(id, drive);
 }
 
-void PinMux::notify_inputs(Tick when) {
-  for (int s = 0; s < kSignalCount; ++s) {
-    auto signal = static_cast<Signal>(s);
-    bool level = sense(signal);
+void PinMux::notify_inputs(std::optional<PinId> changed, Tick when) {
+  for (const auto& [input, fn] : input_listeners_) {
+    const int s = static_cast<int>(input);
+    if (changed && input_pin_[s] != changed) continue;
+    const bool level = sense(input);
     if (level == sensed_[s]) continue;
     sensed_[s] = level;
-    for (auto& [input, fn] : input_listeners_) {
-      if (input == signal) fn(level, when);
+    for (const auto& [other, other_fn] : input_listeners_) {
+      if (other == input) other_fn(level, when);
     }
   }
 }

@@ -73,14 +73,19 @@ class PinMux {
   Pins& pins() { return pins_; }
 
  private:
+  void update_routes();
   void update_port(int port);
   void update_pin(PinId pin);
-  void notify_inputs(Tick when);
+  // Tells the input listeners of level changes; `changed` is the pin that moved, if one did.
+  void notify_inputs(std::optional<PinId> changed, Tick when);
 
   Pins& pins_;
   std::array<PortConfig, kPortCount> ports_{};
   std::array<bool, kSignalCount> outputs_{};
   std::array<bool, kSignalCount> sensed_{};
+  // Where each signal is routed, recomputed when a port is configured.
+  std::array<std::optional<PinId>, kSignalCount> input_pin_{};
+  std::array<std::vector<PinId>, kSignalCount> output_pins_{};
   std::vector<std::pair<Signal, std::function<void(bool, Tick)>>> input_listeners_;
   int watch_handle_ = 0;
 };
