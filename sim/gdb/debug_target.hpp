@@ -37,9 +37,10 @@ class DebugTarget {
   virtual bool read_memory(std::uint32_t address, void* out, std::size_t size) = 0;
   virtual bool write_memory(std::uint32_t address, const void* data, std::size_t size) = 0;
 
-  virtual void add_breakpoint(std::uint32_t address) = 0;
+  // False when the target cannot place it.
+  virtual bool add_breakpoint(std::uint32_t address) = 0;
   virtual void remove_breakpoint(std::uint32_t address) = 0;
-  virtual void add_watchpoint(std::uint32_t address, std::uint32_t size, WatchKind kind) = 0;
+  virtual bool add_watchpoint(std::uint32_t address, std::uint32_t size, WatchKind kind) = 0;
   virtual void remove_watchpoint(std::uint32_t address, std::uint32_t size, WatchKind kind) = 0;
 
   virtual Halt step() = 0;

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <exception>
 #include <utility>
+
+#include "regmap/register_map.hpp"
 
 namespace velmor::gdb {
 
@@ -35,6 +38,28 @@ Halt MachineTarget::halt_from(StopReason reason, HaltReason otherwise) {
       break;
   }
   return halt;
+}
+
+bool MachineTarget::read_memory(std::uint32_t address, void* out, std::size_t size) {
+  if (machine_.read_memory(address, out, size)) return true;
+  auto* bytes = static_cast<std::uint8_t*>(out);
+  for (std::size_t k = 0; k < size; ++k) {
+    const std::uint32_t at = address + static_cast<std::uint32_t>(k);
+    if (machine_.read_memory(at, &bytes[k], 1)) continue;
+    // The word test covers the padding at the end of the block's C struct.
+    if (!regmap::peripheral_at(at) && !regmap::peripheral_at(at & ~3u)) return false;
+    bytes[k] = 0;
+  }
+  return true;
+}
+
+bool MachineTarget::add_watchpoint(std::uint32_t address, std::uint32_t size, WatchKind kind) {
+  try {
+    machine_.add_watchpoint(address, size, kind);
+    return true;
+  } catch (const std::exception&) {
+    return false;  // the debugger hears E01
+  }
 }
 
 Halt MachineTarget::step() {

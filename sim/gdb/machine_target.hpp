@@ -15,18 +15,20 @@ class MachineTarget : public DebugTarget {
 
   std::uint32_t reg(int n) override { return machine_.reg(n); }
   void set_reg(int n, std::uint32_t value) override { machine_.set_reg(n, value); }
-  bool read_memory(std::uint32_t address, void* out, std::size_t size) override {
-    return machine_.read_memory(address, out, size);
-  }
+  // Reserved bytes inside a peripheral's register block (up to its last word) read as 0, so
+  // that GDB can show a whole block (`print *pQEL_UART`); addresses that no block decodes
+  // still fail.
+  bool read_memory(std::uint32_t address, void* out, std::size_t size) override;
   bool write_memory(std::uint32_t address, const void* data, std::size_t size) override {
     return machine_.write_memory(address, data, size);
   }
 
-  void add_breakpoint(std::uint32_t address) override { machine_.add_breakpoint(address); }
-  void remove_breakpoint(std::uint32_t address) override { machine_.remove_breakpoint(address); }
-  void add_watchpoint(std::uint32_t address, std::uint32_t size, WatchKind kind) override {
-    machine_.add_watchpoint(address, size, kind);
+  bool add_breakpoint(std::uint32_t address) override {
+    machine_.add_breakpoint(address);
+    return true;
   }
+  void remove_breakpoint(std::uint32_t address) override { machine_.remove_breakpoint(address); }
+  bool add_watchpoint(std::uint32_t address, std::uint32_t size, WatchKind kind) override;
   void remove_watchpoint(std::uint32_t address, std::uint32_t size, WatchKind kind) override {
     machine_.remove_watchpoint(address, size, kind);
   }

@@ -30,7 +30,11 @@ std::vector<std::string> run_monitor_command(DebugTarget& target, std::string_vi
   command = trim(command);
   if (command == "reset") {
     target.reset();
-    return {console("board reset; the core waits at the reset vector\n"), "OK"};
+    // GDB keeps the registers it read before; it does not know that a monitor command moved them.
+    return {
+        console("board reset; the core waits at the reset vector\n"
+                "(GDB still shows the old registers until 'maintenance flush register-cache')\n"),
+        "OK"};
   }
   if (command == "time") return {console(target.describe_time() + "\n"), "OK"};
   if (command == "help" || command.empty()) return {console(kHelp), "OK"};

@@ -122,7 +122,10 @@ std::vector<std::string> Session::handle(std::string_view packet) {
 
 std::vector<std::string> Session::query(std::string_view packet) {
   if (starts_with(packet, "qSupported")) {
-    return {fmt::format("PacketSize={:x};qXfer:features:read+;QStartNoAckMode+", kMaxPacketData)};
+    // vContSupported tells GDB that the s action of vCont? is real, so it steps with it
+    // instead of planting breakpoints after every instruction.
+    return {fmt::format("PacketSize={:x};qXfer:features:read+;QStartNoAckMode+;vContSupported+",
+                        kMaxPacketData)};
   }
   if (packet == "QStartNoAckMode") {
     no_ack_requested_ = true;
@@ -266,8 +269,9 @@ std::string Session::insert_point(std::string_view args) {
   if (point->type <= 1) {  // software and hardware breakpoints are the same to the emulator
     auto it = breakpoints_.find(point->address);
     if (it == breakpoints_.end()) {
-      if (breakpoints_.size() >= kMaxBreakpoints) return std::string(kError);
-      target_.add_breakpoint(point->address);
+      if (breakpoints_.size() >= kMaxBreakpoints || !target_.add_breakpoint(point->address)) {
+        return std::string(kError);
+      }
       it = breakpoints_.emplace(point->address, 0).first;
     }
     ++it->second;
@@ -277,8 +281,10 @@ std::string Session::insert_point(std::string_view args) {
   const WatchKey key{point->address, point->kind, watch_kind(point->type)};
   auto it = watchpoints_.find(key);
   if (it == watchpoints_.end()) {
-    if (watchpoints_.size() >= kMaxWatchpoints) return std::string(kError);
-    target_.add_watchpoint(point->address, point->kind, watch_kind(point->type));
+    if (watchpoints_.size() >= kMaxWatchpoints ||
+        !target_.add_watchpoint(point->address, point->kind, watch_kind(point->type))) {
+      return std::string(kError);
+    }
     it = watchpoints_.emplace(key, 0).first;
   }
   ++it->second;

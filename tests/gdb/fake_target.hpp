@@ -18,6 +18,7 @@ class FakeTarget : public DebugTarget {
  public:
   static constexpr std::uint32_t kRamBase = 0x20000000;
   static constexpr std::size_t kRamSize = 256;
+  static constexpr std::uint32_t kUnwatchable = 0xE0000000;  // add_watchpoint() refuses it
 
   std::array<std::uint32_t, kCoreRegisters> regs{};
   std::array<std::uint8_t, kRamSize> ram{};
@@ -39,10 +40,15 @@ class FakeTarget : public DebugTarget {
     std::memcpy(&ram[address - kRamBase], data, size);
     return true;
   }
-  void add_breakpoint(std::uint32_t a) override { breakpoints.insert(a); }
+  bool add_breakpoint(std::uint32_t a) override {
+    breakpoints.insert(a);
+    return true;
+  }
   void remove_breakpoint(std::uint32_t a) override { erase(breakpoints, a); }
-  void add_watchpoint(std::uint32_t a, std::uint32_t s, WatchKind k) override {
+  bool add_watchpoint(std::uint32_t a, std::uint32_t s, WatchKind k) override {
+    if (a == kUnwatchable) return false;
     watchpoints.insert({a, s, k});
+    return true;
   }
   void remove_watchpoint(std::uint32_t a, std::uint32_t s, WatchKind k) override {
     erase(watchpoints, std::tuple{a, s, k});

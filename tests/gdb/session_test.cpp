@@ -97,6 +97,9 @@ TEST_F(SessionTest, MalformedPacketsGetErrorsOrEmptyReplies) {
     EXPECT_EQ(ask(packet), "") << packet;
   }
   EXPECT_FALSE(session.running());
+  // Nothing refused was kept: releasing removes nothing that the target does not have.
+  session.release();
+  EXPECT_EQ(target.bad_removals, 0);
 }
 
 TEST_F(SessionTest, BreakpointsSharedBetweenZ0AndZ1AreRemovedOnlyWithTheLast) {

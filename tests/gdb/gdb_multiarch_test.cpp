@@ -1,0 +1,141 @@
+// A real GDB session: gdb-multiarch against velmor-sim --gdb-wait running the shipped image.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "child_process.hpp"
+
+namespace velmor::gdb {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSimulator = VELMOR_BINARY_DIR "/velmor-sim";
+const std::string kFirmware = VELMOR_FIRMWARE_DIR "/Korlithtest.elf";
+
+std::string find_gdb() {
+  for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
+    const std::string path = std::string(dir) + "/gdb-multiarch";
+    if (::access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
+}
+
+// The commands an engineer types in a first session with the board.
+std::string session_script(unsigned port) {
+  return fmt::format(R"(set pagination off
+set confirm off
+set width 0
+set remotetimeout 10
+target remote :{}
+break SendString
+continue
+print Data
+print szData
+next
+next
+next
+next
+watch ucTxBufferEmpty if ucTxBufferEmpty != 0
+continue
+backtrace
+finish
+delete 2
+print/x pQEL_GP1->GPCON
+print UrtCfg(pQEL_UART, 19200, 3, 0)
+print/x pQEL_UART->COMDIV
+print UrtCfg(pQEL_UART, 9600, 3, 0)
+print UrtIntCfg(pQEL_UART, 0x3F)
+monitor time
+continue
+detach
+)",
+                     port);
+}
+
+class GdbMultiarch : public testing::Test {
+ protected:
+  void SetUp() override {
+    gdb = find_gdb();
+    if (gdb.empty())
+      GTEST_FAIL() << "gdb-multiarch is not installed (scripts/bootstrap installs it)";
+    ASSERT_TRUE(fs::exists(kSimulator)) << kSimulator;
+    ASSERT_TRUE(fs::exists(kFirmware)) << kFirmware;
+    dir = fs::temp_directory_path() / fmt::format("velmor-gdb-{}", ::getpid());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string gdb;
+  fs::path dir;
+};
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(GdbMultiarch, FirstSessionOnTheShippedImage) {
+  // Port 0: the simulator binds a free port and names it on stderr.
+  ChildProcess sim({kSimulator, "--gdb", "0", "--gdb-wait", "--serial", "none", kFirmware});
+  ASSERT_TRUE(sim.started());
+  const std::regex listening(R"(127\.0\.0\.1:(\d+))");
+  std::smatch match;
+  const std::string banner = sim.read_stderr_until(
+      [&](const std::string& s) { return std::regex_search(s, match, listening); },
+      std::chrono::seconds(10));
+  ASSERT_TRUE(std::regex_search(banner, match, listening)) << banner;
+  const unsigned port = static_cast<unsigned>(std::stoul(match[1]));
+
+  const fs::path script = dir / "session.gdb";
+  std::ofstream(script) << session_script(port);
+  const fs::path output = dir / "gdb.out";
+  ChildProcess debugger({gdb, "-batch", "-nx", "-x", script.string(), kFirmware}, output.string());
+  const auto exit_code = debugger.wait(std::chrono::seconds(90));
+  const std::string errors =
+      debugger.read_stderr_until([](auto&) { return false; }, std::chrono::seconds(2));
+  const std::string out = slurp(output);
+  ASSERT_TRUE(exit_code) << "gdb did not finish\n" << out << errors;
+  EXPECT_EQ(*exit_code, 0) << out << errors;
+  SCOPED_TRACE(out + errors);
+
+  const auto has = [&](const std::string& pattern) {
+    return std::regex_search(out, std::regex(pattern));
+  };
+  EXPECT_TRUE(has(R"(Breakpoint 1, SendString \(\) at .*Korlithtest\.cpp)"));
+  // The line in szData is the one for the code in Data.
+  std::smatch data;
+  ASSERT_TRUE(std::regex_search(out, data, std::regex(R"(\$1 = (\d+))")));
+  const std::string line = fmt::format("ADC1 Data: {:X} \\\\r\\\\n", std::stoul(data[1]));
+  EXPECT_TRUE(has(R"(\$2 = ")" + line + R"(")")) << line;
+  // Stepping over the wait for the interrupt: the handler runs under the step.
+  EXPECT_TRUE(has(R"(\n87\s+while \(ucTxBufferEmpty == 0\) \{\s*\n82\s+for)"));
+  // The handler sets the flag; the unwinder sees through the exception frame, and finish
+  // returns to the interrupted loop.
+  EXPECT_TRUE(has(R"(Hardware watchpoint 2: ucTxBufferEmpty\s+Old value = 0 '\\000'\s+)"
+                  R"(New value = 1 '\\001'\s+.*in UART_Int_Handler \(\))"));
+  EXPECT_TRUE(has(R"(#0 .*UART_Int_Handler[^\n]*\n#1  <signal handler called>\n#2 .*SendString)"));
+  EXPECT_TRUE(has(R"(<signal handler called>[\s\S]*\n(0x[0-9a-f]+ in )?SendString \(\) at)"));
+  EXPECT_TRUE(has(R"(\$3 = 0xaa00)"));
+  EXPECT_TRUE(has(R"(\$4 = \d+)"));
+  EXPECT_TRUE(has(R"(\$5 = 0x1a)"));  // 19200 baud from the 16 MHz clock
+  // Monitor output goes to GDB's stderr.
+  EXPECT_TRUE(std::regex_search(errors, std::regex(R"(simulated time \d+\.\d+ s)")));
+  // With the UART set back to 9600 baud and its interrupts on, the next line goes out.
+  EXPECT_TRUE(has(R"(\$7 = 1\s+Breakpoint 1, SendString)"));
+  EXPECT_TRUE(has(R"(Inferior 1 \(Remote target\) detached)"));
+
+  // After the detach the firmware runs on; SIGINT ends the simulator cleanly.
+  sim.stop(SIGINT);
+}
+
+}  // namespace
+}  // namespace velmor::gdb
