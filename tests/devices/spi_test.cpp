@@ -242,3 +242,26 @@ TEST(Spi, ResetValuesAndResetStopsATransfer) {
 
 }  // namespace
 }  // namespace velmor::test
+
+namespace velmor::test {
+namespace {
+
+TEST(Spi, LoopbackReceivesWhatItSendsAndTimRxrdStartsATransferOnASpirxRead) {
+  SpiRig rig;
+  rig.pins.drive_external(kMiso, false);
+  rig.spi.write(kCon, 2, 0x0847 | SPICON_LOOPBACK_EN);
+  EXPECT_EQ(rig.transfer(0xC5), 0xC5);
+
+  rig.spi.write(kCon, 2, 0x0807);  // TIM_RXRD: SPITX only queues
+  rig.spi.write(kTx, 1, 0x3A);
+  rig.run_for(1000);
+  EXPECT_EQ(rig.spi.transfers(), 1u);
+  rig.spi.read(kRx, 1);  // starts the transfer of the queued byte
+  EXPECT_TRUE(rig.spi.transferring());
+  rig.run_for(1000);
+  EXPECT_EQ(rig.spi.transfers(), 2u);
+  EXPECT_EQ(rig.spi.peek(kSta, 2) & SPISTA_RXFSTA_MSK, SPISTA_RXFSTA_ONEBYTE);
+}
+
+}  // namespace
+}  // namespace velmor::test

@@ -225,3 +225,42 @@ TEST(Uart, TxPinCarriesTheUartOnlyWhereGpconGivesItToTheUart) {
 
 }  // namespace
 }  // namespace velmor::test
+
+namespace velmor::test {
+namespace {
+
+TEST(Uart, FrameFormatsFromComlcrDecodeAtTheTerminalWithTheSameSettings) {
+  struct Case {
+    std::uint8_t lcr;
+    SerialFormat format;
+    double bits;  // frame length in bit times
+  };
+  for (auto c : {Case{0x03, {9600, 8, 'N', 1}, 10}, Case{0x1B, {9600, 8, 'E', 1}, 11},
+                 Case{0x0A, {9600, 7, 'O', 1}, 10}, Case{0x07, {9600, 8, 'N', 2}, 11},
+                 Case{0x00, {9600, 5, 'N', 1}, 7}, Case{0x04, {9600, 5, 'N', 1}, 7.5}}) {
+    SCOPED_TRACE(int(c.lcr));
+    UartRig rig;
+    rig.terminal.set_format(c.format);
+    rig.uart.write(kLcr, 1, c.lcr);
+    const Tick t0 = rig.scheduler.now();
+    rig.uart.write(kTx, 1, 0x15);
+    ASSERT_TRUE(rig.run_until_true([&] { return rig.lsr() & COMLSR_TEMT; }, 100000));
+    EXPECT_EQ(rig.scheduler.now() - t0, static_cast<Tick>(c.bits * kBitTicks));
+    rig.run_for(static_cast<Tick>(kBitTicks));
+    EXPECT_EQ(rig.terminal.received(), "\x15");
+    EXPECT_EQ(rig.terminal.framing_errors() + rig.terminal.parity_errors(), 0u);
+  }
+}
+
+TEST(Uart, ReceiverChecksParity) {
+  UartRig rig;
+  rig.uart.write(kLcr, 1, 0x1B);  // 8E1
+  rig.terminal.set_format({9600, 8, 'O', 1});
+  rig.terminal.send(0x01);
+  rig.run_for(static_cast<Tick>(12 * kBitTicks));
+  EXPECT_EQ(rig.uart.read(kLsr, 1) & (COMLSR_PE | COMLSR_FE), COMLSR_PE);
+  EXPECT_EQ(rig.uart.read(kRx, 1), 0x01u);
+}
+
+}  // namespace
+}  // namespace velmor::test
