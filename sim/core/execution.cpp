@@ -362,13 +362,15 @@ StopReason Machine::Impl::run(Tick deadline, std::uint64_t max_instructions,
       if (auto stop = idle_in_lockup(deadline)) return *stop;
       continue;
     }
+    // A step is one instruction or one exception entry, never both.
+    if (instructions >= limit) return StopReason::Deadline;
     if (take_pending_exception()) {
       resume_breakpoint.reset();
       if (stop_after_entry) return StopReason::Deadline;
       continue;
     }
     Tick now = scheduler.now();
-    if (now >= deadline || instructions >= limit) return StopReason::Deadline;
+    if (now >= deadline) return StopReason::Deadline;
     Tick end = deadline;
     if (auto next = scheduler.next_event()) end = std::min(end, *next);
     std::uint64_t budget =

@@ -100,3 +100,24 @@ TEST_F(ProbeTest, DisabledInterruptStaysPendingUntilEnabled) {
 
 }  // namespace
 }  // namespace velmor::testing
+
+namespace velmor::testing {
+namespace {
+
+TEST_F(ProbeTest, StepIsOneInstructionOrOneExceptionEntry) {
+  call_function(machine, "enable_irq", {0});
+  machine.set_reg(15, address_of("serve_forever"));
+  probe.raise_at(machine.now() + 20, 0);
+  for (int k = 0; k < 20; ++k) ASSERT_EQ(machine.step(), StopReason::Deadline);
+  std::uint32_t interrupted = machine.reg(15), sp = machine.reg(13);
+  std::uint64_t count = machine.instructions();
+  machine.step();
+  EXPECT_EQ(machine.reg(15), address_of("Probe_IRQ0_Handler"));
+  EXPECT_EQ(machine.instructions(), count) << "the entry executed no instruction";
+  for (int k = 0; k < 200 && (machine.reg(16) & 0x1FF) != 0; ++k) machine.step();
+  EXPECT_EQ(machine.reg(15), interrupted);
+  EXPECT_EQ(machine.reg(13), sp);
+}
+
+}  // namespace
+}  // namespace velmor::testing
