@@ -307,6 +307,7 @@ int Session::exit_code() const {
 }
 
 int Session::run() {
+  install_signal_handlers();
   try {
     prepare();
     attach_recorders();
@@ -315,7 +316,6 @@ int Session::run() {
     err_ << "velmor-sim: " << f.message << '\n';
     return f.code;
   }
-  install_signal_handlers();
   realtime_ =
       o_.pacing == Pacing::Realtime || (o_.pacing == Pacing::Auto && isatty(STDOUT_FILENO) == 1);
   host_start_ = pace_origin_wall_ = Clock::now();

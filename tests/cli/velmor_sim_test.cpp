@@ -224,8 +224,9 @@ TEST_F(VelmorSim, PtyDeliversLinesToAnotherProgram) {
 }
 
 TEST_F(VelmorSim, CtrlCEndsAnUnboundedRunCleanlyWithTheSummary) {
-  Child sim({kFirmware, "--fast", "--serial", "none"});
-  std::this_thread::sleep_for(300ms);
+  Child sim({kFirmware, "--fast"});
+  ASSERT_TRUE(sim.read_err_until(
+      [&](const std::string&) { return sim.out_so_far().find('\n') != std::string::npos; }, 10s));
   kill(sim.pid(), SIGINT);
   const Finished r = sim.finish(10s);
   EXPECT_EQ(r.exit_code, 0) << r.err;
