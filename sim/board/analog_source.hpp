@@ -17,7 +17,7 @@ class AnalogSource {
   virtual double volts(double seconds) = 0;
 };
 
-// Input specification, as the command line takes it:
+// The input, as the command line (--input) takes it:
 //
 //   const:VALUE                  a constant
 //   ramp:FROM:TO:PERIOD          sawtooth from FROM to TO over PERIOD, repeating

@@ -4,6 +4,8 @@
 // (MASEN) and clocked (CLKDIS bit clear), and either SPITX is written with TIM set (TIM_TXWR) or
 // SPIRX is read with TIM clear (TIM_RXRD, which sends the next byte of the transmit FIFO, or 0).
 // Bytes written to SPITX wait in a four-byte transmit FIFO; each transfer takes the oldest.
+// A byte written while the controller cannot run stays there, with TX set, until a later
+// start; a disabled or unclocked controller thus transfers nothing.
 //
 // Timing: the serial clock has half a period of (1 + DIV) periods of the SPI clock, so SCLK is
 // fSPI / (2 x (1 + DIV)): 1 MHz for DIV 7 at 16 MHz. A transfer is 16 half periods; with CPHA 0
