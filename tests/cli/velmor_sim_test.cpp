@@ -14,7 +14,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -36,6 +35,17 @@ std::map<std::string, std::string> summary_of(const std::string& err) {
     if (colon != std::string::npos) fields[line.substr(0, colon)] = line.substr(colon + 2);
   }
   return fields;
+}
+
+// The word after `prefix` in a complete line of stderr ("/dev/pts/5" of "serial on /dev/pts/5"),
+// or "" while that line has not come.
+std::string announced(const std::string& err, const std::string& prefix) {
+  const auto at = err.find(prefix);
+  if (at == std::string::npos) return "";
+  const auto begin = at + prefix.size();
+  const auto line_end = err.find('\n', begin);
+  if (line_end == std::string::npos) return "";
+  return err.substr(begin, err.find_first_of(", \n", begin) - begin);
 }
 
 std::string repeat(const std::string& s, int n) {
@@ -164,12 +174,20 @@ TEST_F(VelmorSim, TraceShowsEveryByteWrittenToTheUart) {
   std::string line, sent;
   std::getline(in, line);
   EXPECT_EQ(line[0], '#');
-  const std::regex row(R"(^ *\d+\.\d{4} us  \S+ +(UART\.\w+) +(8|16|32)  ([RW])  0x([0-9A-F]+)$)");
   while (std::getline(in, line)) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, row)) << line;
-    if (m[1] == "UART.COMTX" && m[3] == "W")
-      sent += static_cast<char>(std::stoul(m[4], nullptr, 16));
+    std::istringstream words(line);
+    std::string time, unit, pc, reg, bits, dir, value, rest;
+    words >> time >> unit >> pc >> reg >> bits >> dir >> value;
+    EXPECT_EQ(time.size() - time.find('.'), 5u) << line;  // four decimals: every tick exact
+    EXPECT_EQ(unit, "us") << line;
+    EXPECT_EQ(reg.rfind("UART.", 0), 0u) << line;
+    EXPECT_TRUE(bits == "8" || bits == "16" || bits == "32") << line;
+    EXPECT_TRUE(dir == "R" || dir == "W") << line;
+    ASSERT_EQ(value.rfind("0x", 0), 0u) << line;
+    EXPECT_FALSE(words >> rest) << line;
+    if (reg == "UART.COMTX" && dir == "W") {
+      sent += static_cast<char>(std::stoul(value, nullptr, 16));
+    }
   }
   // The run ends when the last line's stop bit is on the wire; by then the firmware may have
   // handed the UART the first byte of the next line.
@@ -193,15 +211,13 @@ TEST_F(VelmorSim, SameInputsGiveTheSameOutputAndWaveform) {
 TEST_F(VelmorSim, PtyDeliversLinesToAnotherProgram) {
   Child sim({kFirmware, "--serial", "pty", "--realtime", "--duration", "20s", "--input",
              "const:0x1ABCD"});
-  std::smatch m;
-  const std::regex announced(R"(velmor-sim: serial on (/dev/pts/\d+)\n)");
+  std::string pty;
   ASSERT_TRUE(sim.read_err_until(
-      [&](const std::string& err) { return std::regex_search(err, announced); }, 10s))
+      [&](const std::string& err) { return !(pty = announced(err, "serial on ")).empty(); }, 10s))
       << sim.err_so_far();
-  const std::string err = sim.err_so_far();
-  std::regex_search(err, m, announced);
-  const int fd = ::open(m[1].str().c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(fd, 0) << m[1];
+  EXPECT_EQ(pty.rfind("/dev/pts/", 0), 0u) << pty;
+  const int fd = ::open(pty.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0) << pty;
 
   std::string got;
   const auto end = std::chrono::steady_clock::now() + 10s;
@@ -249,18 +265,18 @@ TEST_F(VelmorSim, ExternalResetRestartsTheFirmware) {
 // --gdb-wait holds the core until a debugger says continue; the run then ends at its --lines.
 TEST_F(VelmorSim, GdbWaitHoldsTheCoreUntilTheDebuggerContinues) {
   Child sim({kFirmware, "--gdb", "0", "--gdb-wait", "--lines", "1", "--input", "const:0x2F00D"});
-  const std::regex announced(R"(GDB server on 127\.0\.0\.1:(\d+))");
+  std::string port;
   ASSERT_TRUE(sim.read_err_until(
-      [&](const std::string& err) { return std::regex_search(err, announced); }, 10s))
+      [&](const std::string& err) {
+        return !(port = announced(err, "GDB server on 127.0.0.1:")).empty();
+      },
+      10s))
       << sim.err_so_far();
-  std::smatch m;
-  const std::string err = sim.err_so_far();
-  std::regex_search(err, m, announced);
 
   const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(std::stoi(m[1])));
+  addr.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port)));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   // Held at reset: nothing comes out while the debugger says nothing.
