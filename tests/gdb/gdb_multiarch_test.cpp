@@ -50,6 +50,12 @@ delete 2
 print/x pQEL_GP1->GPCON
 print UrtCfg(pQEL_UART, 19200, 3, 0)
 print/x pQEL_UART->COMDIV
+python
+import threading
+threading.Timer(0.5, lambda: gdb.post_event(lambda: gdb.execute("interrupt"))).start()
+end
+continue
+print/x pQEL_UART->COMIEN
 print UrtCfg(pQEL_UART, 9600, 3, 0)
 print UrtIntCfg(pQEL_UART, 0x3F)
 monitor time
@@ -121,16 +127,20 @@ TEST_F(GdbMultiarch, FirstSessionOnTheShippedImage) {
   // The handler sets the flag; the unwinder sees through the exception frame, and finish
   // returns to the interrupted loop.
   EXPECT_TRUE(has(R"(Hardware watchpoint 2: ucTxBufferEmpty\s+Old value = 0 '\\000'\s+)"
-                  R"(New value = 1 '\\001'\s+.*in UART_Int_Handler \(\))"));
+                  R"(New value = 1 '\\001'\s+(0x[0-9a-f]+ in )?UART_Int_Handler \(\))"));
   EXPECT_TRUE(has(R"(#0 .*UART_Int_Handler[^\n]*\n#1  <signal handler called>\n#2 .*SendString)"));
   EXPECT_TRUE(has(R"(<signal handler called>[\s\S]*\n(0x[0-9a-f]+ in )?SendString \(\) at)"));
   EXPECT_TRUE(has(R"(\$3 = 0xaa00)"));
   EXPECT_TRUE(has(R"(\$4 = \d+)"));
   EXPECT_TRUE(has(R"(\$5 = 0x1a)"));  // 19200 baud from the 16 MHz clock
+  // UrtCfg clears COMIEN, so the loop waits for ever for its interrupt: Ctrl-C stops it there.
+  EXPECT_TRUE(
+      has(R"(Program received signal SIGINT, Interrupt\.\s+(0x[0-9a-f]+ in )?SendString \(\))"));
+  EXPECT_TRUE(has(R"(\$6 = 0x0)"));
   // Monitor output goes to GDB's stderr.
   EXPECT_TRUE(std::regex_search(errors, std::regex(R"(simulated time \d+\.\d+ s)")));
   // With the UART set back to 9600 baud and its interrupts on, the next line goes out.
-  EXPECT_TRUE(has(R"(\$7 = 1\s+Breakpoint 1, SendString)"));
+  EXPECT_TRUE(has(R"(\$8 = 1\s+Breakpoint 1, SendString)"));
   EXPECT_TRUE(has(R"(Inferior 1 \(Remote target\) detached)"));
 
   // After the detach the firmware runs on; SIGINT ends the simulator cleanly.
