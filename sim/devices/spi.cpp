@@ -118,14 +118,15 @@ void Spi::write(std::uint32_t offset, unsigned, std::uint32_t value) {
 
 void Spi::reset() {
   scheduler_.cancel(event_);
-  con_ = SPI0CON_RVAL;
-  div_ = SPI0DIV_RVAL;
-  dma_ = SPI0DMA_RVAL;
-  cnt_ = SPI0CNT_RVAL;
+  const bool spi0 = index_ == 0;
+  con_ = spi0 ? SPI0CON_RVAL : SPI1CON_RVAL;
+  div_ = spi0 ? SPI0DIV_RVAL : SPI1DIV_RVAL;
+  dma_ = spi0 ? SPI0DMA_RVAL : SPI1DMA_RVAL;
+  cnt_ = spi0 ? SPI0CNT_RVAL : SPI1CNT_RVAL;
   tx_fifo_.clear();
   rx_fifo_.clear();
   rx_overflow_ = false;
-  last_rx_ = SPI0RX_RVAL;
+  last_rx_ = spi0 ? SPI0RX_RVAL : SPI1RX_RVAL;
   active_ = false;
   idle_lines();
   mux_.drive(sig(2), false);

@@ -13,7 +13,8 @@ constexpr std::uint64_t kTicksNum = 15625;
 constexpr std::uint64_t kTicksDen = 32;
 // The synchronisation bits of T3STA stay set for two periods of that clock.
 constexpr Tick kSyncTicks = (2 * kTicksNum + kTicksDen - 1) / kTicksDen;
-constexpr std::uint16_t kStatusAlwaysSet = 0x0020;
+// T3STA's unnamed bit 5 reads 1 always, as its reset value shows.
+constexpr std::uint16_t kStatusAlwaysSet = T3STA_RVAL;
 
 }  // namespace
 
