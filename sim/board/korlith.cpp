@@ -87,7 +87,7 @@ void Korlith::start_conversion(Tick when) {
   last_code_ = code;
   scheduler_.cancel(end_event_);
   end_event_ = scheduler_.schedule_at(conversion_end_, [this] { present_if_ready(); });
-  for (std::size_t i = 0; i < listeners_.size(); ++i) listeners_[i].second(code, when);
+  for (auto [handle, fn] : std::vector(listeners_)) fn(code, when);  // a copy: fn may add one
 }
 
 void Korlith::present_if_ready() {
@@ -111,9 +111,7 @@ void Korlith::shift_out() {
   pins_.drive_external(kSdo, (shift_ >> (kBits - 1)) & 1);
   if (++bits_out_ == kBits) {
     ++reads_;
-    for (std::size_t i = 0; i < read_listeners_.size(); ++i) {
-      read_listeners_[i].second(result_, sampled_at_);
-    }
+    for (auto [handle, fn] : std::vector(read_listeners_)) fn(result_, sampled_at_);
   }
 }
 

@@ -102,7 +102,7 @@ void SerialTerminal::sample() {
   const auto byte = static_cast<std::uint8_t>(data);
   received_.push_back(static_cast<char>(byte));
   const Tick now = scheduler_.now();
-  for (std::size_t i = 0; i < listeners_.size(); ++i) listeners_[i].second(byte, now);
+  for (auto [handle, fn] : std::vector(listeners_)) fn(byte, now);  // a copy: fn may add one
   // A line still low after a bad stop bit starts no frame until it has been high again.
 }
 
