@@ -55,8 +55,8 @@ FirmwareOnBoard::FirmwareOnBoard(const std::string& image) {
 
 FirmwareOnBoard::FirmwareOnBoard() : FirmwareOnBoard(shipped_image()) {}
 
-std::uint32_t FirmwareOnBoard::function_address(std::string_view name) const {
-  const auto& symbols = const_cast<Board&>(board_).machine().symbols();
+std::uint32_t FirmwareOnBoard::function_address(std::string_view name) {
+  const auto& symbols = machine().symbols();
   if (auto s = symbols.find(name)) return s->address;
   // C++ functions are listed with their parameters: "SendResultToUART()".
   for (const auto& s : symbols.all()) {
