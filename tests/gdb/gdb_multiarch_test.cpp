@@ -1,4 +1,7 @@
 // A real GDB session: gdb-multiarch against velmor-sim --gdb-wait running the shipped image.
+
+// GCC 12 with -fsanitize=address warns falsely inside std::regex's std::function members.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
