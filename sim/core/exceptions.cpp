@@ -98,13 +98,13 @@ void Machine::Impl::enter_exception(int exception, std::uint32_t return_address)
   } else {
     write_reg(UC_ARM_REG_MSP, frame);
   }
-  if (on_psp) thread_control = control;
   enter_handler(exception, !thread  ? kExcReturnHandler
                            : on_psp ? kExcReturnThreadPsp
                                     : kExcReturnThreadMsp);
 }
 
 void Machine::Impl::enter_handler(int exception, std::uint32_t exc_return) {
+  idle_loop.active = false;
   nvic.activate(exception);
   ipsr = exception;
   scs.set_active_vector(exception);
@@ -133,6 +133,7 @@ void Machine::Impl::enter_handler(int exception, std::uint32_t exc_return) {
 }
 
 void Machine::Impl::exception_return(std::uint32_t exc_return) {
+  idle_loop.active = false;
   int returning = ipsr;
   std::uint32_t kind = exc_return & 0xF;
   bool to_thread = kind != 1;

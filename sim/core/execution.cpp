@@ -369,6 +369,7 @@ StopReason Machine::Impl::run(Tick deadline, std::uint64_t max_instructions,
       if (stop_after_entry) return StopReason::Deadline;
       continue;
     }
+    if (idle_loop.active) resume_idle_loop(deadline, limit);
     Tick now = scheduler.now();
     if (now >= deadline) return StopReason::Deadline;
     Tick end = deadline;
@@ -376,6 +377,9 @@ StopReason Machine::Impl::run(Tick deadline, std::uint64_t max_instructions,
     std::uint64_t budget =
         std::min(ceil_div(end - now, ticks_per_instruction), limit - instructions);
     uc_err err = run_slice(budget);
+    if (slice_executed != budget || mmio_accesses != idle_loop.mmio_accesses) {
+      idle_loop.active = false;
+    }
     if (auto stop = after_slice(err, deadline, limit)) return *stop;
   }
 }

@@ -74,16 +74,37 @@ std::optional<StopReason> Machine::Impl::on_loop_head(Tick deadline,
   }
   std::uint64_t iteration = instructions - probe_start_instructions;
   if (iteration == 0) return std::nullopt;
+  std::uint16_t branch = 0;
+  uc_mem_read(uc, loops.tail(), &branch, 2);
+  idle_loop = {true, loops.head(), loops.tail() + ((branch & 0xF800) >= 0xE800 ? 4u : 2u),
+               iteration, mmio_accesses};
+  skip_idle_rounds(deadline, instruction_limit, iteration);
+  return std::nullopt;
+}
+
+void Machine::Impl::skip_idle_rounds(Tick deadline, std::uint64_t instruction_limit,
+                                     std::uint64_t iteration) {
   Tick now = scheduler.now();
   Tick end = deadline;
   if (auto next = scheduler.next_event()) end = std::min(end, *next);
+  if (end <= now) return;
   std::uint64_t available = std::min((end - now) / ticks_per_instruction, kLongestSkip);
   available = std::min(available, instruction_limit - instructions);
   std::uint64_t skipped = available / iteration * iteration;
   instructions += skipped;
   idle += skipped * ticks_per_instruction;
   scheduler.advance_to(now + skipped * ticks_per_instruction);
-  return std::nullopt;
+}
+
+// Every round from any point of the body comes back to that point with the same state, so
+// whole rounds may be skipped from wherever the last event left the core in the loop.
+void Machine::Impl::resume_idle_loop(Tick deadline, std::uint64_t instruction_limit) {
+  std::uint32_t pc = read_reg(UC_ARM_REG_PC) & ~1u;
+  if (pc < idle_loop.head || pc >= idle_loop.end || mmio_accesses != idle_loop.mmio_accesses) {
+    idle_loop.active = false;
+    return;
+  }
+  skip_idle_rounds(deadline, instruction_limit, idle_loop.iteration);
 }
 
 }  // namespace velmor

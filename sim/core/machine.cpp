@@ -82,6 +82,7 @@ void Machine::Impl::do_reset(ResetCause cause) {
   loops.clear();
   lockup.reset();
   locked_up = false;
+  idle_loop.active = false;
   last_fault_cause.clear();
   resume_breakpoint.reset();
   power_on_core();
@@ -107,6 +108,7 @@ void Machine::load_elf(const std::string& path) {
   m.symbols = std::move(image.symbols);
   m.loaded = true;
   m.loops.clear();
+  m.idle_loop.active = false;
 }
 
 const SymbolTable& Machine::symbols() const {
@@ -210,6 +212,7 @@ void Machine::set_reg(int n, std::uint32_t value) {
   // Unicorn takes bit 0 of the PC as the Thumb state; the Cortex-M3 has no other.
   if (n == 15) value |= 1u;
   impl_->write_reg(uc_register(n), value);
+  impl_->idle_loop.active = false;
   if (n == 16) impl_->ipsr = static_cast<int>(value & 0x1FF);
 }
 
@@ -236,6 +239,7 @@ bool Machine::read_memory(std::uint32_t address, void* out, std::size_t size) {
 
 bool Machine::write_memory(std::uint32_t address, const void* data, std::size_t size) {
   auto& m = *impl_;
+  m.idle_loop.active = false;  // the loop may read what changes here
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   std::uint32_t end = address + static_cast<std::uint32_t>(size);
   bool in_flash = in_region(address, kFlashBase, kFlashSize) && end <= kFlashBase + kFlashSize;

@@ -73,6 +73,10 @@ struct Machine::Impl {
   std::optional<StopReason> on_loop_head(Tick deadline, std::uint64_t instruction_limit);
   // In the lockup state nothing executes; time still passes up to the deadline.
   std::optional<StopReason> idle_in_lockup(Tick deadline);
+  // Skips whole rounds of the idle loop up to the next event, deadline or instruction limit.
+  void skip_idle_rounds(Tick deadline, std::uint64_t instruction_limit, std::uint64_t iteration);
+  // Skips again when the core still sits in the loop found idle.
+  void resume_idle_loop(Tick deadline, std::uint64_t instruction_limit);
 
   // --- machine.cpp
   std::uint32_t read_reg(int uc_reg) const;
@@ -116,7 +120,6 @@ struct Machine::Impl {
 
   // Exceptions: the exception number the core runs (IPSR), the last fault, lockup.
   int ipsr = 0;
-  std::uint32_t thread_control = 0;
   std::string last_fault_cause;
   std::optional<Lockup> lockup;
   bool lockup_reported = false;
@@ -147,10 +150,17 @@ struct Machine::Impl {
     std::array<std::uint32_t, 17> registers{};
     std::uint64_t mmio_accesses = 0;
     int ipsr = 0;
-    std::uint32_t thread_control = 0;
     LoopBody body;
   } probe;
   std::uint64_t probe_start_instructions = 0;
+  // A loop found idle stays idle while nothing but time passes: after an event that left
+  // the core alone, its rounds are skipped again without probing it anew.
+  struct IdleLoop {
+    bool active = false;
+    std::uint32_t head = 0, end = 0;  // the body: [head, end)
+    std::uint64_t iteration = 0;      // instructions a round
+    std::uint64_t mmio_accesses = 0;
+  } idle_loop;
 };
 
 }  // namespace velmor
