@@ -195,9 +195,14 @@ void Spi::finish() {
     }
   }
   const bool more = !tx_fifo_.empty() && can_run();
-  if (!(more && (con_ & SPICON_CON))) mux_.drive(sig(3), true);
   update();
-  if (more) try_start();
+  if (more && (con_ & SPICON_CON)) {
+    try_start();  // CS stays low
+    return;
+  }
+  mux_.drive(sig(3), true);
+  // Without CON, CS stays high for half a clock period before the next queued byte.
+  if (more) event_ = scheduler_.schedule_in(half_, [this] { try_start(); });
 }
 
 void Spi::abandon() {

@@ -16,7 +16,8 @@
 // back into the receiver.
 //
 // Chip select: CS goes low for each transfer and back high at its end; with CON set it stays low
-// while the transmit FIFO has further bytes.
+// while the transmit FIFO has further bytes; without it CS is high for half a clock period
+// between them.
 //
 // SPICNT counts the bytes received (modulo 256); a write sets it.
 // SPISTA: TX is set from the SPITX write until the last bit of the last queued byte has gone;

@@ -209,17 +209,26 @@ TEST(Spi, GatingTheClockMidTransferAbandonsIt) {
   EXPECT_EQ(rig.spi.read(kSta, 2) & SPISTA_RXFSTA_MSK, 0u);
 }
 
-TEST(Spi, ContinuousModeKeepsChipSelectLowBetweenQueuedBytes) {
-  SpiRig rig;
-  rig.spi.write(kCon, 2, 0x0847);  // CON set
-  PinRecorder cs(rig.pins, kCs);
-  rig.spi.write(kTx, 1, 0x01);
-  rig.spi.write(kTx, 1, 0x02);
-  EXPECT_EQ(rig.spi.read(kSta, 2) & SPISTA_TXFSTA_MSK, SPISTA_TXFSTA_ONEBYTE);
-  rig.run_for(1000);
-  ASSERT_EQ(cs.edges.size(), 2u);
-  EXPECT_EQ(cs.edges[1].when - cs.edges[0].when, 256u) << "one low pulse over both bytes";
-  EXPECT_EQ(rig.spi.read(kSta, 2) & SPISTA_RXFSTA_MSK, SPISTA_RXFSTA_TWOBYTES);
+TEST(Spi, ChipSelectStaysLowBetweenQueuedBytesOnlyInContinuousMode) {
+  for (bool continuous : {true, false}) {
+    SCOPED_TRACE(continuous);
+    SpiRig rig;
+    rig.spi.write(kCon, 2, continuous ? 0x0847 : 0x0047);
+    PinRecorder cs(rig.pins, kCs);
+    rig.spi.write(kTx, 1, 0x01);
+    rig.spi.write(kTx, 1, 0x02);
+    EXPECT_EQ(rig.spi.read(kSta, 2) & SPISTA_TXFSTA_MSK, SPISTA_TXFSTA_ONEBYTE);
+    rig.run_for(1000);
+    EXPECT_EQ(rig.spi.read(kSta, 2) & SPISTA_RXFSTA_MSK, SPISTA_RXFSTA_TWOBYTES);
+    if (continuous) {
+      ASSERT_EQ(cs.edges.size(), 2u);
+      EXPECT_EQ(cs.edges[1].when - cs.edges[0].when, 256u) << "one low pulse over both bytes";
+    } else {
+      ASSERT_EQ(cs.edges.size(), 4u);
+      EXPECT_EQ(cs.edges[1].when - cs.edges[0].when, 128u);
+      EXPECT_EQ(cs.edges[2].when - cs.edges[1].when, 8u) << "high for half a clock period";
+    }
+  }
 }
 
 TEST(Spi, ResetValuesAndResetStopsATransfer) {
