@@ -208,9 +208,10 @@ TEST_F(VelmorSim, SameInputsGiveTheSameOutputAndWaveform) {
   EXPECT_EQ(slurp(path("a.vcd")), slurp(path("b.vcd")));
 }
 
-TEST_F(VelmorSim, PtyDeliversLinesToAnotherProgram) {
+// Lines come out of the pty for a second program; what it types reaches the RX pin.
+TEST_F(VelmorSim, PtyConnectsTheUartToAnotherProgram) {
   Child sim({kFirmware, "--serial", "pty", "--realtime", "--duration", "20s", "--input",
-             "const:0x1ABCD"});
+             "const:0x1ABCD", "--vcd", path("pty.vcd")});
   std::string pty;
   ASSERT_TRUE(sim.read_err_until(
       [&](const std::string& err) { return !(pty = announced(err, "serial on ")).empty(); }, 10s))
@@ -230,13 +231,18 @@ TEST_F(VelmorSim, PtyDeliversLinesToAnotherProgram) {
       if (n > 0) got.append(buf, static_cast<std::size_t>(n));
     }
   }
-  ::close(fd);
   EXPECT_NE(got.find("\nADC1 Data: 1ABCD \r\nADC1 Data: 1ABCD \r\n"), std::string::npos) << got;
 
+  const std::string typed = "Hi\r";
+  ASSERT_EQ(::write(fd, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  std::this_thread::sleep_for(200ms);  // three frames take 3 ms at 9600 baud
   kill(sim.pid(), SIGINT);
   const Finished r = sim.finish(10s);
+  ::close(fd);
   EXPECT_EQ(r.exit_code, 130) << r.err;  // interrupted before its --duration
   EXPECT_EQ(summary_of(r.err)["stopped-by"], "interrupt");
+  const Vcd vcd = parse_vcd(slurp(path("pty.vcd")));
+  EXPECT_EQ(decode_uart(vcd.signal("P0_1_RX"), vcd.units_per_second), typed);
 }
 
 TEST_F(VelmorSim, CtrlCEndsAnUnboundedRunCleanlyWithTheSummary) {
