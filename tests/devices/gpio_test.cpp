@@ -130,3 +130,18 @@ TEST(Gpio, ResetRestoresRegistersAndReleasesPins) {
 
 }  // namespace
 }  // namespace velmor::test
+
+namespace velmor::test {
+namespace {
+
+TEST(PinId, NamesAndParsesPins) {
+  EXPECT_EQ(to_string(PinId{1, 3}), "P1.3");
+  EXPECT_EQ(parse_pin("P0.2"), (PinId{0, 2}));
+  EXPECT_EQ(parse_pin("p2.7"), (PinId{2, 7}));
+  for (const char* bad : {"", "P3.0", "P1.8", "P1-3", "Q1.3", "P1.30", "P1."}) {
+    EXPECT_FALSE(parse_pin(bad).has_value()) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace velmor::test
