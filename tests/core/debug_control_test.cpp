@@ -1,0 +1,93 @@
+// What a debugger and a board need of the machine: breakpoints, watchpoints, stop requests,
+// resets, and instruction length.
+#include <thread>
+
+#include "probe_fixture.hpp"
+
+namespace velmor::testing {
+namespace {
+
+TEST_F(ProbeTest, BreakpointStopsBeforeTheInstructionAndResumesPastIt) {
+  call_function(machine, "enable_irq", {0});
+  machine.set_reg(15, address_of("serve_forever"));
+  machine.add_breakpoint(address_of("wait_loop"));
+  ASSERT_EQ(machine.run_until(10'000), StopReason::Breakpoint);
+  EXPECT_EQ(machine.reg(15), address_of("wait_loop"));
+  std::uint64_t count = machine.instructions();
+  // Resuming executes the instruction under the breakpoint, then meets it again next round.
+  ASSERT_EQ(machine.run_until(10'000), StopReason::Breakpoint);
+  EXPECT_EQ(machine.instructions(), count + 3);
+  machine.remove_breakpoint(address_of("wait_loop"));
+  EXPECT_EQ(machine.run_until(10'000), StopReason::Deadline);
+}
+
+TEST_F(ProbeTest, WriteWatchpointStopsAfterTheStoreInTheHandler) {
+  call_function(machine, "enable_irq", {0});
+  machine.set_reg(15, address_of("serve_forever"));
+  probe.raise_at(machine.now() + 200, 0);
+  std::uint32_t flag = address_of("flag");
+  machine.add_watchpoint(flag, 4, WatchKind::Write);
+  // First the thread clears the flag, then the handler sets it.
+  ASSERT_EQ(machine.run_until(10'000), StopReason::Watchpoint);
+  EXPECT_EQ(machine.reg(16) & 0x1FF, 0u);
+  ASSERT_EQ(machine.run_until(10'000), StopReason::Watchpoint);
+  auto hit = machine.watch_hit();
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->address, flag);
+  EXPECT_EQ(machine.reg(16) & 0x1FF, 16u) << "in the IRQ 0 handler";
+  EXPECT_EQ(global("flag"), 1u) << "the store has happened";
+  EXPECT_EQ(machine.reg(15), hit->pc + 2) << "stopped right after the store";
+  machine.remove_watchpoint(flag, 4, WatchKind::Write);
+}
+
+TEST_F(ProbeTest, RequestStopFromAnotherThreadEndsARun) {
+  std::thread stopper([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    machine.request_stop();
+  });
+  machine.set_fast_forward(false);
+  EXPECT_EQ(machine.run_until(UINT64_MAX), StopReason::Requested);
+  stopper.join();
+}
+
+TEST_F(ProbeTest, RequestedResetRestartsFromTheVectorTableAtTheNextBoundary) {
+  int listened = 0;
+  machine.on_reset([&](ResetCause cause) {
+    EXPECT_EQ(cause, ResetCause::Watchdog);
+    ++listened;
+  });
+  probe.set(0x8, 0xAAAA);
+  machine.scheduler().schedule_in(100, [&] { machine.request_reset(ResetCause::Watchdog); });
+  machine.set_reg(15, address_of("compute"));
+  machine.set_reg(0, 1'000'000);
+  machine.run_until(machine.now() + 100);
+  EXPECT_EQ(machine.reg(15), address_of("Reset_Handler"));
+  EXPECT_EQ(machine.reg(13), 0x20001000u);
+  EXPECT_EQ(machine.reset_count(), 2u);
+  EXPECT_EQ(listened, 1);
+  EXPECT_EQ(probe.value(0x8), 0x1234u) << "devices back to their reset values";
+}
+
+TEST_F(ProbeTest, SlowerCoreClockStretchesEveryInstruction) {
+  Tick before = machine.now();
+  call_function(machine, "compute", {50});
+  Tick one = machine.now() - before;
+  machine.set_ticks_per_instruction(4);
+  before = machine.now();
+  call_function(machine, "compute", {50});
+  EXPECT_EQ(machine.now() - before, 4 * one);
+}
+
+TEST_F(ProbeTest, SvcWithDefaultHandlerIsReportedAsLockup) {
+  // No SVC in the probe functions: execute one from SRAM.
+  const std::uint16_t code[] = {0xDF00 /* svc 0 */, 0x4770 /* bx lr */};
+  machine.write_memory(0x20001800, code, sizeof code);
+  machine.set_reg(14, kReturnSentinel | 1);
+  machine.set_reg(15, 0x20001800);
+  EXPECT_EQ(machine.run_instructions(1'000), StopReason::Locked);
+  EXPECT_EQ(machine.lockup()->handler, "SVC_Handler");
+  EXPECT_NE(machine.lockup()->cause.find("SVCall has no handler"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmor::testing
