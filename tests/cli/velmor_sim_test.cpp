@@ -95,8 +95,10 @@ TEST_F(VelmorSim, FiveLinesOfAFullScaleInput) {
   EXPECT_LE(busy, 1.0);
 }
 
+// Whichever bound comes first ends the run: here the duration.
 TEST_F(VelmorSim, DurationStopsAtThatSimulatedTime) {
-  const Finished r = run_sim({kFirmware, "--duration", "50ms", "--serial", "none"});
+  const Finished r =
+      run_sim({kFirmware, "--duration", "50ms", "--lines", "1000", "--serial", "none"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(r.out.empty());
   auto s = summary_of(r.err);
