@@ -89,7 +89,6 @@ class Spi : public Device {
   bool active_ = false;
   std::uint8_t tx_byte_ = 0;
   std::uint8_t rx_byte_ = 0;
-  int bit_ = 0;
   Tick start_ = 0;
   Tick half_ = 0;
   Scheduler::EventId event_ = 0;
