@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <regex>
 #include <stdexcept>
 
 #include "harness/call.hpp"
@@ -15,19 +14,34 @@ std::string report_line(std::uint32_t data) {
   return fmt::format("ADC1 Data: {:X} \r\n", data);
 }
 
+namespace {
+
+// The code of one line without its line feed, "ADC1 Data: 3FFFF \r"; nullopt when it is not
+// exactly a report line: upper-case digits only, one to eight of them.
+std::optional<std::uint32_t> parse_report_line(std::string_view line) {
+  constexpr std::string_view kPrefix = "ADC1 Data: ";
+  constexpr std::string_view kSuffix = " \r";
+  if (!line.starts_with(kPrefix) || !line.ends_with(kSuffix)) return std::nullopt;
+  const std::string_view digits =
+      line.substr(kPrefix.size(), line.size() - kPrefix.size() - kSuffix.size());
+  if (digits.empty() || digits.size() > 8) return std::nullopt;
+  std::uint32_t code = 0;
+  for (const char c : digits) {
+    const bool decimal = c >= '0' && c <= '9';
+    if (!decimal && !(c >= 'A' && c <= 'F')) return std::nullopt;
+    code = code << 4 | static_cast<std::uint32_t>(decimal ? c - '0' : c - 'A' + 10);
+  }
+  return code;
+}
+
+}  // namespace
+
 std::vector<std::optional<std::uint32_t>> parse_report_lines(std::string_view text) {
-  static const std::regex kLine("ADC1 Data: ([0-9A-F]{1,8}) \r");
   std::vector<std::optional<std::uint32_t>> codes;
   std::size_t start = 0;
   for (std::size_t end = text.find('\n'); end != std::string_view::npos;
        start = end + 1, end = text.find('\n', start)) {
-    const std::string line(text.substr(start, end - start));
-    std::smatch m;
-    if (std::regex_match(line, m, kLine)) {
-      codes.push_back(static_cast<std::uint32_t>(std::stoul(m[1].str(), nullptr, 16)));
-    } else {
-      codes.push_back(std::nullopt);
-    }
+    codes.push_back(parse_report_line(text.substr(start, end - start)));
   }
   return codes;
 }
