@@ -1,6 +1,7 @@
 #include "core/nvic.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 namespace velmor {
@@ -39,48 +40,49 @@ const char* exception_name(int exception) {
   return text;
 }
 
+static constexpr std::uint64_t bit(int exception) {
+  return std::uint64_t{1} << exception;
+}
+
 void Nvic::reset() {
-  enabled_.fill(false);
-  latched_.fill(false);
-  active_.fill(false);
+  enabled_ = 0;
+  latched_ = 0;
+  active_ = 0;
   priority_.fill(0);
   prigroup_ = 0;
   // The lines are the devices' outputs and are not reset here; devices drop them on reset.
   // System exceptions other than the three configurable faults are always enabled.
-  for (int e : {kNmi, kHardFault, kSvCall, kDebugMonitor, kPendSv, kSysTick}) enabled_[e] = true;
+  for (int e : {kNmi, kHardFault, kSvCall, kDebugMonitor, kPendSv, kSysTick}) enabled_ |= bit(e);
 }
 
 void Nvic::set_line(int irq, bool high) {
   int e = kFirstIrq + irq;
-  if (high && !lines_[irq] && active_[e]) latched_[e] = true;
-  lines_[irq] = high;
+  if (high && !(lines_ & bit(e)) && (active_ & bit(e))) latched_ |= bit(e);
+  lines_ = high ? lines_ | bit(e) : lines_ & ~bit(e);
 }
 
 bool Nvic::enabled(int exception) const {
-  return enabled_[exception];
+  return enabled_ & bit(exception);
 }
 
 void Nvic::set_enabled(int exception, bool on) {
-  enabled_[exception] = on;
+  enabled_ = on ? enabled_ | bit(exception) : enabled_ & ~bit(exception);
 }
 
 bool Nvic::pending(int exception) const {
-  if (latched_[exception]) return true;
-  return exception >= kFirstIrq && lines_[exception - kFirstIrq] && !active_[exception];
+  return pending_mask() & bit(exception);
 }
 
 void Nvic::set_pending(int exception) {
-  latched_[exception] = true;
+  latched_ |= bit(exception);
 }
 
 void Nvic::clear_pending(int exception) {
-  latched_[exception] = false;
+  latched_ &= ~bit(exception);
 }
 
 int Nvic::active_count() const {
-  int n = 0;
-  for (bool a : active_) n += a;
-  return n;
+  return std::popcount(active_);
 }
 
 int Nvic::priority(int exception) const {
@@ -109,8 +111,9 @@ int Nvic::group(int priority) const {
 
 int Nvic::group_priority_of_active(int skip) const {
   int best = kThreadPriority;
-  for (int e = 1; e < kExceptionCount; ++e) {
-    if (active_[e] && e != skip && group(priority(e)) < best) best = group(priority(e));
+  for (std::uint64_t left = active_ & ~bit(skip); left != 0; left &= left - 1) {
+    int e = std::countr_zero(left);
+    best = std::min(best, group(priority(e)));
   }
   return best;
 }
@@ -136,9 +139,9 @@ int Nvic::execution_priority_without(int returning, const PriorityMasks& masks) 
 
 std::optional<int> Nvic::highest_pending() const {
   std::optional<int> best;
-  for (int e = 1; e < kExceptionCount; ++e) {
-    if (!pending(e) || !enabled_[e]) continue;
-    // Equal priority: the lower exception number wins, which the scan order gives.
+  // Equal priority: the lower exception number wins, which the scan order gives.
+  for (std::uint64_t left = pending_mask() & enabled_; left != 0; left &= left - 1) {
+    int e = std::countr_zero(left);
     if (!best || priority(e) < priority(*best)) best = e;
   }
   return best;
@@ -149,12 +152,12 @@ bool Nvic::preempts(int exception, int current) const {
 }
 
 void Nvic::activate(int exception) {
-  latched_[exception] = false;
-  active_[exception] = true;
+  latched_ &= ~bit(exception);
+  active_ |= bit(exception);
 }
 
 void Nvic::deactivate(int exception) {
-  active_[exception] = false;
+  active_ &= ~bit(exception);
   // A level interrupt whose line is still high pends again by itself (see pending()).
 }
 

@@ -10,6 +10,7 @@ namespace velmor {
 inline constexpr int kDeviceIrqCount = 40;
 inline constexpr int kFirstIrq = 16;  // exception number of IRQ 0
 inline constexpr int kExceptionCount = kFirstIrq + kDeviceIrqCount;
+static_assert(kExceptionCount <= 64, "exception state is kept in 64-bit masks");
 inline constexpr int kPriorityBits = 3;  // implemented bits of each priority
 inline constexpr std::uint8_t kPriorityMask = 0xE0;
 
@@ -46,14 +47,14 @@ class Nvic {
   // Level-sensitive device line: pending while high and the interrupt is not active, and
   // latched when it rises while the interrupt is active.
   void set_line(int irq, bool high);
-  bool line(int irq) const { return lines_[irq]; }
+  bool line(int irq) const { return lines_ >> (kFirstIrq + irq) & 1; }
 
   bool enabled(int exception) const;
   void set_enabled(int exception, bool on);
   bool pending(int exception) const;
   void set_pending(int exception);
   void clear_pending(int exception);
-  bool active(int exception) const { return active_[exception]; }
+  bool active(int exception) const { return active_ >> exception & 1; }
   int active_count() const;
 
   // Reset -3, NMI -2, HardFault -1, the rest 0..255 as configured (low bits read as zero).
@@ -79,11 +80,14 @@ class Nvic {
   int group(int priority) const;
   int group_priority_of_active(int skip) const;
 
-  std::array<bool, kExceptionCount> enabled_{};
-  std::array<bool, kExceptionCount> latched_{};
-  std::array<bool, kExceptionCount> active_{};
+  // One bit per exception number; the lines sit at their IRQs' exception numbers.
+  std::uint64_t pending_mask() const { return latched_ | (lines_ & ~active_); }
+
+  std::uint64_t enabled_ = 0;
+  std::uint64_t latched_ = 0;
+  std::uint64_t active_ = 0;
+  std::uint64_t lines_ = 0;
   std::array<std::uint8_t, kExceptionCount> priority_{};
-  std::array<bool, kDeviceIrqCount> lines_{};
   unsigned prigroup_ = 0;
 };
 
