@@ -30,16 +30,19 @@ std::string find_gdb() {
   return {};
 }
 
-// The commands an engineer types in a first session with the board.
+// The commands an engineer types in a first session with the board; the Python timer stands in
+// for the Ctrl-C that stops the loop left waiting once UrtCfg has cleared COMIEN.
 std::string session_script(unsigned port) {
   return fmt::format(R"(set pagination off
 set confirm off
 set width 0
 set remotetimeout 10
 target remote :{}
-break SendString
+break SendResultToUART
 continue
 print Data
+break SendString
+continue
 print szData
 next
 next
@@ -49,7 +52,7 @@ watch ucTxBufferEmpty if ucTxBufferEmpty != 0
 continue
 backtrace
 finish
-delete 2
+delete 3
 print/x pQEL_GP1->GPCON
 print UrtCfg(pQEL_UART, 19200, 3, 0)
 print/x pQEL_UART->COMDIV
@@ -119,7 +122,8 @@ TEST_F(GdbMultiarch, FirstSessionOnTheShippedImage) {
   const auto has = [&](const std::string& pattern) {
     return std::regex_search(out, std::regex(pattern));
   };
-  EXPECT_TRUE(has(R"(Breakpoint 1, SendString \(\) at .*Korlithtest\.cpp)"));
+  EXPECT_TRUE(has(R"(Breakpoint 1, SendResultToUART \(\) at .*Korlithtest\.cpp)"));
+  EXPECT_TRUE(has(R"(Breakpoint 2, SendString \(\) at .*Korlithtest\.cpp)"));
   // The line in szData is the one for the code in Data.
   std::smatch data;
   ASSERT_TRUE(std::regex_search(out, data, std::regex(R"(\$1 = (\d+))")));
@@ -129,7 +133,7 @@ TEST_F(GdbMultiarch, FirstSessionOnTheShippedImage) {
   EXPECT_TRUE(has(R"(\n87\s+while \(ucTxBufferEmpty == 0\) \{\s*\n82\s+for)"));
   // The handler sets the flag; the unwinder sees through the exception frame, and finish
   // returns to the interrupted loop.
-  EXPECT_TRUE(has(R"(Hardware watchpoint 2: ucTxBufferEmpty\s+Old value = 0 '\\000'\s+)"
+  EXPECT_TRUE(has(R"(Hardware watchpoint 3: ucTxBufferEmpty\s+Old value = 0 '\\000'\s+)"
                   R"(New value = 1 '\\001'\s+(0x[0-9a-f]+ in )?UART_Int_Handler \(\))"));
   EXPECT_TRUE(has(R"(#0 .*UART_Int_Handler[^\n]*\n#1  <signal handler called>\n#2 .*SendString)"));
   EXPECT_TRUE(has(R"(<signal handler called>[\s\S]*\n(0x[0-9a-f]+ in )?SendString \(\) at)"));
@@ -143,7 +147,7 @@ TEST_F(GdbMultiarch, FirstSessionOnTheShippedImage) {
   // Monitor output goes to GDB's stderr.
   EXPECT_TRUE(std::regex_search(errors, std::regex(R"(simulated time \d+\.\d+ s)")));
   // With the UART set back to 9600 baud and its interrupts on, the next line goes out.
-  EXPECT_TRUE(has(R"(\$8 = 1\s+Breakpoint 1, SendString)"));
+  EXPECT_TRUE(has(R"(\$8 = 1\s+Breakpoint 1, SendResultToUART)"));
   EXPECT_TRUE(has(R"(Inferior 1 \(Remote target\) detached)"));
 
   // After the detach the firmware runs on; SIGINT ends the simulator cleanly.
