@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "cli/help_text.hpp"
 #include "cli/trace_writer.hpp"
@@ -57,10 +58,24 @@ namespace fs = std::filesystem;
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+  return fs::weakly_canonical(fs::absolute(a, ec), ec) ==
+         fs::weakly_canonical(fs::absolute(b, ec), ec);
 }
 
-// Output files must not replace the firmware, each other or a directory.
+// The files an --input reads: the FILE of every csv:FILE term of the sum.
+std::vector<std::string> input_files(const std::string& spec) {
+  std::vector<std::string> files;
+  std::size_t begin = 0;
+  while (begin <= spec.size()) {
+    const std::size_t end = std::min(spec.find('+', begin), spec.size());
+    const std::string term = spec.substr(begin, end - begin);
+    if (term.starts_with("csv:")) files.push_back(term.substr(4));
+    begin = end + 1;
+  }
+  return files;
+}
+
+// Output files must not replace the firmware, an input, each other or a directory.
 void check_outputs(const Options& o) {
   const std::pair<const char*, const std::string*> outputs[] = {{"--vcd", &o.vcd},
                                                                 {"--trace", &o.trace}};
@@ -73,6 +88,12 @@ void check_outputs(const Options& o) {
     if (same_file(*path, o.firmware)) {
       throw UsageError(
           fmt::format("{}: {} is the firmware; refusing to overwrite it", option, *path));
+    }
+    for (const std::string& input : input_files(o.input)) {
+      if (same_file(*path, input)) {
+        throw UsageError(
+            fmt::format("{}: {} is the --input file; refusing to overwrite it", option, *path));
+      }
     }
   }
   if (!o.vcd.empty() && !o.trace.empty() && same_file(o.vcd, o.trace)) {

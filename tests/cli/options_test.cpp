@@ -105,6 +105,8 @@ TEST(Options, UsageErrorsAreOneLineNamingTheProblem) {
       {{"fw.elf", "--gdb-wait"}, "--gdb"},
       {{"fw.elf", "--vcd", "fw.elf"}, "refusing to overwrite"},
       {{"fw.elf", "--vcd", "x", "--trace", "x"}, "both name x"},
+      {{"fw.elf", "--input", "sine:1v:1v:1hz+csv:in.csv", "--trace", "./in.csv"},
+       "in.csv is the --input file"},
       {{"fw.elf", "--vcd", "/tmp"}, "is a directory"},
   };
   for (const auto& c : cases) {
