@@ -70,4 +70,13 @@ std::optional<std::uint32_t> parse_hex_u32(std::string_view text) {
   return value;
 }
 
+std::optional<std::pair<std::uint32_t, std::uint32_t>> parse_address_length(std::string_view text) {
+  const auto comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const auto address = parse_hex_u32(text.substr(0, comma));
+  const auto length = parse_hex_u32(text.substr(comma + 1));
+  if (!address || !length) return std::nullopt;
+  return std::pair{*address, *length};
+}
+
 }  // namespace velmor::gdb

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velmor::gdb {
 
@@ -19,5 +20,7 @@ std::optional<std::uint32_t> le32_from_hex(std::string_view eight_digits);
 
 // An unsigned number in hex of 1 to 8 digits, the whole text; nullopt otherwise.
 std::optional<std::uint32_t> parse_hex_u32(std::string_view text);
+// "ADDR,LENGTH" in hex, the whole text, as in m, M, X, Z and qXfer packets.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> parse_address_length(std::string_view text);
 
 }  // namespace velmor::gdb

@@ -24,22 +24,9 @@ constexpr int kSigsegv = 11;
 
 // Bounds against a client that asks for absurd amounts.
 constexpr std::size_t kMaxMemoryReply = (kMaxPacketData - 16) / 2;
-constexpr std::size_t kMaxBreakpoints = 256;
-constexpr std::size_t kMaxWatchpoints = 64;
-constexpr std::uint32_t kMaxWatchLength = 0x8000;
 
 bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
-}
-
-// "ADDR,LEN" (hex), the whole text.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> parse_address_length(std::string_view s) {
-  const auto comma = s.find(',');
-  if (comma == std::string_view::npos) return std::nullopt;
-  const auto address = parse_hex_u32(s.substr(0, comma));
-  const auto length = parse_hex_u32(s.substr(comma + 1));
-  if (!address || !length) return std::nullopt;
-  return std::pair{*address, *length};
 }
 
 // Protocol register number to the target's: r0-r15 are 0-15, xPSR is 25.
@@ -51,7 +38,7 @@ std::optional<int> core_register(std::uint32_t regnum) {
 
 }  // namespace
 
-Session::Session(DebugTarget& target) : target_(target) {}
+Session::Session(DebugTarget& target) : target_(target), points_(target) {}
 
 bool Session::take_no_ack_request() {
   return std::exchange(no_ack_requested_, false);
@@ -91,9 +78,9 @@ std::vector<std::string> Session::handle(std::string_view packet) {
       return resume(command == 'S', address);
     }
     case 'Z':
-      return {insert_point(args)};
+      return {points_.insert(args) ? std::string(kOk) : std::string(kError)};
     case 'z':
-      return {remove_point(args)};
+      return {points_.remove(args) ? std::string(kOk) : std::string(kError)};
     case 'H':
       return {std::string(kOk)};
     case 'T':  // thread alive? There is one thread, number 1.
@@ -238,87 +225,6 @@ std::string Session::write_memory_binary(std::string_view args) {
   if (bytes.empty()) return std::string(kOk);  // GDB probes for X support this way
   return target_.write_memory(range->first, bytes.data(), bytes.size()) ? std::string(kOk)
                                                                         : std::string(kError);
-}
-
-namespace {
-
-// "TYPE,ADDR,KIND" of Z and z packets.
-struct PointSpec {
-  int type;
-  std::uint32_t address;
-  std::uint32_t kind;  // breakpoint: instruction size; watchpoint: length in bytes
-};
-
-std::optional<PointSpec> parse_point(std::string_view args) {
-  if (args.size() < 2 || args[0] < '0' || args[0] > '4' || args[1] != ',') return std::nullopt;
-  // Conditions or commands after ';' are not offered in qSupported, so refuse them.
-  const auto range = parse_address_length(args.substr(2));
-  if (!range) return std::nullopt;
-  return PointSpec{args[0] - '0', range->first, range->second};
-}
-
-WatchKind watch_kind(int type) {
-  return type == 2 ? WatchKind::Write : type == 3 ? WatchKind::Read : WatchKind::Access;
-}
-
-}  // namespace
-
-std::string Session::insert_point(std::string_view args) {
-  const auto point = parse_point(args);
-  if (!point) return std::string(kError);
-  if (point->type <= 1) {  // software and hardware breakpoints are the same to the emulator
-    auto it = breakpoints_.find(point->address);
-    if (it == breakpoints_.end()) {
-      if (breakpoints_.size() >= kMaxBreakpoints || !target_.add_breakpoint(point->address)) {
-        return std::string(kError);
-      }
-      it = breakpoints_.emplace(point->address, 0).first;
-    }
-    ++it->second;
-    return std::string(kOk);
-  }
-  if (point->kind == 0 || point->kind > kMaxWatchLength) return std::string(kError);
-  const WatchKey key{point->address, point->kind, watch_kind(point->type)};
-  auto it = watchpoints_.find(key);
-  if (it == watchpoints_.end()) {
-    if (watchpoints_.size() >= kMaxWatchpoints ||
-        !target_.add_watchpoint(point->address, point->kind, watch_kind(point->type))) {
-      return std::string(kError);
-    }
-    it = watchpoints_.emplace(key, 0).first;
-  }
-  ++it->second;
-  return std::string(kOk);
-}
-
-std::string Session::remove_point(std::string_view args) {
-  const auto point = parse_point(args);
-  if (!point) return std::string(kError);
-  if (point->type <= 1) {
-    const auto it = breakpoints_.find(point->address);
-    if (it == breakpoints_.end()) return std::string(kError);
-    if (--it->second == 0) {
-      target_.remove_breakpoint(point->address);
-      breakpoints_.erase(it);
-    }
-    return std::string(kOk);
-  }
-  const auto it = watchpoints_.find(WatchKey{point->address, point->kind, watch_kind(point->type)});
-  if (it == watchpoints_.end()) return std::string(kError);
-  if (--it->second == 0) {
-    target_.remove_watchpoint(point->address, point->kind, watch_kind(point->type));
-    watchpoints_.erase(it);
-  }
-  return std::string(kOk);
-}
-
-void Session::release() {
-  for (const auto& [address, count] : breakpoints_) target_.remove_breakpoint(address);
-  for (const auto& [key, count] : watchpoints_) {
-    target_.remove_watchpoint(std::get<0>(key), std::get<1>(key), std::get<2>(key));
-  }
-  breakpoints_.clear();
-  watchpoints_.clear();
 }
 
 std::vector<std::string> Session::resume(bool step, std::string_view address) {

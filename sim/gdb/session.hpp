@@ -2,12 +2,11 @@
 // keeps the breakpoints and watchpoints it set, and tracks whether the target runs.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
+#include "gdb/debug_points.hpp"
 #include "gdb/debug_target.hpp"
 
 namespace velmor::gdb {
@@ -36,11 +35,9 @@ class Session {
 
   // Removes every breakpoint and watchpoint of this session, so that the firmware runs
   // freely after a detach or a lost connection.
-  void release();
+  void release() { points_.release(); }
 
  private:
-  using WatchKey = std::tuple<std::uint32_t, std::uint32_t, WatchKind>;
-
   std::vector<std::string> resume(bool step, std::string_view address);
   std::vector<std::string> resume_vcont(std::string_view actions);
   std::vector<std::string> report(const Halt& halt);
@@ -51,8 +48,6 @@ class Session {
   std::string read_memory(std::string_view args);
   std::string write_memory_hex(std::string_view args);
   std::string write_memory_binary(std::string_view args);
-  std::string insert_point(std::string_view args);
-  std::string remove_point(std::string_view args);
   std::vector<std::string> query(std::string_view packet);
   std::string read_features(std::string_view args);
 
@@ -62,8 +57,7 @@ class Session {
   bool stop_requested_ = false;
   bool no_ack_requested_ = false;
   std::string last_stop_ = "S05";
-  std::map<std::uint32_t, int> breakpoints_;  // address -> insertions (Z0 and Z1 may share one)
-  std::map<WatchKey, int> watchpoints_;
+  DebugPoints points_;
 };
 
 }  // namespace velmor::gdb
