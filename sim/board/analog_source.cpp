@@ -196,6 +196,26 @@ class Sum : public AnalogSource {
   std::vector<std::unique_ptr<AnalogSource>> terms_;
 };
 
+// Bounds on what a sample file may hold, so that a device or an endless pipe given as the file
+// ends with an error instead of filling memory.
+constexpr std::size_t kMaxCsvLine = 4096;
+constexpr std::size_t kMaxCsvRows = 10'000'000;
+
+// Reads one line into `line`; false at the end of the input. Throws on a line that never ends.
+bool read_csv_line(const Context& c, const std::string& path, std::istream& in, std::string& line,
+                   int number_of_line) {
+  line.clear();
+  for (int ch; (ch = in.get()) != std::char_traits<char>::eof();) {
+    if (ch == '\n') return true;
+    if (line.size() == kMaxCsvLine) {
+      fail(c.spec, path + ":" + std::to_string(number_of_line) + ": line longer than " +
+                       std::to_string(kMaxCsvLine) + " characters");
+    }
+    line.push_back(static_cast<char>(ch));
+  }
+  return !line.empty();
+}
+
 std::unique_ptr<AnalogSource> load_csv(const Context& c, const std::string& path) {
   std::ifstream in(path);
   if (!in) fail(c.spec, "cannot open '" + path + "'");
@@ -203,8 +223,11 @@ std::unique_ptr<AnalogSource> load_csv(const Context& c, const std::string& path
   std::string line;
   int number_of_line = 0;
   bool first = true;
-  while (std::getline(in, line)) {
+  while (read_csv_line(c, path, in, line, number_of_line + 1)) {
     ++number_of_line;
+    if (rows.size() == kMaxCsvRows) {
+      fail(c.spec, "'" + path + "' holds more than " + std::to_string(kMaxCsvRows) + " samples");
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     auto begin = line.find_first_not_of(" \t");
     if (begin == std::string::npos || line[begin] == '#') continue;

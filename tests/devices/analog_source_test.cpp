@@ -112,6 +112,7 @@ TEST(AnalogSource, MalformedSpecsAreRefusedWithAOneLineMessage) {
       {"+const:1", "empty term"},
       {"csv:", "needs a file name"},
       {"csv:/nonexistent/input.csv", "cannot open '/nonexistent/input.csv'"},
+      {"csv:/dev/zero", "/dev/zero:1: line longer than 4096 characters"},
       {"csv:" + bad_csv, "bad.csv:2: expected 'time,value'"},
       {"csv:" + backwards, "backwards.csv:2: times must increase"},
   };
