@@ -24,6 +24,21 @@ class SessionTest : public testing::Test {
   Session session{target};
 };
 
+TEST_F(SessionTest, AnswersWhatGdbAsksWhenItAttaches) {
+  const std::string features = ask("qSupported:multiprocess+;swbreak+;hwbreak+;vContSupported+");
+  for (const char* feature : {"PacketSize=4000", "qXfer:features:read+", "QStartNoAckMode+",
+                              // Without it GDB plants a breakpoint after every instruction
+                              // instead of stepping with vCont;s.
+                              "vContSupported+"}) {
+    EXPECT_NE(features.find(feature), std::string::npos) << feature;
+  }
+  const std::pair<const char*, const char*> replies[] = {
+      {"qAttached", "1"},    {"qC", "QC1"}, {"qfThreadInfo", "m1"},
+      {"qsThreadInfo", "l"}, {"Hg0", "OK"}, {"Hc-1", "OK"},
+      {"T1", "OK"},          {"?", "S05"},  {"vCont?", "vCont;c;C;s;S"}};
+  for (const auto& [packet, reply] : replies) EXPECT_EQ(ask(packet), reply) << packet;
+}
+
 TEST_F(SessionTest, RegistersInGdbsMProfileLayout) {
   for (int n = 0; n < kCoreRegisters; ++n) target.regs[n] = 0x11111111u * (n % 16) + n;
   target.regs[kXpsr] = 0x01000000;
@@ -186,7 +201,6 @@ TEST_F(SessionTest, StepFormsAnswerAtOnce) {
   }
   EXPECT_EQ(ask("s100").substr(0, 3), "T05");  // step from an address
   EXPECT_EQ(target.regs[15], 0x102u);
-  EXPECT_EQ(ask("vCont?"), "vCont;c;C;s;S");
   EXPECT_TRUE(session.handle("vCont;c:1").empty());
   EXPECT_TRUE(session.running());
 }
