@@ -282,7 +282,8 @@ RunSummary Session::summarize() {
   s.simulated = machine().now();
   s.host_seconds = std::chrono::duration<double>(Clock::now() - host_start_).count();
   s.instructions = machine().instructions();
-  s.conversions = board_->converter().conversions();
+  s.conversions = board_->converter().reads();
+  s.conversions_started = board_->converter().conversions();
   s.timing_violations = board_->converter().timing_violations();
   s.idle = machine().idle_ticks();
   std::array<std::uint8_t, kStackTop - kStackBottom> stack{};

@@ -29,6 +29,7 @@ std::string format_summary(const RunSummary& s) {
   out += fmt::format("real-time-factor: {:.2f}\n", factor);
   out += fmt::format("instructions: {}\n", s.instructions);
   out += fmt::format("conversions: {}\n", s.conversions);
+  out += fmt::format("conversions-started: {}\n", s.conversions_started);
   out += fmt::format("timing-violations: {}\n", s.timing_violations);
   out += fmt::format("cpu-busy: {:.4f}\n", busy);
   out += fmt::format("stack-high-water: {} bytes\n", s.stack_high_water);

@@ -19,7 +19,8 @@ struct RunSummary {
   Tick simulated = 0;
   double host_seconds = 0;
   std::uint64_t instructions = 0;
-  std::uint64_t conversions = 0;
+  std::uint64_t conversions = 0;          // results the firmware clocked out of the converter
+  std::uint64_t conversions_started = 0;  // rising CNV edges, read out or not
   std::uint64_t timing_violations = 0;
   Tick idle = 0;                       // ticks the core spent in a detected wait loop
   std::uint32_t stack_high_water = 0;  // bytes
