@@ -254,9 +254,9 @@ void Machine::Impl::end_slice_after_this_instruction() {
   if (in_slice) slice_budget = std::min(slice_budget, slice_executed);
 }
 
-uc_err Machine::Impl::run_slice(std::uint64_t budget) {
+uc_err Machine::Impl::run_slice(std::uint64_t budget, Tick start) {
   in_slice = true;
-  slice_start = scheduler.now();
+  slice_start = start;
   slice_executed = 0;
   slice_budget = budget;
   fetch_fault.reset();
@@ -286,8 +286,7 @@ uc_err Machine::Impl::run_slice(std::uint64_t budget) {
 }
 
 // What ended a slice, other than reaching its budget.
-std::optional<StopReason> Machine::Impl::after_slice(uc_err err, Tick deadline,
-                                                     std::uint64_t limit) {
+std::optional<StopReason> Machine::Impl::after_slice(uc_err err) {
   std::uint32_t pc = read_reg(UC_ARM_REG_PC) & ~1u;
   if (loops.probing() && !loop_head_reached) loops.end_probe();
   if (fetch_fault) {
@@ -343,7 +342,7 @@ std::optional<StopReason> Machine::Impl::after_slice(uc_err err, Tick deadline,
     return StopReason::Breakpoint;
   }
   if (watch_triggered) return StopReason::Watchpoint;
-  if (loop_head_reached) return on_loop_head(deadline, limit);
+  if (loop_head_reached) return on_loop_head();
   return std::nullopt;
 }
 
@@ -369,18 +368,18 @@ StopReason Machine::Impl::run(Tick deadline, std::uint64_t max_instructions,
       if (stop_after_entry) return StopReason::Deadline;
       continue;
     }
-    if (idle_loop.active) resume_idle_loop(deadline, limit);
+    if (idle_loop.active && idle_through_events(deadline, limit)) continue;
     Tick now = scheduler.now();
     if (now >= deadline) return StopReason::Deadline;
     Tick end = deadline;
     if (auto next = scheduler.next_event()) end = std::min(end, *next);
     std::uint64_t budget =
         std::min(ceil_div(end - now, ticks_per_instruction), limit - instructions);
-    uc_err err = run_slice(budget);
+    uc_err err = run_slice(budget, now);
     if (slice_executed != budget || mmio_accesses != idle_loop.mmio_accesses) {
       idle_loop.active = false;
     }
-    if (auto stop = after_slice(err, deadline, limit)) return *stop;
+    if (auto stop = after_slice(err)) return *stop;
   }
 }
 

@@ -26,8 +26,7 @@ constexpr std::uint64_t kLongestSkip = std::uint64_t{1} << 40;
 
 }  // namespace
 
-std::optional<StopReason> Machine::Impl::on_loop_head(Tick deadline,
-                                                      std::uint64_t instruction_limit) {
+std::optional<StopReason> Machine::Impl::on_loop_head() {
   loop_head_reached = false;
   if (!loops.probing()) {
     auto fetch = [this](std::uint32_t address) -> std::optional<std::uint16_t> {
@@ -78,33 +77,77 @@ std::optional<StopReason> Machine::Impl::on_loop_head(Tick deadline,
   uc_mem_read(uc, loops.tail(), &branch, 2);
   idle_loop = {true, loops.head(), loops.tail() + ((branch & 0xF800) >= 0xE800 ? 4u : 2u),
                iteration, mmio_accesses};
-  skip_idle_rounds(deadline, instruction_limit, iteration);
   return std::nullopt;
 }
 
-void Machine::Impl::skip_idle_rounds(Tick deadline, std::uint64_t instruction_limit,
-                                     std::uint64_t iteration) {
-  Tick now = scheduler.now();
-  Tick end = deadline;
-  if (auto next = scheduler.next_event()) end = std::min(end, *next);
-  if (end <= now) return;
-  std::uint64_t available = std::min((end - now) / ticks_per_instruction, kLongestSkip);
+Tick Machine::Impl::skip_rounds(Tick from, Tick end, std::uint64_t instruction_limit,
+                                std::uint64_t iteration) {
+  if (end <= from) return from;
+  std::uint64_t available = std::min((end - from) / ticks_per_instruction, kLongestSkip);
   available = std::min(available, instruction_limit - instructions);
   std::uint64_t skipped = available / iteration * iteration;
   instructions += skipped;
   idle += skipped * ticks_per_instruction;
-  scheduler.advance_to(now + skipped * ticks_per_instruction);
+  return from + skipped * ticks_per_instruction;
+}
+
+bool Machine::Impl::core_needed() {
+  if (stop_requested.load(std::memory_order_relaxed) || reset_request || scs.reset_requested()) {
+    return true;
+  }
+  if (!idle_loop.active || pending_ticks_per_instruction) return true;
+  auto next = nvic.highest_pending();
+  return next && nvic.preempts(*next, nvic.execution_priority(masks()));
 }
 
 // Every round from any point of the body comes back to that point with the same state, so
-// whole rounds may be skipped from wherever the last event left the core in the loop.
-void Machine::Impl::resume_idle_loop(Tick deadline, std::uint64_t instruction_limit) {
+// whole rounds may be skipped from wherever the core is in the loop. An event that falls
+// inside a round fires with the core left at the start of that round (it reads no device
+// and nothing else writes its memory, so where exactly it is does not matter to the event);
+// the core catches up the part of the round as soon as anything needs it: an interrupt to
+// take, a reset, a register read, a memory write, the end of the run.
+bool Machine::Impl::idle_through_events(Tick deadline, std::uint64_t instruction_limit) {
   std::uint32_t pc = read_reg(UC_ARM_REG_PC) & ~1u;
   if (pc < idle_loop.head || pc >= idle_loop.end || mmio_accesses != idle_loop.mmio_accesses) {
     idle_loop.active = false;
-    return;
+    return false;
   }
-  skip_idle_rounds(deadline, instruction_limit, idle_loop.iteration);
+  bool fired = false;
+  Tick core = scheduler.now();
+  for (;;) {
+    auto next = scheduler.next_event();
+    Tick end = next ? std::min(*next, deadline) : deadline;
+    core = skip_rounds(core, end, instruction_limit, idle_loop.iteration);
+    if (!next || *next >= deadline || stop_requested.load(std::memory_order_relaxed)) break;
+    std::uint64_t partial = (*next - core + ticks_per_instruction - 1) / ticks_per_instruction;
+    if (partial > instruction_limit - instructions) break;
+    lag_from = core;
+    lagging = true;
+    scheduler.advance_to(*next);
+    scheduler.run_due();
+    fired = true;
+    if (!lagging) return true;  // a callback needed the core and it caught up
+    if (core_needed()) break;
+  }
+  if (scheduler.now() > core) {
+    lag_from = core;
+    lagging = true;
+    catch_up();
+  } else {
+    lagging = false;
+    scheduler.advance_to(core);
+  }
+  return fired;
+}
+
+void Machine::Impl::catch_up() {
+  if (!lagging) return;
+  lagging = false;
+  Tick target = scheduler.now();
+  std::uint64_t partial = (target - lag_from + ticks_per_instruction - 1) / ticks_per_instruction;
+  if (partial == 0) return;
+  run_slice(partial, lag_from);
+  if (slice_executed != partial) idle_loop.active = false;
 }
 
 }  // namespace velmor

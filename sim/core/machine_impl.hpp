@@ -41,8 +41,8 @@ struct Machine::Impl {
 
   // --- execution.cpp
   StopReason run(Tick deadline, std::uint64_t max_instructions, bool stop_after_entry);
-  uc_err run_slice(std::uint64_t budget);
-  std::optional<StopReason> after_slice(uc_err err, Tick deadline, std::uint64_t limit);
+  uc_err run_slice(std::uint64_t budget, Tick start);
+  std::optional<StopReason> after_slice(uc_err err);
   Tick access_tick() const;
   AccessContext begin_access();
   void end_access();
@@ -70,13 +70,18 @@ struct Machine::Impl {
 
   // --- wait_loop.cpp
   // At a detected loop head: fast-forwards whole idle iterations or reports a lockup.
-  std::optional<StopReason> on_loop_head(Tick deadline, std::uint64_t instruction_limit);
+  std::optional<StopReason> on_loop_head();
   // In the lockup state nothing executes; time still passes up to the deadline.
   std::optional<StopReason> idle_in_lockup(Tick deadline);
-  // Skips whole rounds of the idle loop up to the next event, deadline or instruction limit.
-  void skip_idle_rounds(Tick deadline, std::uint64_t instruction_limit, std::uint64_t iteration);
-  // Skips again when the core still sits in the loop found idle.
-  void resume_idle_loop(Tick deadline, std::uint64_t instruction_limit);
+  // Counts the whole rounds of the idle loop from core time `from` that end by `end`; the
+  // core time after them.
+  Tick skip_rounds(Tick from, Tick end, std::uint64_t instruction_limit, std::uint64_t iteration);
+  // While the core sits in the loop found idle: skips its rounds and fires the events in
+  // between; true when events fired.
+  bool idle_through_events(Tick deadline, std::uint64_t instruction_limit);
+  bool core_needed();
+  // Runs the part of a round the core was left behind by (see idle_through_events).
+  void catch_up();
 
   // --- machine.cpp
   std::uint32_t read_reg(int uc_reg) const;
@@ -161,6 +166,8 @@ struct Machine::Impl {
     std::uint64_t iteration = 0;      // instructions a round
     std::uint64_t mmio_accesses = 0;
   } idle_loop;
+  bool lagging = false;  // the core is at lag_from, behind the scheduler's time
+  Tick lag_from = 0;
 };
 
 }  // namespace velmor

@@ -45,6 +45,7 @@ class SystemControlSpace {
   void set_active_vector(int exception) { active_vector_ = exception; }
   // AIRCR.SYSRESETREQ was written; cleared by reading.
   bool take_reset_request();
+  bool reset_requested() const { return reset_requested_; }
 
   void record_fault(std::uint32_t cfsr_bits, std::optional<std::uint32_t> bus_address);
   void record_hard_fault(std::uint32_t hfsr_bits) { hfsr_ |= hfsr_bits; }

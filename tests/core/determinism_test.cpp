@@ -6,6 +6,7 @@ namespace {
 
 struct RunRecord {
   std::vector<BusAccess> trace;
+  std::vector<std::uint32_t> seen_by_events;  // PCs that event callbacks read
   Tick now;
   std::uint64_t instructions;
   Tick idle;
@@ -13,7 +14,10 @@ struct RunRecord {
 };
 
 // IRQ 0 every 997 ticks while the thread waits for it on a RAM flag, then a device poll.
+// Events that touch nothing, events that read the core's registers and one that writes the
+// flag itself fall inside the waits.
 RunRecord serve_interrupts(bool fast_forward) {
+  RunRecord run;
   Machine machine;
   ProbeDevice probe(machine.scheduler(), machine);
   machine.map_device(kProbePeripheral, probe);
@@ -25,6 +29,17 @@ RunRecord serve_interrupts(bool fast_forward) {
     machine.scheduler().schedule_in(997, tick);
   };
   machine.scheduler().schedule_in(500, tick);
+  std::function<void()> noise = [&] { machine.scheduler().schedule_in(37, noise); };
+  machine.scheduler().schedule_in(1, noise);
+  std::function<void()> look = [&] {
+    run.seen_by_events.push_back(machine.reg(15));
+    machine.scheduler().schedule_in(1013, look);
+  };
+  machine.scheduler().schedule_in(2000, look);
+  machine.scheduler().schedule_at(120'001, [&] {
+    std::uint32_t one = 1;
+    machine.write_memory(machine.symbols().find("flag")->address, &one, 4);
+  });
   call_function(machine, "enable_irq", {0});
   std::uint32_t sp = machine.reg(13);
   machine.set_reg(15, machine.symbols().find("serve_forever")->address);
@@ -33,7 +48,10 @@ RunRecord serve_interrupts(bool fast_forward) {
   machine.set_reg(13, sp);
   machine.scheduler().schedule_in(3'000, [&] { probe.set(0x10, 1); });
   call_function(machine, "poll_status");
-  RunRecord run{machine.trace(), machine.now(), machine.instructions(), machine.idle_ticks(), {}};
+  run.trace = machine.trace();
+  run.now = machine.now();
+  run.instructions = machine.instructions();
+  run.idle = machine.idle_ticks();
   for (int r = 0; r <= 16; ++r) run.registers[r] = machine.reg(r);
   return run;
 }
@@ -49,6 +67,7 @@ void expect_same(const RunRecord& a, const RunRecord& b) {
   EXPECT_EQ(a.now, b.now);
   EXPECT_EQ(a.instructions, b.instructions);
   EXPECT_EQ(a.registers, b.registers);
+  EXPECT_EQ(a.seen_by_events, b.seen_by_events);
 }
 
 TEST(Determinism, TwoRunsAreIdentical) {
