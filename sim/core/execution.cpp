@@ -19,7 +19,14 @@ Machine::Impl& impl(void* user) {
   return *static_cast<Machine::Impl*>(user);
 }
 
-void on_code(uc_engine* uc, std::uint64_t address, std::uint32_t, void* user) {
+// Every stop the machine asks for goes through here, so that a stop Unicorn makes on its own
+// (WFI halts the CPU) can be told apart and execution resumed.
+void stop_emulation(Machine::Impl& m) {
+  m.stopped_on_purpose = true;
+  uc_emu_stop(m.uc);
+}
+
+void on_code(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
   auto& m = impl(user);
   auto pc = static_cast<std::uint32_t>(address);
   if (m.it.active) m.follow_it_block(pc);
@@ -27,7 +34,7 @@ void on_code(uc_engine* uc, std::uint64_t address, std::uint32_t, void* user) {
     // Inside an IT block the stop would only take effect after it, leaving the rest of the
     // block uncounted: count on, and stop after the block.
     if (!m.it.contains(pc)) {
-      uc_emu_stop(uc);
+      stop_emulation(m);
       return;
     }
   }
@@ -36,12 +43,12 @@ void on_code(uc_engine* uc, std::uint64_t address, std::uint32_t, void* user) {
     m.resume_breakpoint.reset();
     if (!resuming_here && m.breakpoints.count(pc)) {
       m.breakpoint_hit = true;
-      uc_emu_stop(uc);
+      stop_emulation(m);
       return;
     }
   } else if (!m.breakpoints.empty() && m.breakpoints.count(pc)) {
     m.breakpoint_hit = true;
-    uc_emu_stop(uc);
+    stop_emulation(m);
     return;
   }
   if (m.is_it_at(pc) && !m.it_exit_slice) {
@@ -49,13 +56,13 @@ void on_code(uc_engine* uc, std::uint64_t address, std::uint32_t, void* user) {
     if (m.slice_budget - m.slice_executed < m.it.count + 1) {
       // The slice ends inside this block: stop before it; the next slice runs into it.
       m.it.active = false;
-      uc_emu_stop(uc);
+      stop_emulation(m);
       return;
     }
   }
   if (m.loops.observe(pc)) {
     m.loop_head_reached = true;
-    uc_emu_stop(uc);
+    stop_emulation(m);
     return;
   }
   ++m.slice_executed;
@@ -80,9 +87,10 @@ bool on_invalid_memory(uc_engine*, uc_mem_type type, std::uint64_t address, int 
 constexpr std::uint32_t kExcpSwi = 2;
 constexpr std::uint32_t kExcpPrefetchAbort = 3;
 constexpr std::uint32_t kExcpExceptionExit = 8;
+constexpr std::uint32_t kFirstInternalExcp = 0x10000;
 constexpr std::uint32_t kExcpBkpt = 7;
 
-void on_interrupt(uc_engine* uc, std::uint32_t number, void* user) {
+void on_interrupt(uc_engine*, std::uint32_t number, void* user) {
   auto& m = impl(user);
   if (number == kExcpPrefetchAbort || number == kExcpExceptionExit) {
     // A branch into the execute-never system region, where the EXC_RETURN values and the
@@ -94,12 +102,14 @@ void on_interrupt(uc_engine* uc, std::uint32_t number, void* user) {
     m.svc_raised = true;
   } else if (number == kExcpBkpt) {
     m.bkpt_hit = true;
+  } else if (number >= kFirstInternalExcp) {
+    // QEMU's own reasons to leave its loop (YIELD, halts): nothing happens to the core.
   } else {
     m.data_fault =
         RaisedFault{fault_status::kUndefinedInstruction, std::nullopt,
                     fmt::format("CPU exception {} at pc 0x{:08x}", number, m.current_pc)};
   }
-  uc_emu_stop(uc);
+  stop_emulation(m);
 }
 
 RaisedFault bus_error(std::uint32_t address, unsigned width, bool write, std::uint32_t pc) {
@@ -112,7 +122,7 @@ RaisedFault bus_error(std::uint32_t address, unsigned width, bool write, std::ui
 // Unicorn abandon the instruction with the PC still on it, as a precise fault leaves it.
 void fail_access(Machine::Impl& m, std::uint32_t address, unsigned width, bool write) {
   m.data_fault = bus_error(address, width, write, m.current_pc);
-  uc_emu_stop(m.uc);
+  stop_emulation(m);
 }
 
 std::uint64_t on_peripheral_read(uc_engine*, std::uint64_t offset, unsigned size, void* user) {
@@ -198,6 +208,14 @@ void on_scs_write(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t
   m.end_access();
 }
 
+// SEV and YIELD are hints on the Cortex-M3 (no multi-processor events to send) that Unicorn
+// does not decode.
+bool is_hint_unicorn_lacks(uc_engine* uc, std::uint32_t pc) {
+  std::uint16_t hw = 0;
+  if (uc_mem_read(uc, pc, &hw, 2) != UC_ERR_OK) return false;
+  return hw == 0xBF40 || hw == 0xBF10;
+}
+
 void check(uc_err err, const char* what) {
   if (err != UC_ERR_OK) throw std::runtime_error(std::string(what) + ": " + uc_strerror(err));
 }
@@ -263,6 +281,7 @@ uc_err Machine::Impl::run_slice(std::uint64_t budget, Tick start) {
   data_fault.reset();
   unmapped_access.reset();
   svc_raised = bkpt_hit = breakpoint_hit = loop_head_reached = watch_triggered = false;
+  stopped_on_purpose = false;
   loops.restart();
   it.active = false;
   std::uint32_t pc = read_reg(UC_ARM_REG_PC) & ~1u;
@@ -272,7 +291,11 @@ uc_err Machine::Impl::run_slice(std::uint64_t budget, Tick start) {
   } else {
     // Inside a block (after an interrupt in it) the rest of the block is followed too.
     if (unsigned left = it_instructions_left(read_reg(UC_ARM_REG_XPSR))) track_it_block(pc, left);
-    err = uc_emu_start(uc, pc | 1, kNoExit, 0, 0);
+    // WFI halts Unicorn's CPU; here it is a hint that lets the core go on.
+    do {
+      err = uc_emu_start(uc, pc | 1, kNoExit, 0, 0);
+      pc = read_reg(UC_ARM_REG_PC) & ~1u;
+    } while (err == UC_ERR_OK && !stopped_on_purpose && slice_executed < slice_budget);
   }
   it.active = false;
   in_slice = false;
@@ -308,6 +331,13 @@ std::optional<StopReason> Machine::Impl::after_slice(uc_err err) {
   }
   if (unmapped_access) {
     raise_fault(bus_error(*unmapped_access, unmapped_width, unmapped_write, pc), pc);
+    return std::nullopt;
+  }
+  if (err == UC_ERR_INSN_INVALID && current_pc != pc && is_hint_unicorn_lacks(uc, current_pc)) {
+    return std::nullopt;  // YIELD: Unicorn has stepped over it but calls it invalid
+  }
+  if (err == UC_ERR_INSN_INVALID && is_hint_unicorn_lacks(uc, pc)) {
+    write_reg(UC_ARM_REG_PC, (pc + 2) | 1);  // SEV
     return std::nullopt;
   }
   if (err == UC_ERR_INSN_INVALID) {

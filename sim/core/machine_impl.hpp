@@ -119,6 +119,7 @@ struct Machine::Impl {
   bool unmapped_write = false;
   unsigned unmapped_width = 0;
   bool svc_raised = false;
+  bool stopped_on_purpose = false;  // the machine asked Unicorn to stop (see stop_emulation)
   bool loop_head_reached = false;
   std::uint64_t mmio_accesses = 0;  // every access to a device, the alias region or the SCS
   bool bkpt_hit = false;

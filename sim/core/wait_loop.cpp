@@ -57,13 +57,13 @@ bool is_pure_16(std::uint16_t hw) {
   if ((hw & 0xE000) == 0x6000 || (hw & 0xF000) == 0x8000 || (hw & 0xF000) == 0x9000) {
     return (hw & 0x0800) != 0;  // load immediate / SP-relative
   }
-  if ((hw & 0xF000) == 0xA000) return true;                     // ADR, ADD SP
-  if ((hw & 0xF500) == 0xB100) return true;                     // CBZ, CBNZ
-  if ((hw & 0xFF00) == 0xB200) return true;                     // SXTH, SXTB, UXTH, UXTB
-  if ((hw & 0xFF00) == 0xBA00) return true;                     // REV
-  if (hw == 0xBF00) return true;                                // NOP
-  if ((hw & 0xF000) == 0xD000) return (hw & 0x0E00) != 0x0E00;  // B<cond>, not UDF/SVC
-  if ((hw & 0xF800) == 0xE000) return true;                     // B
+  if ((hw & 0xF000) == 0xA000) return true;                       // ADR, ADD SP
+  if ((hw & 0xF500) == 0xB100) return true;                       // CBZ, CBNZ
+  if ((hw & 0xFF00) == 0xB200) return true;                       // SXTH, SXTB, UXTH, UXTB
+  if ((hw & 0xFF00) == 0xBA00) return true;                       // REV
+  if (hw == 0xBF00 || hw == 0xBF20 || hw == 0xBF30) return true;  // NOP, WFE, WFI
+  if ((hw & 0xF000) == 0xD000) return (hw & 0x0E00) != 0x0E00;    // B<cond>, not UDF/SVC
+  if ((hw & 0xF800) == 0xE000) return true;                       // B
   return false;
 }
 

@@ -37,3 +37,33 @@ TEST_F(ProbeTest, CallOfAMissingFunctionNamesIt) {
 
 }  // namespace
 }  // namespace velmor::testing
+
+namespace velmor::testing {
+namespace {
+
+class HintTest : public ProbeTest, public ::testing::WithParamInterface<std::uint16_t> {};
+
+TEST_P(HintTest, ExecutesAsOneInstructionThatChangesNothing) {
+  const std::uint16_t code[] = {GetParam(), 0x4770 /* bx lr */};
+  machine.write_memory(0x20001800, code, sizeof code);
+  machine.set_reg(14, kReturnSentinel | 1);
+  machine.set_reg(15, 0x20001800);
+  std::uint64_t before = machine.instructions();
+  EXPECT_EQ(machine.run_instructions(100), StopReason::Returned);
+  EXPECT_EQ(machine.instructions() - before, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, HintTest,
+                         ::testing::Values(0xBF00 /* NOP */, 0xBF10 /* YIELD */, 0xBF20 /* WFE */,
+                                           0xBF30 /* WFI */, 0xBF40 /* SEV */));
+
+TEST_F(ProbeTest, WfiLoopIdlesUntilTheNextEvent) {
+  const std::uint16_t code[] = {0xBF30 /* wfi */, 0xE7FD /* b back to the wfi */};
+  machine.write_memory(0x20001800, code, sizeof code);
+  machine.set_reg(15, 0x20001800);
+  EXPECT_EQ(machine.run_until(machine.now() + 1'000'000), StopReason::Deadline);
+  EXPECT_GT(machine.idle_ticks(), 990'000u);
+}
+
+}  // namespace
+}  // namespace velmor::testing
