@@ -208,12 +208,12 @@ void on_scs_write(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t
   m.end_access();
 }
 
-// SEV and YIELD are hints on the Cortex-M3 (no multi-processor events to send) that Unicorn
-// does not decode.
+// YIELD, WFE and SEV are hints on the Cortex-M3 (no other processor to yield to or to
+// signal) that Unicorn either does not decode or steps over and then reports as invalid.
 bool is_hint_unicorn_lacks(uc_engine* uc, std::uint32_t pc) {
   std::uint16_t hw = 0;
   if (uc_mem_read(uc, pc, &hw, 2) != UC_ERR_OK) return false;
-  return hw == 0xBF40 || hw == 0xBF10;
+  return hw == 0xBF10 || hw == 0xBF20 || hw == 0xBF40;
 }
 
 void check(uc_err err, const char* what) {
@@ -334,7 +334,7 @@ std::optional<StopReason> Machine::Impl::after_slice(uc_err err) {
     return std::nullopt;
   }
   if (err == UC_ERR_INSN_INVALID && current_pc != pc && is_hint_unicorn_lacks(uc, current_pc)) {
-    return std::nullopt;  // YIELD: Unicorn has stepped over it but calls it invalid
+    return std::nullopt;  // YIELD, WFE: Unicorn has stepped over it but calls it invalid
   }
   if (err == UC_ERR_INSN_INVALID && is_hint_unicorn_lacks(uc, pc)) {
     write_reg(UC_ARM_REG_PC, (pc + 2) | 1);  // SEV
