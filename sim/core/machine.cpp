@@ -105,6 +105,7 @@ void Machine::load_elf(const std::string& path) {
   for (const auto& seg : image.segments) {
     check(uc_mem_write(m.uc, seg.address, seg.bytes.data(), seg.bytes.size()), path.c_str());
   }
+  uc_ctl_flush_tlb(m.uc);  // drops the code translated from an image loaded before
   m.mark_it_instructions(kFlashBase, kFlashSize);
   m.symbols = std::move(image.symbols);
   m.loaded = true;
@@ -253,10 +254,9 @@ bool Machine::write_memory(std::uint32_t address, const void* data, std::size_t 
   if (in_flash || in_sram) {
     // The debugger may patch flash (software breakpoints, loading); the core itself may not.
     bool ok = uc_mem_write(m.uc, address, bytes, size) == UC_ERR_OK;
-    if (ok && in_flash) {
-      uc_ctl_remove_cache(m.uc, address, end);
-      m.mark_it_instructions(address, size);
-    }
+    // Code may run from either: what Unicorn translated from these bytes is stale now.
+    if (ok) uc_ctl_remove_cache(m.uc, address, end);
+    if (ok && in_flash) m.mark_it_instructions(address, size);
     return ok;
   }
   if (in_region(address, kScsBase, kScsSize)) {

@@ -67,3 +67,25 @@ TEST_F(ProbeTest, WfiLoopIdlesUntilTheNextEvent) {
 
 }  // namespace
 }  // namespace velmor::testing
+
+namespace velmor::testing {
+namespace {
+
+TEST_F(ProbeTest, CodeWrittenByTheDebuggerRunsAsWritten) {
+  std::uint32_t before = call_function(machine, "compute", {1}).r0;
+  EXPECT_EQ(before, 63u);                  // (0 ^ 7) * 9
+  const std::uint16_t movs_r1_5 = 0x2105;  // was movs r1, #0
+  ASSERT_TRUE(machine.write_memory(address_of("compute"), &movs_r1_5, 2));
+  EXPECT_EQ(call_function(machine, "compute", {1}).r0, 18u);  // (5 ^ 7) * 9
+  for (std::uint16_t value : {1, 2}) {
+    const std::uint16_t code[] = {static_cast<std::uint16_t>(0x2000 | value), 0x4770};
+    machine.write_memory(0x20001800, code, sizeof code);
+    machine.set_reg(14, kReturnSentinel | 1);
+    machine.set_reg(15, 0x20001800);
+    ASSERT_EQ(machine.run_instructions(10), StopReason::Returned);
+    EXPECT_EQ(machine.reg(0), value);
+  }
+}
+
+}  // namespace
+}  // namespace velmor::testing
