@@ -38,7 +38,10 @@ void on_code(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
       return;
     }
   }
-  if (m.resume_breakpoint) {
+  // Inside an IT block a stop would come late (see above); breakpoints there are not kept.
+  if (m.it.contains(pc)) {
+    // nothing: the block runs on
+  } else if (m.resume_breakpoint) {
     bool resuming_here = *m.resume_breakpoint == pc;
     m.resume_breakpoint.reset();
     if (!resuming_here && m.breakpoints.count(pc)) {

@@ -35,7 +35,7 @@ bool in_region(std::uint32_t address, std::uint32_t base, std::uint32_t size) {
 // Unicorn callbacks, defined in execution.cpp.
 void install_hooks(Machine::Impl& m);
 
-Machine::Impl::Impl(Machine& machine) : owner(machine) {
+Machine::Impl::Impl() {
   check(uc_open(UC_ARCH_ARM, static_cast<uc_mode>(UC_MODE_THUMB | UC_MODE_MCLASS), &uc),
         "cannot start the CPU emulator");
   check(uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_M3), "cannot select the Cortex-M3");
@@ -69,11 +69,6 @@ bool Machine::Impl::read_word(std::uint32_t address, std::uint32_t& value) const
   return uc_mem_read(uc, address, &value, 4) == UC_ERR_OK;
 }
 
-bool Machine::Impl::write_word(std::uint32_t address, std::uint32_t value) {
-  if (!in_region(address, kSramBase, kSramSize - 3)) return false;
-  return uc_mem_write(uc, address, &value, 4) == UC_ERR_OK;
-}
-
 void Machine::Impl::do_reset(ResetCause cause) {
   catch_up();
   reset_request.reset();
@@ -91,7 +86,7 @@ void Machine::Impl::do_reset(ResetCause cause) {
   for (auto& listener : reset_listeners) listener(cause);
 }
 
-Machine::Machine() : impl_(std::make_unique<Impl>(*this)) {}
+Machine::Machine() : impl_(std::make_unique<Impl>()) {}
 Machine::~Machine() = default;
 
 void Machine::load_elf(const std::string& path) {

@@ -1,6 +1,7 @@
-// Inside of Machine, shared by its implementation files (machine.cpp: set-up, memory and
-// registers; execution.cpp: the run loop and Unicorn hooks; exceptions.cpp: exception entry,
-// return, faults and lockup; wait_loop.cpp: idle fast-forward).
+// Inside of Machine, shared by its implementation files: machine.cpp (set-up, memory and
+// registers), execution.cpp (the run loop and the Unicorn callbacks), it_block.cpp (IT
+// blocks), exceptions.cpp (exception entry and return, faults, lockup), idle_fast_forward.cpp
+// (skipping idle waits) and watchpoints.cpp.
 #pragma once
 #include <unicorn/unicorn.h>
 
@@ -36,7 +37,7 @@ struct RaisedFault {
 };
 
 struct Machine::Impl {
-  explicit Impl(Machine& owner);
+  Impl();
   ~Impl();
 
   // --- execution.cpp
@@ -68,8 +69,9 @@ struct Machine::Impl {
   void power_on_core();
   std::optional<Lockup> describe_handler_loop(std::uint32_t pc) const;
 
-  // --- wait_loop.cpp
-  // At a detected loop head: fast-forwards whole idle iterations or reports a lockup.
+  // --- idle_fast_forward.cpp
+  // At a loop head the detector found: probes the loop, then marks it idle or reports a
+  // lockup.
   std::optional<StopReason> on_loop_head();
   // In the lockup state nothing executes; time still passes up to the deadline.
   std::optional<StopReason> idle_in_lockup(Tick deadline);
@@ -87,12 +89,9 @@ struct Machine::Impl {
   std::uint32_t read_reg(int uc_reg) const;
   void write_reg(int uc_reg, std::uint32_t value);
   bool read_word(std::uint32_t address, std::uint32_t& value) const;
-  bool write_word(std::uint32_t address, std::uint32_t value);
   void do_reset(ResetCause cause);
 
-  Machine& owner;
   uc_engine* uc = nullptr;
-  std::vector<uc_hook> hooks;
   Scheduler scheduler;
   SymbolTable symbols;
   AccessTrace trace;
@@ -142,7 +141,6 @@ struct Machine::Impl {
   std::vector<Watchpoint> watchpoints;
   std::optional<WatchHit> watch_hit;
   bool watch_triggered = false;
-  bool returned = false;
 
   // IT blocks: which flash halfwords hold an IT instruction, and the block being followed.
   std::vector<std::uint8_t> it_map;

@@ -121,3 +121,26 @@ TEST_F(ProbeTest, StepIsOneInstructionOrOneExceptionEntry) {
 
 }  // namespace
 }  // namespace velmor::testing
+
+namespace velmor::testing {
+namespace {
+
+TEST_F(ProbeTest, InterruptOnTheProcessStackPushesThereAndRunsTheHandlerOnMain) {
+  call_function(machine, "enable_irq", {0});
+  std::uint32_t msp = machine.reg(13);
+  probe.raise_at(machine.now() + 60, 0);
+  EXPECT_EQ(call_function(machine, "wait_on_psp").r0, 1u);
+  EXPECT_EQ(global("wait_sp"), 0x20000C00u);
+  EXPECT_EQ(global("handler_lr"), 0xFFFFFFFDu) << "return to thread mode on the process stack";
+  EXPECT_EQ(global("handler_sp"), msp - 8) << "handler on the main stack, below the push";
+  std::uint32_t frame[8];
+  machine.read_memory(0x20000C00 - 32, frame, sizeof frame);
+  EXPECT_EQ(frame[0], address_of("flag"));
+  EXPECT_EQ(frame[2], 0x22222222u);
+  EXPECT_GE(frame[6], address_of("wait_loop"));
+  EXPECT_LE(frame[6], address_of("wait_loop") + 4);
+  EXPECT_EQ(machine.reg(13), msp);
+}
+
+}  // namespace
+}  // namespace velmor::testing

@@ -179,6 +179,20 @@ function wait_misaligned
   add sp, #4
   pop {r4, pc}
 
+/* The same wait on the process stack (PSP at 0x20000C00), back on the main stack after. */
+function wait_on_psp
+  push {r4, lr}
+  ldr r1, =0x20000C00
+  msr psp, r1
+  mrs r4, control
+  movs r1, #2
+  msr control, r1
+  isb
+  bl wait_for_flag
+  msr control, r4
+  isb
+  pop {r4, pc}
+
 /* IT blocks of several shapes; the result packs what each conditional step did. Run with
  * r0 = 0 and r0 = 1. */
 function it_sequence
