@@ -4,8 +4,9 @@
 // The next slice runs exactly one iteration (the probe). When that iteration leaves every
 // register as it found it and reached no device, the loop is a fixed point: with memory
 // unchanged (nothing but the core writes it, and the core only loads) it spins until an
-// event or an interrupt. Whole iterations up to the next event are then skipped; the partial
-// iteration before the event still executes, so the event falls on the same instruction.
+// event or an interrupt. Whole iterations up to the next event are then skipped; the part of
+// an iteration before the event still executes when the core is needed again, so every
+// interrupt lands on the very instruction it would have without skipping.
 #include <algorithm>
 
 #include "core/machine_impl.hpp"
