@@ -114,7 +114,7 @@ class Session {
   std::unique_ptr<PtyBridge> pty_;
   StdoutSink stdout_;
   std::size_t next_reset_ = 0;
-  unsigned resets_ = 0;
+  unsigned resets_at_load_ = 0;  // the power-on reset of loading is not counted
   std::uint64_t lines_ = 0, bytes_ = 0;
   bool lines_done_ = false, output_closed_ = false, duration_done_ = false;
   std::optional<Lockup> fault_;
@@ -143,6 +143,7 @@ void Session::prepare() {
   board_ = std::make_unique<Board>();
   try {
     board_->load_firmware(o_.firmware);
+    resets_at_load_ = machine().reset_count();
   } catch (const std::exception& e) {
     throw Failure{kExitFailure, e.what()};
   }
@@ -212,7 +213,6 @@ bool Session::between_slices() {
   }
   while (next_reset_ < o_.reset_at.size() && o_.reset_at[next_reset_] <= machine().now()) {
     board_->reset(ResetCause::External);
-    ++resets_;
     ++next_reset_;
   }
   if (o_.duration && machine().now() >= *o_.duration) duration_done_ = true;
@@ -290,7 +290,7 @@ RunSummary Session::summarize() {
   if (machine().read_memory(kStackBottom, stack.data(), stack.size())) {
     s.stack_high_water = stack_high_water(stack);
   }
-  s.resets = resets_;
+  s.resets = machine().reset_count() - resets_at_load_;
   if (fault_) s.fault = fmt::format("{}: {}", fault_->handler, fault_->cause);
   s.stopped_by = fault_           ? "fault"
                  : lines_done_    ? "lines"

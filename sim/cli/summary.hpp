@@ -24,7 +24,7 @@ struct RunSummary {
   std::uint64_t timing_violations = 0;
   Tick idle = 0;                       // ticks the core spent in a detected wait loop
   std::uint32_t stack_high_water = 0;  // bytes
-  unsigned resets = 0;                 // external resets applied by --reset-at
+  unsigned resets = 0;                 // chip resets after loading: --reset-at, watchdog, debugger
   std::string fault;                   // "" or "HardFault_Handler: cause"
   std::string stopped_by;              // lines, duration, interrupt, fault, output-closed
 };
