@@ -1,6 +1,7 @@
 #include "core/it_block.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/machine_impl.hpp"
 
@@ -17,11 +18,13 @@ bool is_32bit(std::uint16_t first) {
 void Machine::Impl::mark_it_instructions(std::uint32_t address, std::size_t size) {
   it_map.resize(kFlashSize / 2);
   std::uint32_t first = address & ~1u;
-  std::uint64_t last = std::min<std::uint64_t>(std::uint64_t{address} + size, kFlashSize);
-  for (std::uint32_t at = first; at + 1 < last + 1 && at < kFlashSize; at += 2) {
-    std::uint16_t hw = 0;
-    uc_mem_read(uc, at, &hw, 2);
-    it_map[at >> 1] = is_it_instruction(hw);
+  std::uint32_t end = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>((std::uint64_t{address} + size + 1) & ~std::uint64_t{1}, kFlashSize));
+  if (first >= end) return;
+  std::vector<std::uint16_t> halfwords((end - first) / 2);
+  uc_mem_read(uc, first, halfwords.data(), halfwords.size() * 2);
+  for (std::size_t n = 0; n < halfwords.size(); ++n) {
+    it_map[(first >> 1) + n] = is_it_instruction(halfwords[n]);
   }
 }
 

@@ -100,7 +100,9 @@ void Machine::load_elf(const std::string& path) {
   for (const auto& seg : image.segments) {
     check(uc_mem_write(m.uc, seg.address, seg.bytes.data(), seg.bytes.size()), path.c_str());
   }
-  uc_ctl_flush_tlb(m.uc);  // drops the code translated from an image loaded before
+  // Drops the code translated from an image loaded before (a full flush is far slower).
+  uc_ctl_remove_cache(m.uc, kFlashBase, kFlashBase + kFlashSize);
+  uc_ctl_remove_cache(m.uc, kSramBase, kSramBase + kSramSize);
   m.mark_it_instructions(kFlashBase, kFlashSize);
   m.symbols = std::move(image.symbols);
   m.loaded = true;

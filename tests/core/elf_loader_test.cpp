@@ -120,3 +120,28 @@ TEST(ElfLoader, KeepsSymbolsAndFindsCxxNamesWithoutParameters) {
 
 }  // namespace
 }  // namespace velmor::testing
+
+namespace velmor::testing {
+namespace {
+
+TEST(ElfLoader, ASecondImageReplacesTheCodeOfTheFirst) {
+  Machine machine;
+  machine.load_elf(kProbeElf);
+  machine.reset();
+  std::uint32_t compute = machine.symbols().find("compute")->address;
+  EXPECT_EQ(call_function(machine, "compute", {1}).r0, 63u);
+  // The same image with compute's first instruction changed to movs r1, #5.
+  Bytes bytes = read_file(kProbeElf);
+  std::size_t ph = first_load(bytes);
+  std::size_t at = u32(bytes, ph + 4) + (compute - u32(bytes, ph + 12));
+  bytes[at] = 0x05;
+  std::string path = ::testing::TempDir() + "/patched_probe.elf";
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  machine.load_elf(path);
+  machine.reset();
+  EXPECT_EQ(call_function(machine, "compute", {1}).r0, 18u);
+}
+
+}  // namespace
+}  // namespace velmor::testing

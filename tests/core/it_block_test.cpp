@@ -16,11 +16,11 @@ class ItBlockTest : public ::testing::TestWithParam<ItCase> {};
 
 TEST_P(ItBlockTest, InterruptAtEveryInstructionLeavesTheBlockCorrect) {
   int inside_block = 0;
+  Machine machine;
+  ProbeDevice probe(machine.scheduler(), machine);
+  machine.map_device(kProbePeripheral, probe);
   for (Tick delay = 0; delay < 25; ++delay) {  // before each of its 25 instructions
-    Machine machine;
-    ProbeDevice probe(machine.scheduler(), machine);
-    machine.map_device(kProbePeripheral, probe);
-    machine.load_elf(kProbeElf);
+    machine.load_elf(kProbeElf);               // RAM cleared: the handler's records start from zero
     machine.reset();
     call_function(machine, "enable_irq", {0});
     probe.raise_at(machine.now() + delay, 0);
