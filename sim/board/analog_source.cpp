@@ -16,8 +16,8 @@ namespace {
 
 constexpr std::uint32_t kCodes = 1u << 18;
 
-[[noreturn]] void fail(std::string_view spec, const std::string& why) {
-  throw std::invalid_argument("invalid input '" + std::string(spec) + "': " + why);
+[[noreturn]] void fail(std::string_view source_text, const std::string& why) {
+  throw std::invalid_argument("invalid input '" + std::string(source_text) + "': " + why);
 }
 
 bool ends_with(std::string_view s, std::string_view suffix) {
@@ -51,7 +51,7 @@ std::optional<std::uint32_t> code(std::string_view text) {
 }
 
 struct Context {
-  std::string_view spec;
+  std::string_view source_text;
   double vref;
 };
 
@@ -68,14 +68,14 @@ double volts_of(const Context& c, std::string_view text, bool level, const char*
   }
   if (scale != 0) {
     if (auto v = number(text)) return *v * scale;
-    fail(c.spec, std::string(what) + " '" + std::string(text) + "' is not a voltage");
+    fail(c.source_text, std::string(what) + " '" + std::string(text) + "' is not a voltage");
   }
   auto k = code(text);
   if (!k) {
-    fail(c.spec, std::string(what) + " '" + std::string(text) +
+    fail(c.source_text, std::string(what) + " '" + std::string(text) +
                      "' is neither a code (0 to 0x3FFFF) nor a voltage (e.g. 2.5v)");
   }
-  if (*k >= kCodes) fail(c.spec, "code " + std::string(text) + " is above 0x3FFFF");
+  if (*k >= kCodes) fail(c.source_text, "code " + std::string(text) + " is above 0x3FFFF");
   return (*k + (level ? 0.5 : 0.0)) * c.vref / kCodes;
 }
 
@@ -93,7 +93,7 @@ double seconds_of(const Context& c, std::string_view text) {
   }
   auto v = number(text);
   if (scale == 0 || !v || *v <= 0) {
-    fail(c.spec, "period '" + std::string(text) + "' must be a positive time such as 10ms");
+    fail(c.source_text, "period '" + std::string(text) + "' must be a positive time such as 10ms");
   }
   return *v * scale;
 }
@@ -109,7 +109,7 @@ double hertz_of(const Context& c, std::string_view text) {
   }
   auto v = number(text);
   if (scale == 0 || !v || *v <= 0) {
-    fail(c.spec, "frequency '" + std::string(text) + "' must be positive, such as 50hz");
+    fail(c.source_text, "frequency '" + std::string(text) + "' must be positive, such as 50hz");
   }
   return *v * scale;
 }
@@ -208,7 +208,7 @@ bool read_csv_line(const Context& c, const std::string& path, std::istream& in, 
   for (int ch; (ch = in.get()) != std::char_traits<char>::eof();) {
     if (ch == '\n') return true;
     if (line.size() == kMaxCsvLine) {
-      fail(c.spec, path + ":" + std::to_string(number_of_line) + ": line longer than " +
+      fail(c.source_text, path + ":" + std::to_string(number_of_line) + ": line longer than " +
                        std::to_string(kMaxCsvLine) + " characters");
     }
     line.push_back(static_cast<char>(ch));
@@ -218,7 +218,7 @@ bool read_csv_line(const Context& c, const std::string& path, std::istream& in, 
 
 std::unique_ptr<AnalogSource> load_csv(const Context& c, const std::string& path) {
   std::ifstream in(path);
-  if (!in) fail(c.spec, "cannot open '" + path + "'");
+  if (!in) fail(c.source_text, "cannot open '" + path + "'");
   std::vector<std::pair<double, double>> rows;
   std::string line;
   int number_of_line = 0;
@@ -226,7 +226,7 @@ std::unique_ptr<AnalogSource> load_csv(const Context& c, const std::string& path
   while (read_csv_line(c, path, in, line, number_of_line + 1)) {
     ++number_of_line;
     if (rows.size() == kMaxCsvRows) {
-      fail(c.spec, "'" + path + "' holds more than " + std::to_string(kMaxCsvRows) + " samples");
+      fail(c.source_text, "'" + path + "' holds more than " + std::to_string(kMaxCsvRows) + " samples");
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     auto begin = line.find_first_not_of(" \t");
@@ -246,15 +246,15 @@ std::unique_ptr<AnalogSource> load_csv(const Context& c, const std::string& path
     first = false;
     if (!t || !v) {
       if (was_first) continue;  // a header row
-      fail(c.spec, path + ":" + std::to_string(number_of_line) +
+      fail(c.source_text, path + ":" + std::to_string(number_of_line) +
                        ": expected 'time,value' in seconds and volts");
     }
     if (!rows.empty() && *t <= rows.back().first) {
-      fail(c.spec, path + ":" + std::to_string(number_of_line) + ": times must increase");
+      fail(c.source_text, path + ":" + std::to_string(number_of_line) + ": times must increase");
     }
     rows.emplace_back(*t, *v);
   }
-  if (rows.empty()) fail(c.spec, "'" + path + "' holds no samples");
+  if (rows.empty()) fail(c.source_text, "'" + path + "' holds no samples");
   return std::make_unique<Samples>(std::move(rows));
 }
 
@@ -264,13 +264,13 @@ std::unique_ptr<AnalogSource> parse_term(const Context& c, std::string_view term
   std::string_view kind = term.substr(0, colon);
   std::string_view rest = colon == std::string_view::npos ? "" : term.substr(colon + 1);
   if (kind == "csv") {
-    if (rest.empty()) fail(c.spec, "csv needs a file name: csv:FILE");
+    if (rest.empty()) fail(c.source_text, "csv needs a file name: csv:FILE");
     return load_csv(c, std::string(rest));
   }
   auto args = split(rest, ':');
   auto need = [&](std::size_t n, const char* form) {
     if (colon == std::string_view::npos || args.size() != n) {
-      fail(c.spec, std::string("expected ") + form);
+      fail(c.source_text, std::string("expected ") + form);
     }
   };
   if (kind == "const") {
@@ -290,44 +290,44 @@ std::unique_ptr<AnalogSource> parse_term(const Context& c, std::string_view term
   if (kind == "noise") {
     need(1, "noise:SIGMA");
     double sigma = volts_of(c, args[0], false, "sigma");
-    if (sigma < 0) fail(c.spec, "noise sigma must not be negative");
+    if (sigma < 0) fail(c.source_text, "noise sigma must not be negative");
     return std::make_unique<Noise>(sigma, seed);
   }
-  fail(c.spec,
+  fail(c.source_text,
        "unknown source '" + std::string(kind) + "' (expected const, ramp, sine, noise or csv)");
 }
 
 // Splits at the '+' signs that start a new source, so that "1e+3" or a file name with a '+'
 // stays whole.
-std::vector<std::string_view> split_terms(std::string_view spec) {
+std::vector<std::string_view> split_terms(std::string_view source_text) {
   static constexpr std::string_view kKinds[] = {"const:", "ramp:", "sine:", "noise:", "csv:"};
   std::vector<std::string_view> terms;
   std::size_t start = 0;
-  for (std::size_t i = 0; i < spec.size(); ++i) {
-    if (spec[i] != '+') continue;
-    std::string_view next = spec.substr(i + 1);
+  for (std::size_t i = 0; i < source_text.size(); ++i) {
+    if (source_text[i] != '+') continue;
+    std::string_view next = source_text.substr(i + 1);
     bool starts_source = std::any_of(std::begin(kKinds), std::end(kKinds),
                                      [&](std::string_view k) { return next.starts_with(k); });
     if (starts_source) {
-      terms.push_back(spec.substr(start, i - start));
+      terms.push_back(source_text.substr(start, i - start));
       start = i + 1;
     }
   }
-  terms.push_back(spec.substr(start));
+  terms.push_back(source_text.substr(start));
   return terms;
 }
 
 }  // namespace
 
-std::unique_ptr<AnalogSource> parse_input_spec(std::string_view spec, double vref,
+std::unique_ptr<AnalogSource> parse_input_spec(std::string_view source_text, double vref,
                                                std::uint64_t seed) {
-  Context c{spec, vref};
-  if (!(vref > 0)) fail(spec, "the reference voltage must be positive");
-  if (spec.empty()) fail(spec, "empty; expected e.g. const:0x20000 or sine:2.5v:2v:5hz");
+  Context c{source_text, vref};
+  if (!(vref > 0)) fail(source_text, "the reference voltage must be positive");
+  if (source_text.empty()) fail(source_text, "empty; expected e.g. const:0x20000 or sine:2.5v:2v:5hz");
   std::vector<std::unique_ptr<AnalogSource>> terms;
   std::uint64_t n = 0;
-  for (std::string_view term : split_terms(spec)) {
-    if (term.empty()) fail(spec, "empty term around '+'");
+  for (std::string_view term : split_terms(source_text)) {
+    if (term.empty()) fail(source_text, "empty term around '+'");
     terms.push_back(parse_term(c, term, seed + n++));  // each noise term its own stream
   }
   if (terms.size() == 1) return std::move(terms.front());

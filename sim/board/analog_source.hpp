@@ -35,7 +35,7 @@ class AnalogSource {
 // converter to 0 .. vref.
 //
 // Throws std::invalid_argument with a one-line message naming what is wrong.
-std::unique_ptr<AnalogSource> parse_input_spec(std::string_view spec, double vref,
+std::unique_ptr<AnalogSource> parse_input_spec(std::string_view source_text, double vref,
                                                std::uint64_t seed);
 
 // The input when none is given: a slow sine (0.5 Hz) over 90 % of the range.

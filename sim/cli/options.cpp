@@ -63,12 +63,12 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 // The files an --input reads: the FILE of every csv:FILE term of the sum.
-std::vector<std::string> input_files(const std::string& spec) {
+std::vector<std::string> input_files(const std::string& source_text) {
   std::vector<std::string> files;
   std::size_t begin = 0;
-  while (begin <= spec.size()) {
-    const std::size_t end = std::min(spec.find('+', begin), spec.size());
-    const std::string term = spec.substr(begin, end - begin);
+  while (begin <= source_text.size()) {
+    const std::size_t end = std::min(source_text.find('+', begin), source_text.size());
+    const std::string term = source_text.substr(begin, end - begin);
     if (term.starts_with("csv:")) files.push_back(term.substr(4));
     begin = end + 1;
   }

@@ -25,16 +25,16 @@ std::uint32_t code_of(AnalogSource& source, double t) {
 
 TEST(AnalogSource, ConstantsAsCodesOrVolts) {
   struct Case {
-    const char* spec;
+    const char* source_text;
     std::uint32_t code;
   };
-  for (auto [spec, code] :
+  for (auto [source_text, code] :
        {Case{"const:0", 0}, Case{"const:1", 1}, Case{"const:0x3FFFF", 0x3FFFF},
         Case{"const:0x294f3", 0x294F3}, Case{"const:131072", 0x20000}, Case{"const:2.5v", 0x20000},
         Case{"const:2500mv", 0x20000}, Case{"const:-1v", 0}, Case{"const:7v", 0x3FFFF}}) {
-    auto source = parse_input_spec(spec, kVref, 0);
-    EXPECT_EQ(code_of(*source, 0.0), code) << spec;
-    EXPECT_EQ(code_of(*source, 12.5), code) << spec;
+    auto source = parse_input_spec(source_text, kVref, 0);
+    EXPECT_EQ(code_of(*source, 0.0), code) << source_text;
+    EXPECT_EQ(code_of(*source, 12.5), code) << source_text;
   }
 }
 
@@ -92,7 +92,7 @@ TEST(AnalogSource, MalformedSpecsAreRefusedWithAOneLineMessage) {
     f << "0.5,1\n0.2,1\n";
   }
   struct Case {
-    std::string spec;
+    std::string source_text;
     std::string message;  // a part of the message
   };
   const Case cases[] = {
@@ -118,8 +118,8 @@ TEST(AnalogSource, MalformedSpecsAreRefusedWithAOneLineMessage) {
   };
   for (const auto& c : cases) {
     try {
-      parse_input_spec(c.spec, kVref, 0);
-      ADD_FAILURE() << "accepted '" << c.spec << "'";
+      parse_input_spec(c.source_text, kVref, 0);
+      ADD_FAILURE() << "accepted '" << c.source_text << "'";
     } catch (const std::invalid_argument& e) {
       const std::string what = e.what();
       EXPECT_NE(what.find(c.message), std::string::npos) << what;
