@@ -95,7 +95,8 @@ std::string_view PeripheralBus::alias_name(const regmap::Register& reg, unsigned
   return it->second;
 }
 
-// Alias word n covers bit n % 8 of byte n / 8 of the peripheral region.
+// Alias word n covers bit n % 8 of byte n / 8 of the peripheral region. Byte and halfword
+// accesses reach the same bit as the word they fall in, as on the Cortex-M3.
 static void alias_target(std::uint32_t address, std::uint32_t& byte_address, unsigned& bit) {
   std::uint32_t word = (address - kBitbandBase) / 4;
   byte_address = kPeripheralBase + word / 8;
@@ -108,14 +109,15 @@ std::optional<std::uint32_t> PeripheralBus::read_alias(std::uint32_t address, un
   unsigned byte_bit;
   alias_target(address, byte_address, byte_bit);
   auto t = register_containing(byte_address);
-  if (!t || width != 4 || address % 4 != 0 || !t->reg->readable) return std::nullopt;
+  if (!t || !t->reg->readable) return std::nullopt;
   std::uint32_t reg_address = t->window->peripheral->base + t->reg->offset;
   unsigned bit = (byte_address - reg_address) * 8 + byte_bit;
   std::uint32_t reg_value = t->window->device->read(t->reg->offset, t->reg->width);
   ++device_accesses_;
   std::uint32_t value = reg_value >> bit & 1;
   const auto& name = t->window->peripheral->name;
-  trace_.record({at.tick, at.pc, address, 4, false, value, name, alias_name(*t->reg, bit), true});
+  trace_.record({at.tick, at.pc, address, static_cast<std::uint8_t>(width), false, value, name,
+                 alias_name(*t->reg, bit), true});
   BusAccess underlying{at.tick,       at.pc,        reg_address,
                        t->reg->width, false,        reg_value & width_mask(t->reg->width),
                        name,          t->reg->name, true};
@@ -130,13 +132,12 @@ bool PeripheralBus::write_alias(std::uint32_t address, unsigned width, std::uint
   unsigned byte_bit;
   alias_target(address, byte_address, byte_bit);
   auto t = register_containing(byte_address);
-  if (!t || width != 4 || address % 4 != 0 || !t->reg->readable || !t->reg->writable) {
-    return false;
-  }
+  if (!t || !t->reg->readable || !t->reg->writable) return false;
   std::uint32_t reg_address = t->window->peripheral->base + t->reg->offset;
   unsigned bit = (byte_address - reg_address) * 8 + byte_bit;
   const auto& name = t->window->peripheral->name;
-  trace_.record({at.tick, at.pc, address, 4, true, value, name, alias_name(*t->reg, bit), true});
+  trace_.record({at.tick, at.pc, address, static_cast<std::uint8_t>(width), true, value, name,
+                 alias_name(*t->reg, bit), true});
   // One read-modify-write of the whole register, with nothing in between.
   Device& device = *t->window->device;
   std::uint32_t old_value = device.read(t->reg->offset, t->reg->width) & width_mask(t->reg->width);

@@ -109,3 +109,38 @@ INSTANTIATE_TEST_SUITE_P(Bits, BitbandTest,
 
 }  // namespace
 }  // namespace velmor::testing
+
+namespace velmor::testing {
+namespace {
+
+TEST_F(ProbeTest, ByteAndHalfwordAliasAccessesReachTheSameBit) {
+  std::uint32_t bit9 = 0x42000000 + (kProbeBase + 0x8 - 0x40000000) * 32 + 9 * 4;
+  EXPECT_EQ(call_function(machine, "read8", {bit9}).r0, 1u);  // HALF resets to 0x1234
+  EXPECT_EQ(call_function(machine, "read16", {bit9}).r0, 1u);
+  call_function(machine, "write8", {bit9, 0});
+  EXPECT_EQ(probe.value(0x8), 0x1034u);
+  call_function(machine, "write16", {bit9, 1});
+  EXPECT_EQ(probe.value(0x8), 0x1234u);
+}
+
+TEST_F(ProbeTest, BadExcReturnFromARelocatedTableEndsInHardFault) {
+  // A vector table in SRAM whose IRQ 0 handler "returns" with a reserved EXC_RETURN.
+  std::uint32_t table[56];
+  machine.read_memory(0, table, sizeof table);
+  const std::uint16_t handler[] = {0x4800 /* ldr r0, [pc, #0] */, 0x4700 /* bx r0 */, 0xFFF5,
+                                   0xFFFF};
+  machine.write_memory(0x20001800, handler, sizeof handler);
+  table[16] = 0x20001801;
+  machine.write_memory(0x20001400, table, sizeof table);
+  call_function(machine, "write32", {0xE000ED08, 0x20001400});  // VTOR
+  call_function(machine, "enable_irq", {0});
+  probe.raise_at(machine.now() + 5, 0);
+  EXPECT_THROW(call_function(machine, "compute", {1000}), std::runtime_error);
+  ASSERT_TRUE(machine.lockup());
+  EXPECT_EQ(machine.lockup()->handler, "HardFault_Handler");
+  EXPECT_NE(machine.lockup()->cause.find("bad EXC_RETURN 0xfffffff5"), std::string::npos)
+      << machine.lockup()->cause;
+}
+
+}  // namespace
+}  // namespace velmor::testing
