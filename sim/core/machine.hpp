@@ -35,7 +35,7 @@ struct BusAccess {
   bool write = false;
   std::uint32_t value = 0;
   std::string_view peripheral;  // "GP1", "SPI0", "UART", "CLKCTL", "WDT", "NVIC", ...
-  std::string_view reg;         // register name, "" where the map has none
+  std::string_view reg;         // register name; "T3CON.5" is bit 5 of T3CON (alias access)
   bool bitband = false;         // the access came through the bit-band alias region
   // The register read or write that the bit-band logic made for the alias access just before
   // it in the trace (bitband is set too; address and width are the register's).
