@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <string>
 
 namespace velmor {
 
@@ -90,9 +93,11 @@ bool PeripheralBus::write(std::uint32_t address, unsigned width, std::uint32_t v
 }
 
 std::string_view PeripheralBus::alias_name(const regmap::Register& reg, unsigned bit) {
-  auto [it, added] = alias_names_.try_emplace({&reg, bit});
-  if (added) it->second = fmt::format("{}.{}", reg.name, bit);
-  return it->second;
+  static std::mutex guard;
+  static std::set<std::string, std::less<>> names;
+  std::string name = fmt::format("{}.{}", reg.name, bit);
+  std::lock_guard lock(guard);
+  return *names.insert(std::move(name)).first;
 }
 
 // Alias word n covers bit n % 8 of byte n / 8 of the peripheral region. Byte and halfword

@@ -60,11 +60,12 @@ class PeripheralBus {
   std::optional<Target> register_at(std::uint32_t address, bool write);
   // The register whose bytes include `address`.
   std::optional<Target> register_containing(std::uint32_t address);
-  std::string_view alias_name(const regmap::Register& reg, unsigned bit);
+  // "T3CON.5"; kept for the life of the program, like the register map's own names, so
+  // that trace entries stay valid after the machine is gone.
+  static std::string_view alias_name(const regmap::Register& reg, unsigned bit);
 
   AccessTrace& trace_;
   std::vector<Window> windows_;
-  std::map<std::pair<const regmap::Register*, unsigned>, std::string> alias_names_;
   std::uint64_t device_accesses_ = 0;
 };
 

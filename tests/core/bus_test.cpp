@@ -91,6 +91,7 @@ TEST_P(BitbandTest, WordWriteChangesOneBitInOneReadModifyWrite) {
   EXPECT_TRUE(result.trace[0].bitband);
   EXPECT_FALSE(result.trace[0].from_alias);
   EXPECT_EQ(result.trace[0].address, alias(kProbeBase + c.offset, c.bit));
+  EXPECT_EQ(result.trace[0].reg, std::string(result.trace[1].reg) + "." + std::to_string(c.bit));
   EXPECT_TRUE(result.trace[1].from_alias && !result.trace[1].write);
   EXPECT_TRUE(result.trace[2].from_alias && result.trace[2].write);
   EXPECT_EQ(result.trace[2].value, c.after);
