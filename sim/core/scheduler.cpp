@@ -1,5 +1,7 @@
 #include "core/scheduler.hpp"
 
+#include <algorithm>
+
 namespace velmor {
 
 Scheduler::EventId Scheduler::schedule_at(Tick when, Callback fn) {
@@ -27,11 +29,17 @@ void Scheduler::advance_to(Tick when) {
 }
 
 void Scheduler::run_due() {
-  while (!events_.empty() && events_.begin()->first.first <= now_) {
+  // Each event runs at its own time, so that what it schedules from now() does not drift
+  // when the core's last instruction ended past it; then time is back where it was.
+  Tick reached = now_;
+  while (!events_.empty() && events_.begin()->first.first <= reached) {
     auto node = events_.extract(events_.begin());
     when_of_.erase(node.key().second);
+    now_ = node.key().first;
     node.mapped()();
+    reached = std::max(reached, now_);  // an event may have moved time on
   }
+  now_ = reached;
 }
 
 void Scheduler::clear() {

@@ -27,6 +27,7 @@ class Scheduler {
   // Moves time forward to `when` (never backwards) without firing anything.
   void advance_to(Tick when);
   // Fires every event due at or before now(), including those that due events schedule for now.
+  // While an event runs, now() is the time it was due.
   void run_due();
   // Drops every pending event and sets time back to 0.
   void clear();

@@ -34,5 +34,19 @@ TEST(Scheduler, EventScheduledForNowByAnEventFiresInTheSameRun) {
   EXPECT_EQ(count, 1);
 }
 
+TEST(Scheduler, EventRunsAtItsOwnTimeWhenFiredLate) {
+  Scheduler s;
+  Tick seen = 0;
+  s.schedule_at(10, [&] {
+    seen = s.now();
+    s.schedule_in(5, [] {});
+  });
+  s.advance_to(12);  // the instruction that crossed tick 10 ended at 12
+  s.run_due();
+  EXPECT_EQ(seen, 10u);
+  EXPECT_EQ(s.now(), 12u);
+  EXPECT_EQ(s.next_event(), Tick{15});
+}
+
 }  // namespace
 }  // namespace velmor
