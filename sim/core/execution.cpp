@@ -367,7 +367,8 @@ std::optional<StopReason> Machine::Impl::after_slice(uc_err err) {
     return std::nullopt;
   }
   if (bkpt_hit) {
-    write_reg(UC_ARM_REG_PC, (pc - 2) | 1);
+    // A BKPT in the code halts the core on it, as a debugger expects.
+    write_reg(UC_ARM_REG_PC, current_pc | 1);
     return StopReason::Breakpoint;
   }
   if (breakpoint_hit) {

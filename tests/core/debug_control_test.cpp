@@ -21,6 +21,15 @@ TEST_F(ProbeTest, BreakpointStopsBeforeTheInstructionAndResumesPastIt) {
   EXPECT_EQ(machine.run_until(10'000), StopReason::Deadline);
 }
 
+TEST_F(ProbeTest, BkptInstructionHaltsOnIt) {
+  const std::uint16_t code[] = {0x2001 /* movs r0, #1 */, 0xBE00 /* bkpt 0 */, 0x4770};
+  machine.write_memory(0x20001800, code, sizeof code);
+  machine.set_reg(15, 0x20001800);
+  EXPECT_EQ(machine.run_instructions(100), StopReason::Breakpoint);
+  EXPECT_EQ(machine.reg(15), 0x20001802u);
+  EXPECT_EQ(machine.reg(0), 1u);
+}
+
 TEST_F(ProbeTest, WriteWatchpointStopsAfterTheStoreInTheHandler) {
   call_function(machine, "enable_irq", {0});
   machine.set_reg(15, address_of("serve_forever"));
