@@ -116,6 +116,7 @@ class Session {
   std::size_t next_reset_ = 0;
   unsigned resets_at_load_ = 0;  // the power-on reset of loading is not counted
   std::uint64_t lines_ = 0, bytes_ = 0;
+  bool mid_line_ = false;  // the last byte on stdout was not a line feed
   bool lines_done_ = false, output_closed_ = false, duration_done_ = false;
   std::optional<Lockup> fault_;
   bool realtime_ = false;
@@ -192,7 +193,10 @@ void Session::attach_serial() {
 void Session::on_tx_byte(std::uint8_t byte) {
   if (lines_done_) return;  // the run stops at the end of the last line asked for
   ++bytes_;
-  if (o_.serial == SerialMode::Stdout) stdout_.put(byte);
+  if (o_.serial == SerialMode::Stdout) {
+    stdout_.put(byte);
+    mid_line_ = byte != '\n';
+  }
   if (pty_) pty_->write({&byte, 1});
   if (byte == '\n' && ++lines_ == o_.lines) {
     lines_done_ = true;
@@ -343,7 +347,11 @@ int Session::run() {
     err_ << "velmor-sim: " << e.what() << '\n';
     code = kExitFailure;
   }
-  if (!o_.quiet) err_ << format_summary(summarize()) << std::flush;
+  if (!o_.quiet) {
+    // On a shared terminal, start the summary on a line of its own after a cut-off line.
+    if (mid_line_ && isatty(STDOUT_FILENO) == 1 && isatty(STDERR_FILENO) == 1) err_ << '\n';
+    err_ << format_summary(summarize()) << std::flush;
+  }
   return code;
 }
 
