@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -245,6 +246,27 @@ TEST_F(VelmorSim, PtyConnectsTheUartToAnotherProgram) {
   EXPECT_EQ(summary_of(r.err)["stopped-by"], "interrupt");
   const Vcd vcd = parse_vcd(slurp(path("pty.vcd")));
   EXPECT_EQ(decode_uart(vcd.signal("P0_1_RX"), vcd.units_per_second), typed);
+}
+
+// A real terminal program on the pseudo-terminal, as an engineer would open it.
+TEST_F(VelmorSim, PicocomOnThePtyShowsTheLines) {
+  if (std::system("command -v picocom >/dev/null") != 0) GTEST_SKIP() << "picocom not installed";
+  Child sim({kFirmware, "--serial", "pty", "--realtime", "--duration", "20s", "--input",
+             "const:0x2BEEF", "-q"});
+  std::string pty;
+  ASSERT_TRUE(sim.read_err_until(
+      [&](const std::string& err) { return !(pty = announced(err, "serial on ")).empty(); }, 10s))
+      << sim.err_so_far();
+  const std::string seen = path("picocom.out");
+  // Killed after a while: picocom runs until it is told to quit. With -x it does not take
+  // the end of its empty standard input for a quit.
+  const std::string command = "timeout -s KILL 2 picocom -b 9600 -q --nolock -x 10000 " + pty +
+                              " </dev/null >" + seen + " 2>&1";
+  (void)std::system(command.c_str());
+  kill(sim.pid(), SIGINT);
+  sim.finish(10s);
+  const std::string got = slurp(seen);
+  EXPECT_NE(got.find("\nADC1 Data: 2BEEF \r\nADC1 Data: 2BEEF \r\n"), std::string::npos) << got;
 }
 
 TEST_F(VelmorSim, CtrlCEndsAnUnboundedRunCleanlyWithTheSummary) {
