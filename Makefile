@@ -20,17 +20,18 @@ $(FW_DIR)/build.ninja: | bootstrap
 
 $(HOST_DIR)/build.ninja: | bootstrap
 	@cmake -S . -B $(HOST_DIR) -G Ninja -DFIRMWARE_BUILD_DIR=$(CURDIR)/$(FW_DIR) >/dev/null
-	@ln -sf $(HOST_DIR)/compile_commands.json compile_commands.json
 
 # The shipped image, with its size.
 firmware: $(FW_DIR)/build.ninja
 	@cmake --build $(FW_DIR) -j $(JOBS) | grep -v '^\[' || true
 	@test -f $(FW_DIR)/Korlithtest.elf
 	@arm-none-eabi-size $(FW_DIR)/Korlithtest.elf
+	@scripts/merge_compile_commands compile_commands.json $(HOST_DIR) $(FW_DIR)
 
 # Everything on the host: the emulator library, velmor-sim and the test programs.
 host: $(HOST_DIR)/build.ninja
 	@cmake --build $(HOST_DIR) -j $(JOBS)
+	@scripts/merge_compile_commands compile_commands.json $(HOST_DIR) $(FW_DIR)
 
 sim: $(HOST_DIR)/build.ninja
 	@cmake --build $(HOST_DIR) -j $(JOBS) --target velmor-sim
