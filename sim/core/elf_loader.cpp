@@ -106,6 +106,11 @@ std::vector<ElfSegment> read_segments(const std::string& path, const ElfFile& fi
     if (!gelf_getphdr(file.elf(), static_cast<int>(n), &ph))
       file.corrupt("unreadable program header");
     if (ph.p_type != PT_LOAD || ph.p_memsz == 0) continue;
+    // A well-formed segment never holds more file bytes than it occupies in memory.
+    if (ph.p_filesz > ph.p_memsz) {
+      refuse(path, fmt::format("segment {} has a file part larger than its memory size ({} > {})",
+                               n, ph.p_filesz, ph.p_memsz));
+    }
     if (ph.p_offset + ph.p_filesz > file.size()) {
       refuse(path, fmt::format("truncated: segment {} needs {} bytes, the file has {}", n,
                                ph.p_offset + ph.p_filesz, file.size()));

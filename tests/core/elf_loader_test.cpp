@@ -91,7 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
                                    put_u32(b, ph + 8, 0x30000000);   // p_vaddr
                                    put_u32(b, ph + 12, 0x30000000);  // p_paddr
                                  },
-                                 "outside flash and SRAM"}),
+                                 "outside flash and SRAM"},
+                      BrokenCase{"file_part_larger_than_memory",
+                                 [](Bytes& b) {
+                                   std::size_t ph = first_load(b);
+                                   put_u32(b, ph + 16, 0x10000);  // p_filesz
+                                   put_u32(b, ph + 20, 4);        // p_memsz
+                                   b.resize(b.size() + 0x10000);
+                                 },
+                                 "file part larger than its memory size"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ElfLoader, MissingFileIsRefusedByName) {
