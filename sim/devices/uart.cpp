@@ -127,11 +127,14 @@ void Uart::write(std::uint32_t offset, unsigned, std::uint32_t value) {
       set_txd(txd_);  // LOOPBACK may have changed
       refresh_modem_status();
       break;
+    // A divisor may start or stop the baud clock, like the clock gate does.
     case offsetof(QEL_UART_TypeDef, COMFBR):
       fbr_ = static_cast<std::uint16_t>(value);
+      clocks_changed();
       break;
     case offsetof(QEL_UART_TypeDef, COMDIV):
       div_ = static_cast<std::uint16_t>(value);
+      clocks_changed();
       break;
     case offsetof(QEL_UART_TypeDef, COMCON):
       con_ = byte;

@@ -9,7 +9,8 @@
 //
 // Bit time: f / (32 x COMDIV x (M + N / 2048)) with f the UART clock, M and N from COMFBR while
 // its ENABLE bit is set, and M = 1, N = 0 otherwise: 9601.3 baud for COMDIV 0x34, COMFBR 0x8803
-// at 16 MHz. A divisor that gives no rate (COMDIV 0, or M and N both 0) stops the line.
+// at 16 MHz. A divisor that gives no rate (COMDIV 0, or M and N both 0) stops the UART as a
+// stopped clock does (below); a divisor that gives a rate again lets it go on.
 //
 // Receiver: a falling edge on RXD starts a frame; bits are sampled in their middle; the stop bit
 // low sets FE, a wrong parity PE, an all-low frame BI, and a byte arriving with DR still set OE.

@@ -202,16 +202,34 @@ TEST(Uart, BreakBitHoldsTheLineLow) {
   EXPECT_TRUE(rig.pins.level(kTxPin));
 }
 
-TEST(Uart, StoppedClockHoldsTheByteUntilTheClockRuns) {
-  UartRig rig;
-  rig.clocks.write(offsetof(QEL_CLKCTL_TypeDef, CLKDIS), 2, 0x007C);
-  rig.uart.write(kTx, 1, 'q');
-  rig.run_for(static_cast<Tick>(20 * kBitTicks));
-  EXPECT_EQ(rig.lsr() & (COMLSR_THRE | COMLSR_TEMT), 0u);
-  EXPECT_TRUE(rig.terminal.received().empty());
-  rig.clocks.write(offsetof(QEL_CLKCTL_TypeDef, CLKDIS), 2, 0x0074);
-  rig.run_for(static_cast<Tick>(11 * kBitTicks));
-  EXPECT_EQ(rig.terminal.received(), "q");
+TEST(Uart, StoppedUartHoldsTheByteUntilItRunsAgain) {
+  constexpr std::uint32_t kClkdis = offsetof(QEL_CLKCTL_TypeDef, CLKDIS);
+  struct Case {
+    const char* what;
+    bool clock_register;  // the write goes to clock control, else to the UART
+    std::uint32_t offset, stop, run;
+  };
+  for (auto c : {Case{"clock gated", true, kClkdis, 0x007C, 0x0074},
+                 Case{"COMCON disable", false, kCon, COMCON_DISABLE_EN, 0x00},
+                 Case{"divisor 0", false, kDiv, 0x0000, 0x0034}}) {
+    SCOPED_TRACE(c.what);
+    UartRig rig;
+    auto write = [&](std::uint32_t value) {
+      if (c.clock_register) {
+        rig.clocks.write(c.offset, 2, value);
+      } else {
+        rig.uart.write(c.offset, c.offset == kDiv ? 2 : 1, value);
+      }
+    };
+    write(c.stop);
+    rig.uart.write(kTx, 1, 'q');
+    rig.run_for(static_cast<Tick>(20 * kBitTicks));
+    EXPECT_EQ(rig.lsr() & (COMLSR_THRE | COMLSR_TEMT), 0u);
+    EXPECT_TRUE(rig.terminal.received().empty());
+    write(c.run);
+    rig.run_for(static_cast<Tick>(11 * kBitTicks));
+    EXPECT_EQ(rig.terminal.received(), "q");
+  }
 }
 
 TEST(Uart, TxPinCarriesTheUartOnlyWhereGpconGivesItToTheUart) {
