@@ -626,18 +626,24 @@ def main(argv: list[str]) -> int:
         return 0
 
     for path, text in outputs.items():
-        if path.is_file():
-            old = path.read_text()
-            if old == text:
-                continue
-            if MARKER not in old:
-                print(f"gen_device.py: refusing to overwrite {shown(path)}: not a generated file",
-                      file=sys.stderr)
-                return 1
-        elif not path.parent.is_dir():
-            print(f"gen_device.py: {shown(path.parent)}: no such directory", file=sys.stderr)
+        if not path.parent.is_dir():
+            reason = "not a directory" if path.parent.exists() else "no such directory"
+            print(f"gen_device.py: {shown(path.parent)}: {reason}", file=sys.stderr)
             return 1
-        path.write_text(text)
+        try:
+            if path.is_file():
+                old = path.read_text()
+                if old == text:
+                    continue
+                if MARKER not in old:
+                    print(f"gen_device.py: refusing to overwrite {shown(path)}: "
+                          "not a generated file", file=sys.stderr)
+                    return 1
+            path.write_text(text)
+        except (OSError, UnicodeDecodeError) as e:
+            reason = e.strerror if isinstance(e, OSError) and e.strerror else str(e)
+            print(f"gen_device.py: {shown(path)}: cannot write: {reason}", file=sys.stderr)
+            return 1
         print(f"wrote {shown(path)}")
     return 0
 

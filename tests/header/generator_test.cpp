@@ -98,6 +98,20 @@ TEST_F(Generator, DoesNotOverwriteAFileItDidNotWrite) {
   EXPECT_EQ(read_file(dir_ / "Velmor.h"), "// my own header\n");
 }
 
+// Outputs that cannot be written: one line that names the path, not a Python traceback.
+TEST_F(Generator, NamesAnOutputItCannotWrite) {
+  fs::create_directory(dir_ / "Velmor.h");  // a directory where the header would go
+  write_file(dir_ / "plain_file", "");
+  for (const std::string& args : {out_dir(), " --out-dir " + (dir_ / "plain_file").string()}) {
+    SCOPED_TRACE(args);
+    const Result r = run_generator(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(count_lines(r.output), 1) << r.output;
+    EXPECT_EQ(r.output.rfind("gen_device.py: ", 0), 0u) << r.output;
+  }
+  EXPECT_EQ(read_file(dir_ / "plain_file"), "");
+}
+
 // Each row breaks a copy of the real description in one place.
 TEST_F(Generator, RefusesABrokenDescription) {
   const std::string svd = read_file(VELMOR_SOURCE_DIR "/firmware/device/Velmor.svd");
