@@ -24,6 +24,14 @@ bool is_fault(int exception) {
   return exception >= kHardFault && exception <= kUsageFault;
 }
 
+// The configurable fault that CFSR status bits belong to: MemManage reports in its byte 0,
+// BusFault in byte 1, UsageFault in the upper halfword.
+int configurable_fault(std::uint32_t cfsr_bits) {
+  if (cfsr_bits & 0xFFu) return kMemManage;
+  if (cfsr_bits & 0xFF00u) return kBusFault;
+  return kUsageFault;
+}
+
 }  // namespace
 
 PriorityMasks Machine::Impl::masks() const {
@@ -186,10 +194,21 @@ void Machine::Impl::exception_return(std::uint32_t exc_return) {
 }
 
 void Machine::Impl::raise_fault(const RaisedFault& fault, std::uint32_t return_address) {
-  scs.record_fault(fault.cfsr_bits & ~fault_status::kForced, fault.bus_address);
+  const std::uint32_t cfsr_bits = fault.cfsr_bits & ~fault_status::kForced;
+  scs.record_fault(cfsr_bits, fault.bus_address);
   last_fault_cause = fault.cause;
+  const int current = nvic.execution_priority(masks());
+  // Enabled in SHCSR and of higher priority than the running code, the fault's own handler
+  // takes it; otherwise it escalates to HardFault.
+  if (cfsr_bits != 0) {
+    int own = configurable_fault(cfsr_bits);
+    if (nvic.enabled(own) && nvic.preempts(own, current)) {
+      enter_exception(own, return_address);
+      return;
+    }
+  }
   // A fault at HardFault or NMI priority has nowhere to go: the core locks up.
-  if (nvic.execution_priority(masks()) < 0) {
+  if (current < 0) {
     enter_lockup(fmt::format("{} in {}", fault.cause, exception_name(ipsr)));
     return;
   }

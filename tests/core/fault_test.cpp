@@ -27,6 +27,31 @@ TEST_F(ProbeTest, LoadFromUnmappedAddressEndsInHardFault) {
   EXPECT_EQ(stacked_pc, address_of("load_unmapped") + 4);
 }
 
+// With its enable bit set in SHCSR, a fault goes to its own handler instead of HardFault.
+TEST_F(ProbeTest, EnabledConfigurableFaultIsTakenByItsOwnHandler) {
+  struct Case {
+    const char* function;
+    std::uint32_t shcsr;
+    const char* handler;
+    int exception;
+    std::uint32_t cfsr;
+  };
+  for (auto c : {Case{"load_unmapped", 1u << 17, "BusFault_Handler", 5, 0x8200},
+                 Case{"undefined_instruction", 1u << 18, "UsageFault_Handler", 6, 1u << 16},
+                 Case{"load_unmapped", 1u << 18, "HardFault_Handler", 3, 0x8200}}) {
+    SCOPED_TRACE(c.handler);
+    machine.reset();
+    call_function(machine, "write32", {0xE000ED24, c.shcsr});
+    EXPECT_THROW(call_function(machine, c.function), std::runtime_error);
+    auto lock = machine.lockup();
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(lock->handler, c.handler);
+    EXPECT_EQ(machine.reg(16) & 0x1FF, static_cast<std::uint32_t>(c.exception));
+    EXPECT_EQ(scs_word(machine, 0xE000ED28) & c.cfsr, c.cfsr);
+    EXPECT_EQ(scs_word(machine, 0xE000ED2C), c.exception == 3 ? 1u << 30 : 0u) << "HFSR FORCED";
+  }
+}
+
 struct LockupCase {
   const char* name;
   std::vector<std::uint32_t> call;  // function arguments: what provokes it

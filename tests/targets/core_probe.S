@@ -20,7 +20,10 @@ __Vectors:
   .word Reset_Handler
   .word NMI_Handler
   .word HardFault_Handler
-  .word 0, 0, 0, 0, 0, 0, 0          /* 4-10: MemManage, BusFault, UsageFault, reserved */
+  .word MemManage_Handler
+  .word BusFault_Handler
+  .word UsageFault_Handler
+  .word 0, 0, 0, 0                   /* 7-10: reserved */
   .word SVC_Handler
   .word 0, 0                         /* 12-13 */
   .word PendSV_Handler
@@ -118,6 +121,9 @@ Probe_IRQ\n\()_Handler:
   .endm
   own_loop NMI_Handler
   own_loop HardFault_Handler
+  own_loop MemManage_Handler
+  own_loop BusFault_Handler
+  own_loop UsageFault_Handler
   own_loop SVC_Handler
   own_loop PendSV_Handler
   own_loop SysTick_Handler
