@@ -211,6 +211,14 @@ void on_scs_write(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t
   m.end_access();
 }
 
+// A fetch from an execute-never region of the memory map (peripherals, devices, system) is
+// a MemManage fault; elsewhere a fetch that nothing answers is a bus error.
+std::uint32_t fetch_fault_status(std::uint32_t address) {
+  bool execute_never = (address >= 0x40000000 && address < 0x60000000) || address >= 0xA0000000;
+  return execute_never ? fault_status::kInstructionAccessViolation
+                       : fault_status::kInstructionBusError;
+}
+
 // YIELD, WFE and SEV are hints on the Cortex-M3 (no other processor to yield to or to
 // signal) that Unicorn either does not decode or steps over and then reports as invalid.
 bool is_hint_unicorn_lacks(uc_engine* uc, std::uint32_t pc) {
@@ -322,7 +330,7 @@ std::optional<StopReason> Machine::Impl::after_slice(uc_err err) {
       exception_return(target | 1);
     } else {
       raise_fault(
-          {fault_status::kInvalidState, std::nullopt,
+          {fetch_fault_status(target), std::nullopt,
            fmt::format("instruction fetch from 0x{:08x} after pc 0x{:08x}", target, current_pc)},
           target);
     }
@@ -341,6 +349,15 @@ std::optional<StopReason> Machine::Impl::after_slice(uc_err err) {
   }
   if (err == UC_ERR_INSN_INVALID && is_hint_unicorn_lacks(uc, pc)) {
     write_reg(UC_ARM_REG_PC, (pc + 2) | 1);  // SEV
+    return std::nullopt;
+  }
+  if (err == UC_ERR_INSN_INVALID && !(read_reg(UC_ARM_REG_XPSR) & (1u << 24))) {
+    // A branch to an address with bit 0 clear left the Thumb state.
+    raise_fault({fault_status::kInvalidState, std::nullopt,
+                 fmt::format("branch to 0x{:08x} in ARM state (address bit 0 clear) after pc "
+                             "0x{:08x}",
+                             pc, current_pc)},
+                pc);
     return std::nullopt;
   }
   if (err == UC_ERR_INSN_INVALID) {

@@ -15,7 +15,9 @@ inline constexpr std::uint32_t kScsSize = 0x1000;
 
 // Fault status bits, as the CFSR and HFSR report them.
 namespace fault_status {
-inline constexpr std::uint32_t kPreciseBusError = 1u << 9;  // PRECISERR
+inline constexpr std::uint32_t kInstructionAccessViolation = 1u << 0;  // IACCVIOL
+inline constexpr std::uint32_t kInstructionBusError = 1u << 8;         // IBUSERR
+inline constexpr std::uint32_t kPreciseBusError = 1u << 9;             // PRECISERR
 inline constexpr std::uint32_t kBusFaultAddressValid = 1u << 15;
 inline constexpr std::uint32_t kStackingBusError = 1u << 12;  // STKERR
 inline constexpr std::uint32_t kUnstackingBusError = 1u << 11;

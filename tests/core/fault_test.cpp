@@ -29,20 +29,35 @@ TEST_F(ProbeTest, LoadFromUnmappedAddressEndsInHardFault) {
 
 // With its enable bit set in SHCSR, a fault goes to its own handler instead of HardFault.
 TEST_F(ProbeTest, EnabledConfigurableFaultIsTakenByItsOwnHandler) {
+  constexpr std::uint32_t kMemManageOn = 1u << 16, kBusFaultOn = 1u << 17, kUsageFaultOn = 1u << 18;
   struct Case {
+    const char* what;
     const char* function;
+    std::uint32_t target;  // for branch_to
     std::uint32_t shcsr;
     const char* handler;
     int exception;
     std::uint32_t cfsr;
   };
-  for (auto c : {Case{"load_unmapped", 1u << 17, "BusFault_Handler", 5, 0x8200},
-                 Case{"undefined_instruction", 1u << 18, "UsageFault_Handler", 6, 1u << 16},
-                 Case{"load_unmapped", 1u << 18, "HardFault_Handler", 3, 0x8200}}) {
-    SCOPED_TRACE(c.handler);
+  for (auto c : {
+           Case{"load bus error", "load_unmapped", 0, kBusFaultOn, "BusFault_Handler", 5, 0x8200},
+           Case{"undefined", "undefined_instruction", 0, kUsageFaultOn, "UsageFault_Handler", 6,
+                1u << 16},
+           Case{"not enabled", "load_unmapped", 0, kUsageFaultOn, "HardFault_Handler", 3, 0x8200},
+           // IBUSERR: nothing answers the fetch.
+           Case{"fetch bus error", "branch_to", 0x30000001, kBusFaultOn | kUsageFaultOn,
+                "BusFault_Handler", 5, 1u << 8},
+           // IACCVIOL: the peripheral region is execute-never.
+           Case{"fetch execute-never", "branch_to", 0x40001001, kMemManageOn | kUsageFaultOn,
+                "MemManage_Handler", 4, 1u << 0},
+           // INVSTATE: bit 0 clear asks for ARM state.
+           Case{"ARM state", "branch_to", 0x00000100, kUsageFaultOn, "UsageFault_Handler", 6,
+                1u << 17},
+       }) {
+    SCOPED_TRACE(c.what);
     machine.reset();
     call_function(machine, "write32", {0xE000ED24, c.shcsr});
-    EXPECT_THROW(call_function(machine, c.function), std::runtime_error);
+    EXPECT_THROW(call_function(machine, c.function, {c.target}), std::runtime_error);
     auto lock = machine.lockup();
     ASSERT_TRUE(lock);
     EXPECT_EQ(lock->handler, c.handler);

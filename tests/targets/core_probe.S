@@ -238,6 +238,10 @@ function undefined_instruction
   udf #0
   bx lr
 
+/* Branches to r0 (bit 0 clear: into ARM state, which the core does not have). */
+function branch_to
+  bx r0
+
 /* Bus accesses of each width: r0 = address, r1 = value. */
 function read32
   ldr r0, [r0]
