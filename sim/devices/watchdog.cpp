@@ -85,13 +85,16 @@ void Watchdog::write(std::uint32_t offset, unsigned, std::uint32_t value) {
       break;
     case offsetof(QEL_WDT_TypeDef, T3CON): {
       const bool was_running = running();
+      const unsigned old_prescaler = prescaler();
       const std::uint16_t current = count();  // under the old prescaler
       con_ = v;
       con_sync_until_ = sync_end;
       if (running() && !was_running) {
         restart(ld_);
+      } else if (running() && prescaler() != old_prescaler) {
+        restart(current);  // count on from here at the new rate
       } else if (running()) {
-        restart(current);  // the prescaler may have changed: count on from here
+        // Same rate: the count goes on undisturbed, so rewriting T3CON cannot hold it off.
       } else {
         start_value_ = current;
         scheduler_.cancel(event_);

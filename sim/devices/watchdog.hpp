@@ -9,7 +9,8 @@
 // the chip 32 s after reset.
 //
 // Writing 0xCCCC to T3CLRI reloads the count from T3LD and clears the interrupt; other values
-// do nothing. Writes to T3LD, T3CON and T3CLRI take effect at once, and the matching T3STA bit
+// do nothing. A T3CON write that leaves ENABLE and the prescaler as they were does not touch
+// the count; a new prescaler counts on from the current value at the new rate. Writes to T3LD, T3CON and T3CLRI take effect at once, and the matching T3STA bit
 // (LD, CON, CLRI) reads 1 for two periods of the 32.768 kHz clock afterwards while the write
 // crosses into that clock domain. LOCK reads 0 (T3CON is never locked), bit 5 reads 1 as at
 // reset, and T3VAL and T3STA ignore writes. PD has no effect on the model.

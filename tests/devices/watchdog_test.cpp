@@ -60,6 +60,17 @@ TEST(Watchdog, CountIsDerivedFromElapsedTimeThroughThePrescaler) {
   EXPECT_FALSE(rig.wdt.next_timeout().has_value());
 }
 
+TEST(Watchdog, RewritingT3conWithTheSamePrescalerNeitherReloadsNorStallsTheCount) {
+  WdtRig rig;
+  // Every 5 ms, shorter than one 7.8 ms count at prescaler 256, as WdtGo(1) in a loop would.
+  while (rig.scheduler.now() < milliseconds(32000) && rig.resets.requests.empty()) {
+    rig.wdt.write(kCon, 2, 0x00E9);
+    rig.run_for(milliseconds(5));
+  }
+  ASSERT_EQ(rig.resets.requests.size(), 1u) << "T3VAL " << rig.wdt.count();
+  EXPECT_NEAR(double(rig.scheduler.now()), double(milliseconds(32000)), milliseconds(5));
+}
+
 TEST(Watchdog, WithIrqSetATimeoutRaisesTheInterruptReloadsAndNeverResets) {
   WdtRig rig;
   rig.wdt.write(kCon, 2, 0x0062);
