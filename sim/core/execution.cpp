@@ -174,6 +174,55 @@ void on_alias_write(uc_engine*, std::uint64_t offset, unsigned size, std::uint64
   m.end_access();
 }
 
+// The SRAM byte and bit an SRAM alias word stands for; nothing past the end of SRAM.
+std::optional<std::pair<std::uint32_t, unsigned>> sram_alias_target(std::uint64_t offset) {
+  std::uint64_t word = offset / 4;
+  if (word / 8 >= kSramSize) return std::nullopt;
+  return std::pair{kSramBase + static_cast<std::uint32_t>(word / 8),
+                   static_cast<unsigned>(word % 8)};
+}
+
+void trace_sram_alias(Machine::Impl& m, std::uint32_t address, unsigned size, bool write,
+                      std::uint32_t value, AccessContext at) {
+  m.trace.record(
+      {at.tick, at.pc, address, static_cast<std::uint8_t>(size), write, value, "SRAM", "", true});
+}
+
+std::uint64_t on_sram_alias_read(uc_engine* uc, std::uint64_t offset, unsigned size, void* user) {
+  auto& m = impl(user);
+  auto at = m.begin_access();
+  auto address = kSramBitbandBase + static_cast<std::uint32_t>(offset);
+  auto target = sram_alias_target(offset);
+  std::uint8_t byte = 0;
+  if (!target || uc_mem_read(uc, target->first, &byte, 1) != UC_ERR_OK) {
+    fail_access(m, address, size, false);
+    return 0;
+  }
+  std::uint32_t value = byte >> target->second & 1u;
+  trace_sram_alias(m, address, size, false, value, at);
+  m.end_access();
+  return value;
+}
+
+// One read-modify-write of the byte, with nothing in between.
+void on_sram_alias_write(uc_engine* uc, std::uint64_t offset, unsigned size, std::uint64_t value,
+                         void* user) {
+  auto& m = impl(user);
+  auto at = m.begin_access();
+  auto address = kSramBitbandBase + static_cast<std::uint32_t>(offset);
+  auto target = sram_alias_target(offset);
+  std::uint8_t byte = 0;
+  if (!target || uc_mem_read(uc, target->first, &byte, 1) != UC_ERR_OK) {
+    fail_access(m, address, size, true);
+    return;
+  }
+  const std::uint8_t mask = static_cast<std::uint8_t>(1u << target->second);
+  byte = (value & 1u) ? byte | mask : byte & static_cast<std::uint8_t>(~mask);
+  uc_mem_write(uc, target->first, &byte, 1);
+  trace_sram_alias(m, address, size, true, static_cast<std::uint32_t>(value), at);
+  m.end_access();
+}
+
 void trace_scs(Machine::Impl& m, std::uint32_t offset, unsigned size, bool write,
                std::uint32_t value, AccessContext at) {
   m.trace.record({at.tick, at.pc, kScsBase + offset, static_cast<std::uint8_t>(size), write, value,
@@ -251,6 +300,9 @@ void install_hooks(Machine::Impl& m) {
         "peripheral region");
   check(uc_mmio_map(m.uc, kBitbandBase, kBitbandSize, on_alias_read, &m, on_alias_write, &m),
         "bit-band region");
+  check(uc_mmio_map(m.uc, kSramBitbandBase, kSramBitbandSize, on_sram_alias_read, &m,
+                    on_sram_alias_write, &m),
+        "SRAM bit-band region");
   check(uc_mmio_map(m.uc, kScsBase, kScsSize, on_scs_read, &m, on_scs_write, &m),
         "system control space");
 }

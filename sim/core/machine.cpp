@@ -226,6 +226,15 @@ bool Machine::read_memory(std::uint32_t address, void* out, std::size_t size) {
     std::uint32_t at = address + static_cast<std::uint32_t>(n);
     if (in_region(at, kFlashBase, kFlashSize) || in_region(at, kSramBase, kSramSize)) {
       if (uc_mem_read(m.uc, at, &bytes[n], 1) != UC_ERR_OK) return false;
+    } else if (in_region(at, kSramBitbandBase, kSramBitbandSize)) {
+      // Byte 0 of an alias word holds the bit, the other bytes read 0.
+      std::uint32_t word = (at - kSramBitbandBase) / 4;
+      std::uint8_t target = 0;
+      if (word / 8 >= kSramSize ||
+          uc_mem_read(m.uc, kSramBase + word / 8, &target, 1) != UC_ERR_OK) {
+        return false;
+      }
+      bytes[n] = at % 4 == 0 ? (target >> (word % 8)) & 1 : 0;
     } else if (in_region(at, kScsBase, kScsSize)) {
       std::uint32_t offset = at - kScsBase;
       auto word = m.scs.read(offset & ~3u, 4);

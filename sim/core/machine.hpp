@@ -22,6 +22,10 @@ inline constexpr std::uint32_t kFlashBase = 0x00000000;
 inline constexpr std::uint32_t kFlashSize = 128 * 1024;
 inline constexpr std::uint32_t kSramBase = 0x20000000;
 inline constexpr std::uint32_t kSramSize = 8 * 1024;
+// The bit-band alias of SRAM: the word at 0x22000000 + 32 x (byte - 0x20000000) + 4 x bit is
+// that bit of the SRAM byte. Only the alias words of the SRAM that exists answer.
+inline constexpr std::uint32_t kSramBitbandBase = 0x22000000;
+inline constexpr std::uint32_t kSramBitbandSize = 0x02000000;
 // Where a function called by the harness returns to: nothing is mapped there, and the fetch
 // from it ends the run with StopReason::Returned.
 inline constexpr std::uint32_t kReturnSentinel = 0xF0000000;

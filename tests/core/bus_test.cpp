@@ -145,3 +145,38 @@ TEST_F(ProbeTest, BadExcReturnFromARelocatedTableEndsInHardFault) {
 
 }  // namespace
 }  // namespace velmor::testing
+
+namespace velmor::testing {
+namespace {
+
+TEST_F(ProbeTest, SramBitbandAliasReachesOneBitOfSram) {
+  constexpr std::uint32_t kWord = 0x20001C00;
+  auto alias = [](std::uint32_t address, unsigned bit) {
+    return 0x22000000 + (address - 0x20000000) * 32 + bit * 4;
+  };
+  const std::uint32_t initial = 0x12345678;
+  machine.write_memory(kWord, &initial, 4);
+  auto result = call_function(machine, "write32", {alias(kWord, 0), 1});
+  call_function(machine, "write32", {alias(kWord, 3), 2});  // only bit 0 of the value counts
+  call_function(machine, "write32", {alias(kWord + 2, 7), 1});
+  std::uint32_t word = 0;
+  machine.read_memory(kWord, &word, 4);
+  EXPECT_EQ(word, 0x12B45671u);
+  EXPECT_EQ(call_function(machine, "read32", {alias(kWord, 4)}).r0, 1u);
+  EXPECT_EQ(call_function(machine, "read32", {alias(kWord, 8)}).r0, 0u);
+  EXPECT_EQ(call_function(machine, "read8", {alias(kWord + 3, 4)}).r0, 1u);
+  std::uint32_t seen = 0;
+  ASSERT_TRUE(machine.read_memory(alias(kWord, 6), &seen, 4)) << "as a debugger reads it";
+  EXPECT_EQ(seen, 1u);
+  ASSERT_EQ(result.trace.size(), 1u);
+  EXPECT_TRUE(result.trace[0].bitband && result.trace[0].write);
+  EXPECT_EQ(result.trace[0].address, alias(kWord, 0));
+  // Past the end of SRAM nothing answers.
+  EXPECT_THROW(call_function(machine, "read32", {alias(kSramBase + kSramSize, 0)}),
+               std::runtime_error);
+  ASSERT_TRUE(machine.lockup());
+  EXPECT_EQ(machine.lockup()->handler, "HardFault_Handler");
+}
+
+}  // namespace
+}  // namespace velmor::testing
