@@ -26,6 +26,19 @@ void stop_emulation(Machine::Impl& m) {
   uc_emu_stop(m.uc);
 }
 
+// SDIV or UDIV with a zero divisor, at `pc`.
+bool divides_by_zero(Machine::Impl& m, std::uint32_t pc) {
+  static constexpr int kRegs[] = {UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
+                                  UC_ARM_REG_R4,  UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
+                                  UC_ARM_REG_R8,  UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
+                                  UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,  UC_ARM_REG_PC};
+  std::uint16_t hw[2];
+  if (uc_mem_read(m.uc, pc, hw, sizeof hw) != UC_ERR_OK) return false;
+  const std::uint16_t op = hw[0] & 0xFFF0;
+  if ((op != 0xFB90 && op != 0xFBB0) || (hw[1] & 0xF0F0) != 0xF0F0) return false;
+  return m.read_reg(kRegs[hw[1] & 0xF]) == 0;
+}
+
 void on_code(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
   auto& m = impl(user);
   auto pc = static_cast<std::uint32_t>(address);
@@ -62,6 +75,14 @@ void on_code(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
       stop_emulation(m);
       return;
     }
+  }
+  // CCR.DIV_0_TRP: the divide faults instead of executing. Inside an IT block a stop would
+  // only come after the block, so there the divide gives 0 as without the trap.
+  if (m.scs.divide_by_zero_traps() && !m.it.contains(pc) && divides_by_zero(m, pc)) {
+    m.data_fault = RaisedFault{fault_status::kDivideByZero, std::nullopt,
+                               fmt::format("division by zero at pc 0x{:08x}", pc)};
+    stop_emulation(m);
+    return;
   }
   if (m.loops.observe(pc)) {
     m.loop_head_reached = true;

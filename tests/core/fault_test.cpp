@@ -67,6 +67,26 @@ TEST_F(ProbeTest, EnabledConfigurableFaultIsTakenByItsOwnHandler) {
   }
 }
 
+// A zero divisor gives 0, unless CCR.DIV_0_TRP makes it a UsageFault on the divide itself.
+TEST_F(ProbeTest, DivisionByZeroGivesZeroOrTrapsWithDiv0Trp) {
+  for (const char* divide : {"divide_unsigned", "divide_signed"}) {
+    SCOPED_TRACE(divide);
+    machine.reset();
+    EXPECT_EQ(call_function(machine, divide, {7, 0}).r0, 0u);
+    call_function(machine, "write32", {0xE000ED14, 0x210});  // STKALIGN, DIV_0_TRP
+    EXPECT_EQ(call_function(machine, divide, {7, 2}).r0, 3u);
+    EXPECT_THROW(call_function(machine, divide, {7, 0}), std::runtime_error);
+    auto lock = machine.lockup();
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(lock->handler, "HardFault_Handler");
+    EXPECT_NE(lock->cause.find("division by zero"), std::string::npos) << lock->cause;
+    EXPECT_EQ(scs_word(machine, 0xE000ED28), 1u << 25) << "CFSR DIVBYZERO";
+    std::uint32_t stacked_pc = 0;
+    machine.read_memory(machine.reg(13) + 24, &stacked_pc, 4);
+    EXPECT_EQ(stacked_pc, address_of(divide)) << "the divide did not complete";
+  }
+}
+
 struct LockupCase {
   const char* name;
   std::vector<std::uint32_t> call;  // function arguments: what provokes it

@@ -262,6 +262,15 @@ function write8
   strb r1, [r0]
   bx lr
 
+/* r0 / r1, unsigned and signed. */
+function divide_unsigned
+  udiv r0, r0, r1
+  bx lr
+
+function divide_signed
+  sdiv r0, r0, r1
+  bx lr
+
 /* A compute loop of r0 iterations; returns a checksum. */
 function compute
   movs r1, #0
