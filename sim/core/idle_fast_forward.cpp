@@ -119,7 +119,8 @@ bool Machine::Impl::idle_through_events(Tick deadline, std::uint64_t instruction
     auto next = scheduler.next_event();
     Tick end = next ? std::min(*next, deadline) : deadline;
     core = skip_rounds(core, end, instruction_limit, idle_loop.iteration);
-    if (!next || *next >= deadline || stop_requested.load(std::memory_order_relaxed)) break;
+    // Events due at the deadline fire too, as they do when the core spins up to it.
+    if (!next || *next > deadline || stop_requested.load(std::memory_order_relaxed)) break;
     std::uint64_t partial = (*next - core + ticks_per_instruction - 1) / ticks_per_instruction;
     if (partial > instruction_limit - instructions) break;
     lag_from = core;

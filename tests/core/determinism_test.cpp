@@ -87,3 +87,26 @@ TEST(Determinism, FastForwardGivesTheSameRunAsSpinning) {
 
 }  // namespace
 }  // namespace velmor::testing
+
+namespace velmor::testing {
+namespace {
+
+// A run to tick T leaves the machine at the boundary T with what is due at T done, whether
+// the core spun through its wait or it was skipped.
+TEST(Determinism, EventDueAtTheDeadlineHasFiredWhenTheRunReturns) {
+  for (bool fast_forward : {false, true}) {
+    SCOPED_TRACE(fast_forward ? "fast-forward" : "spinning");
+    Machine machine;
+    machine.load_elf(kProbeElf);
+    machine.reset();
+    machine.set_fast_forward(fast_forward);
+    bool fired = false;
+    machine.scheduler().schedule_at(50'000, [&] { fired = true; });
+    EXPECT_EQ(machine.run_until(50'000), StopReason::Deadline);
+    EXPECT_EQ(machine.now(), 50'000u);
+    EXPECT_TRUE(fired);
+  }
+}
+
+}  // namespace
+}  // namespace velmor::testing
