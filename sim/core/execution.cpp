@@ -255,7 +255,7 @@ std::uint64_t on_scs_read(uc_engine*, std::uint64_t offset, unsigned size, void*
   auto& m = impl(user);
   auto at = m.begin_access();
   auto off = static_cast<std::uint32_t>(offset);
-  auto value = m.scs.read(off, size);
+  auto value = SysTick::owns(off) ? m.systick.read(off, size) : m.scs.read(off, size);
   if (!value) {
     fail_access(m, kScsBase + off, size, false);
     return 0;
@@ -271,7 +271,8 @@ void on_scs_write(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t
   auto at = m.begin_access();
   auto off = static_cast<std::uint32_t>(offset);
   auto v = static_cast<std::uint32_t>(value);
-  if (!m.scs.write(off, size, v)) {
+  bool answered = SysTick::owns(off) ? m.systick.write(off, size, v) : m.scs.write(off, size, v);
+  if (!answered) {
     fail_access(m, kScsBase + off, size, true);
     return;
   }
@@ -387,6 +388,7 @@ uc_err Machine::Impl::run_slice(std::uint64_t budget, Tick start) {
   scheduler.advance_to(slice_start + slice_executed * ticks_per_instruction);
   if (pending_ticks_per_instruction) {
     ticks_per_instruction = *pending_ticks_per_instruction;
+    systick.set_cycle_ticks(ticks_per_instruction);
     pending_ticks_per_instruction.reset();
   }
   return err;

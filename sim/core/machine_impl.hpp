@@ -18,6 +18,7 @@
 #include "core/nvic.hpp"
 #include "core/peripheral_bus.hpp"
 #include "core/scs.hpp"
+#include "core/systick.hpp"
 #include "core/wait_loop.hpp"
 
 namespace velmor {
@@ -98,6 +99,8 @@ struct Machine::Impl {
   PeripheralBus bus{trace};
   Nvic nvic;
   SystemControlSpace scs{nvic};
+  // A SysTick wrap happens in an event, between instructions: the run loop takes it next.
+  SysTick systick{scheduler, [this] { nvic.set_pending(kSysTick); }};
   bool loaded = false;
 
   // Time. Counts of whole slices; the running slice adds slice_executed.

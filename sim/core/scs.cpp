@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/systick.hpp"
+
 namespace velmor {
 
 namespace {
@@ -56,6 +58,10 @@ const std::vector<NamedOffset>& register_names() {
       }
     };
     v.push_back({kIctr, "ICTR"});
+    v.push_back({0x010, "SYST_CSR"});
+    v.push_back({0x014, "SYST_RVR"});
+    v.push_back({0x018, "SYST_CVR"});
+    v.push_back({0x01C, "SYST_CALIB"});
     bank("ISER", kIser, 8);
     bank("ICER", kIcer, 8);
     bank("ISPR", kIspr, 8);
@@ -103,6 +109,7 @@ void SystemControlSpace::reset() {
 std::string_view SystemControlSpace::block_name(std::uint32_t offset) {
   if (in(offset, kIser, kIprEnd) || offset == kStir) return "NVIC";
   if (in(offset, kCpuidOffset, 0xD40)) return "SCB";
+  if (SysTick::owns(offset)) return "SysTick";
   return "SCS";
 }
 

@@ -1,6 +1,6 @@
 // The System Control Space at 0xE000E000: the NVIC registers (ISER, ICER, ISPR, ICPR, IABR,
 // IPR, STIR) and the part of the System Control Block a core needs (CPUID, ICSR, VTOR, AIRCR,
-// SCR, CCR, SHPR, SHCSR and the fault status registers).
+// SCR, CCR, SHPR, SHCSR and the fault status registers). SysTick is core/systick.hpp.
 #pragma once
 #include <cstdint>
 #include <optional>
