@@ -8,16 +8,24 @@ namespace velmor {
 
 namespace {
 
-void on_watched_access(uc_engine*, uc_mem_type type, std::uint64_t address, int, std::int64_t,
+// The hook of a watchpoint starts this many bytes before it, so that a word access whose
+// first byte lies before the watched range still reaches it.
+constexpr std::uint32_t kWidestAccess = 4;
+
+void on_watched_access(uc_engine*, uc_mem_type type, std::uint64_t address, int size, std::int64_t,
                        void* user) {
   auto& m = *static_cast<Machine::Impl*>(user);
   if (m.watch_triggered) return;
   bool write = type == UC_MEM_WRITE;
+  const std::uint64_t end = address + static_cast<std::uint64_t>(std::max(size, 1));
   for (const auto& w : m.watchpoints) {
-    if (address < w.address || address >= std::uint64_t{w.address} + w.size) continue;
+    // Any overlap counts: a word store covers the watched byte inside it.
+    if (end <= w.address || address >= std::uint64_t{w.address} + w.size) continue;
     bool wanted = w.kind == WatchKind::Access || (w.kind == WatchKind::Write) == write;
     if (!wanted) continue;
-    m.watch_hit = WatchHit{static_cast<std::uint32_t>(address), w.kind, m.current_pc};
+    // The first watched byte touched, which is what a debugger matches its watchpoint by.
+    auto touched = static_cast<std::uint32_t>(std::max<std::uint64_t>(address, w.address));
+    m.watch_hit = WatchHit{touched, w.kind, m.current_pc};
     m.watch_triggered = true;
     m.end_slice_after_this_instruction();
     return;
@@ -34,8 +42,9 @@ void Machine::add_watchpoint(std::uint32_t address, std::uint32_t size, WatchKin
               : kind == WatchKind::Read ? UC_HOOK_MEM_READ
                                         : UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE;
   uc_hook hook;
+  std::uint64_t first = address >= kWidestAccess - 1 ? address - (kWidestAccess - 1) : 0;
   std::uint64_t last = std::uint64_t{address} + std::max<std::uint32_t>(size, 1) - 1;
-  if (uc_hook_add(m.uc, &hook, types, reinterpret_cast<void*>(&on_watched_access), &m, address,
+  if (uc_hook_add(m.uc, &hook, types, reinterpret_cast<void*>(&on_watched_access), &m, first,
                   last) != UC_ERR_OK) {
     throw std::runtime_error("cannot watch this address");
   }

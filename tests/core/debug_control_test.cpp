@@ -49,6 +49,26 @@ TEST_F(ProbeTest, WriteWatchpointStopsAfterTheStoreInTheHandler) {
   machine.remove_watchpoint(flag, 4, WatchKind::Write);
 }
 
+// A watched byte is hit by every access that covers it, not only by one that starts there.
+TEST_F(ProbeTest, WatchpointCatchesAWiderAccessThatCoversTheWatchedByte) {
+  call_function(machine, "enable_irq", {0});
+  machine.set_reg(15, address_of("serve_forever"));
+  const std::uint32_t flag = address_of("flag");
+  // The wait loop reads only byte 0 of flag: a read watch on byte 1 stays silent.
+  machine.add_watchpoint(flag + 1, 1, WatchKind::Read);
+  EXPECT_EQ(machine.run_until(machine.now() + 2'000), StopReason::Deadline);
+  machine.remove_watchpoint(flag + 1, 1, WatchKind::Read);
+  // The handler's word store sets it.
+  machine.add_watchpoint(flag + 2, 1, WatchKind::Write);
+  probe.raise_at(machine.now() + 100, 0);
+  ASSERT_EQ(machine.run_until(machine.now() + 10'000), StopReason::Watchpoint);
+  EXPECT_EQ(machine.reg(16) & 0x1FF, 16u) << "in the IRQ 0 handler";
+  EXPECT_EQ(global("flag"), 1u);
+  ASSERT_TRUE(machine.watch_hit());
+  EXPECT_EQ(machine.watch_hit()->address, flag + 2) << "the watched byte, as a debugger knows it";
+  machine.remove_watchpoint(flag + 2, 1, WatchKind::Write);
+}
+
 TEST_F(ProbeTest, RequestStopFromAnotherThreadEndsARun) {
   std::thread stopper([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
