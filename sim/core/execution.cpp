@@ -39,6 +39,17 @@ bool divides_by_zero(Machine::Impl& m, std::uint32_t pc) {
   return m.read_reg(kRegs[hw[1] & 0xF]) == 0;
 }
 
+// CCR.DIV_0_TRP: a divide by zero faults instead of executing. Inside an IT block a stop
+// would only come after the block, so there the divide gives 0 as without the trap. Kept out
+// of line: the code hook runs for every instruction.
+[[gnu::noinline]] bool trap_division_by_zero(Machine::Impl& m, std::uint32_t pc) {
+  if (m.it.contains(pc) || !divides_by_zero(m, pc)) return false;
+  m.data_fault = RaisedFault{fault_status::kDivideByZero, std::nullopt,
+                             fmt::format("division by zero at pc 0x{:08x}", pc)};
+  stop_emulation(m);
+  return true;
+}
+
 void on_code(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
   auto& m = impl(user);
   auto pc = static_cast<std::uint32_t>(address);
@@ -76,14 +87,7 @@ void on_code(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
       return;
     }
   }
-  // CCR.DIV_0_TRP: the divide faults instead of executing. Inside an IT block a stop would
-  // only come after the block, so there the divide gives 0 as without the trap.
-  if (m.scs.divide_by_zero_traps() && !m.it.contains(pc) && divides_by_zero(m, pc)) {
-    m.data_fault = RaisedFault{fault_status::kDivideByZero, std::nullopt,
-                               fmt::format("division by zero at pc 0x{:08x}", pc)};
-    stop_emulation(m);
-    return;
-  }
+  if (m.scs.divide_by_zero_traps() && trap_division_by_zero(m, pc)) return;
   if (m.loops.observe(pc)) {
     m.loop_head_reached = true;
     stop_emulation(m);
