@@ -50,6 +50,26 @@ bool divides_by_zero(Machine::Impl& m, std::uint32_t pc) {
   return true;
 }
 
+// An IT instruction or one that may unmask interrupts (see mark_it_instructions); false when
+// execution stops before it. Out of line, as the code hook runs for every instruction.
+[[gnu::noinline]] bool on_marked(Machine::Impl& m, std::uint32_t pc, std::uint8_t marks) {
+  if ((marks & Machine::Impl::kMarkIt) && !m.it_exit_slice) {
+    m.track_it_block(pc, 0);
+    if (m.slice_budget - m.slice_executed < m.it.count + 1) {
+      // The slice ends inside this block: stop before it; the next slice runs into it.
+      m.it.active = false;
+      stop_emulation(m);
+      return false;
+    }
+  }
+  // Lowering PRIMASK, BASEPRI or FAULTMASK may let a pending interrupt in: end the slice
+  // after this instruction, so that it is taken right there.
+  if (marks & Machine::Impl::kMarkUnmask) {
+    m.slice_budget = std::min(m.slice_budget, m.slice_executed + 1);
+  }
+  return true;
+}
+
 void on_code(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
   auto& m = impl(user);
   auto pc = static_cast<std::uint32_t>(address);
@@ -78,15 +98,7 @@ void on_code(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
     stop_emulation(m);
     return;
   }
-  if (m.is_it_at(pc) && !m.it_exit_slice) {
-    m.track_it_block(pc, 0);
-    if (m.slice_budget - m.slice_executed < m.it.count + 1) {
-      // The slice ends inside this block: stop before it; the next slice runs into it.
-      m.it.active = false;
-      stop_emulation(m);
-      return;
-    }
-  }
+  if (const std::uint8_t marks = m.marks_at(pc); marks != 0 && !on_marked(m, pc, marks)) return;
   if (m.scs.divide_by_zero_traps() && trap_division_by_zero(m, pc)) return;
   if (m.loops.observe(pc)) {
     m.loop_head_reached = true;

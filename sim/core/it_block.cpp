@@ -17,14 +17,19 @@ bool is_32bit(std::uint16_t first) {
 
 void Machine::Impl::mark_it_instructions(std::uint32_t address, std::size_t size) {
   it_map.resize(kFlashSize / 2);
-  std::uint32_t first = address & ~1u;
-  std::uint32_t end = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>((std::uint64_t{address} + size + 1) & ~std::uint64_t{1}, kFlashSize));
+  // One halfword more on each side: a 32-bit instruction may start before the range, and
+  // its mark depends on the halfword after it.
+  std::uint32_t first = (address & ~1u) >= 2 ? (address & ~1u) - 2 : 0;
+  std::uint32_t end = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      ((std::uint64_t{address} + size + 1) & ~std::uint64_t{1}) + 2, kFlashSize));
   if (first >= end) return;
-  std::vector<std::uint16_t> halfwords((end - first) / 2);
-  uc_mem_read(uc, first, halfwords.data(), halfwords.size() * 2);
-  for (std::size_t n = 0; n < halfwords.size(); ++n) {
-    it_map[(first >> 1) + n] = is_it_instruction(halfwords[n]);
+  std::vector<std::uint16_t> halfwords((end - first) / 2 + 1, 0);
+  uc_mem_read(uc, first, halfwords.data(), (halfwords.size() - 1) * 2);
+  if (end < kFlashSize) uc_mem_read(uc, end, &halfwords.back(), 2);
+  for (std::size_t n = 0; n + 1 < halfwords.size(); ++n) {
+    std::uint8_t marks = is_it_instruction(halfwords[n]) ? kMarkIt : 0;
+    if (may_unmask(halfwords[n], halfwords[n + 1])) marks |= kMarkUnmask;
+    it_map[(first >> 1) + n] = marks;
   }
 }
 

@@ -15,6 +15,15 @@ constexpr bool is_it_instruction(std::uint16_t hw) {
   return (hw & 0xFF00) == 0xBF00 && (hw & 0x000F) != 0;
 }
 
+// True for the first halfword of an instruction that may lower the core's interrupt masks:
+// CPSIE, or MSR to PRIMASK, BASEPRI, BASEPRI_MAX or FAULTMASK. `next` is the halfword after.
+constexpr bool may_unmask(std::uint16_t hw, std::uint16_t next) {
+  if ((hw & 0xFFFC) == 0xB660) return true;  // CPSIE
+  if ((hw & 0xFFF0) != 0xF380 || (next & 0xFF00) != 0x8800) return false;
+  const unsigned sysm = next & 0xFF;
+  return sysm >= 16 && sysm <= 19;
+}
+
 // Instructions an IT instruction governs.
 constexpr unsigned it_block_length(std::uint16_t hw) {
   unsigned mask = hw & 0xF;

@@ -51,8 +51,13 @@ struct Machine::Impl {
   void end_slice_after_this_instruction();
 
   // --- it_block.cpp
+  // Marks the IT instructions, and those that may lower the interrupt masks, in flash.
   void mark_it_instructions(std::uint32_t address, std::size_t size);
-  bool is_it_at(std::uint32_t pc) const { return pc < it_map.size() * 2 && it_map[pc >> 1] != 0; }
+  static constexpr std::uint8_t kMarkIt = 1, kMarkUnmask = 2;
+  std::uint8_t marks_at(std::uint32_t pc) const {
+    return pc < it_map.size() * 2 ? it_map[pc >> 1] : 0;
+  }
+  bool is_it_at(std::uint32_t pc) const { return (marks_at(pc) & kMarkIt) != 0; }
   // Follows the block from an IT instruction at `pc`, or from inside one when `it_left` > 0.
   void track_it_block(std::uint32_t pc, unsigned it_left);
   void follow_it_block(std::uint32_t pc);
@@ -145,7 +150,8 @@ struct Machine::Impl {
   std::optional<WatchHit> watch_hit;
   bool watch_triggered = false;
 
-  // IT blocks: which flash halfwords hold an IT instruction, and the block being followed.
+  // IT blocks: which flash halfwords hold an IT instruction (or one that may unmask
+  // interrupts, see kMarkUnmask), and the block being followed.
   std::vector<std::uint8_t> it_map;
   ItBlock it;
   bool it_exit_slice = false;  // the slice ends inside a block at an exit address

@@ -144,3 +144,25 @@ TEST_F(ProbeTest, InterruptOnTheProcessStackPushesThereAndRunsTheHandlerOnMain) 
 
 }  // namespace
 }  // namespace velmor::testing
+
+namespace velmor::testing {
+namespace {
+
+// An interrupt held off by PRIMASK or BASEPRI is taken right after the instruction that lets
+// it in, not at the next event.
+TEST_F(ProbeTest, PendingInterruptIsTakenRightAfterTheUnmaskingInstruction) {
+  for (const char* function : {"unmask_cpsie", "unmask_primask", "unmask_basepri"}) {
+    SCOPED_TRACE(function);
+    machine.reset();
+    call_function(machine, "enable_irq", {0});
+    call_function(machine, "set_priority", {0, 0x40});
+    const std::uint32_t before = global("irq_count", 0);  // SRAM outlives the reset
+    call_function(machine, function);
+    EXPECT_EQ(global("irq_count", 0), before + 1);
+    EXPECT_EQ(global("frame_copy", 6), address_of((std::string(function) + "_unmasked").c_str()))
+        << "stacked return address";
+  }
+}
+
+}  // namespace
+}  // namespace velmor::testing

@@ -262,6 +262,29 @@ function write8
   strb r1, [r0]
   bx lr
 
+/* Pends IRQ 0 with interrupts masked, unmasks them in one of three ways, then runs on:
+ * the interrupt belongs right after the unmasking instruction (label ..._unmasked). */
+  .macro unmask_test name, how
+function \name
+  push {r4, lr}
+  cpsid i
+  ldr r1, =0xE000E200          /* ISPR[0] */
+  movs r2, #1
+  str r2, [r1]
+  \how
+  .global \name\()_unmasked
+\name\()_unmasked:
+  nop
+  nop
+  nop
+  pop {r4, pc}
+  .endm
+
+  unmask_test unmask_cpsie, "cpsie i"
+  unmask_test unmask_primask, "movs r3, #0; msr primask, r3"
+  /* BASEPRI 0x40 holds IRQ 0 (priority 0x40) off even once PRIMASK is clear. */
+  unmask_test unmask_basepri, "movs r3, #0x40; msr basepri, r3; cpsie i; movs r3, #0; msr basepri, r3"
+
 /* r0 / r1, unsigned and signed. */
 function divide_unsigned
   udiv r0, r0, r1
