@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "harness/call.hpp"
+#include "harness/run.hpp"
 #include "system/firmware_images.hpp"
 
 namespace velmor::systest {
@@ -69,37 +70,8 @@ FirmwareOnBoard::FirmwareOnBoard(const std::string& image) {
 
 FirmwareOnBoard::FirmwareOnBoard() : FirmwareOnBoard(shipped_image()) {}
 
-std::uint32_t FirmwareOnBoard::function_address(std::string_view name) {
-  const auto& symbols = machine().symbols();
-  if (auto s = symbols.find(name)) return s->address;
-  // C++ functions are listed with their parameters: "SendResultToUART()".
-  for (const auto& s : symbols.all()) {
-    if (s.function && s.name.size() > name.size() && s.name.compare(0, name.size(), name) == 0 &&
-        s.name[name.size()] == '(') {
-      return s.address;
-    }
-  }
-  throw std::invalid_argument(fmt::format("no function {} in the image", name));
-}
-
 testing::AssertionResult FirmwareOnBoard::run_to(std::string_view function, Tick budget) {
-  Machine& m = machine();
-  const std::uint32_t entry = function_address(function);
-  const Tick deadline = m.now() + budget;
-  // Standing on the entry already: leave it first, so the run reaches it anew.
-  if ((m.reg(15) & ~1u) == entry) m.step();
-  m.add_breakpoint(entry);
-  bool reached = false;
-  while (m.now() < deadline) {
-    const StopReason why = m.run_until(deadline);
-    if (why == StopReason::Breakpoint && (m.reg(15) & ~1u) == entry) {
-      reached = true;
-      break;
-    }
-    if (why != StopReason::Breakpoint && why != StopReason::Watchpoint) break;
-  }
-  m.remove_breakpoint(entry);
-  if (reached) return testing::AssertionSuccess();
+  if (run_to_symbol(machine(), function, budget)) return testing::AssertionSuccess();
   return testing::AssertionFailure() << function << " not reached: " << where();
 }
 

@@ -45,8 +45,6 @@ class FirmwareOnBoard {
   Board& board() { return board_; }
   Machine& machine() { return board_.machine(); }
 
-  std::uint32_t function_address(std::string_view name);
-
   // Runs until the core is about to execute the first instruction of `function`. Fails, with
   // where the core stands and why, when that does not happen within `budget` ticks.
   [[nodiscard]] testing::AssertionResult run_to(std::string_view function,
