@@ -2,13 +2,14 @@
 BUILD     ?= build
 HOST_DIR  := $(BUILD)/host
 FW_DIR    := $(BUILD)/firmware
+TGT_DIR   := $(BUILD)/targets
 ASAN_DIR  := $(BUILD)/asan
 PREFIX    ?= /usr/local
 JOBS      ?= $(shell nproc)
 ARGS      ?=
 TOOLCHAIN := $(CURDIR)/cmake/arm-none-eabi.cmake
 
-.PHONY: all bootstrap firmware sim host test sanitize bench run install clean format
+.PHONY: all bootstrap firmware targets sim host test sanitize bench run install clean format
 
 all: firmware host
 
@@ -18,8 +19,12 @@ bootstrap:
 $(FW_DIR)/build.ninja: | bootstrap
 	@cmake -S firmware -B $(FW_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) >/dev/null
 
+$(TGT_DIR)/build.ninja: | bootstrap
+	@cmake -S tests/targets -B $(TGT_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) >/dev/null
+
 $(HOST_DIR)/build.ninja: | bootstrap
-	@cmake -S . -B $(HOST_DIR) -G Ninja -DFIRMWARE_BUILD_DIR=$(CURDIR)/$(FW_DIR) >/dev/null
+	@cmake -S . -B $(HOST_DIR) -G Ninja -DFIRMWARE_BUILD_DIR=$(CURDIR)/$(FW_DIR) \
+	  -DTARGETS_BUILD_DIR=$(CURDIR)/$(TGT_DIR) >/dev/null
 
 # The shipped image, with its size.
 firmware: $(FW_DIR)/build.ninja
@@ -27,6 +32,10 @@ firmware: $(FW_DIR)/build.ninja
 	@test -f $(FW_DIR)/Korlithtest.elf
 	@arm-none-eabi-size $(FW_DIR)/Korlithtest.elf
 	@scripts/merge_compile_commands compile_commands.json $(HOST_DIR) $(FW_DIR)
+
+# The small cross-built programs the emulator's tests run.
+targets: $(TGT_DIR)/build.ninja
+	@cmake --build $(TGT_DIR) -j $(JOBS) -- --quiet
 
 # Everything on the host: the emulator library, velmor-sim and the test programs.
 host: $(HOST_DIR)/build.ninja
@@ -36,16 +45,17 @@ host: $(HOST_DIR)/build.ninja
 sim: $(HOST_DIR)/build.ninja
 	@cmake --build $(HOST_DIR) -j $(JOBS) --target velmor-sim
 
-test: firmware host
+test: firmware targets host
 	@ctest --test-dir $(HOST_DIR) --output-on-failure -j $(JOBS)
 
 # The same suites under AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitize: firmware bootstrap
-	@cmake -S . -B $(ASAN_DIR) -G Ninja -DVELMOR_SANITIZE=ON -DFIRMWARE_BUILD_DIR=$(CURDIR)/$(FW_DIR) >/dev/null
+sanitize: firmware targets bootstrap
+	@cmake -S . -B $(ASAN_DIR) -G Ninja -DVELMOR_SANITIZE=ON -DFIRMWARE_BUILD_DIR=$(CURDIR)/$(FW_DIR) \
+	  -DTARGETS_BUILD_DIR=$(CURDIR)/$(TGT_DIR) >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
-bench: firmware host
+bench: firmware targets host
 	@for b in $(HOST_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
 
 # Runs the shipped image on the emulated board: `make run ARGS="--lines 20"`.

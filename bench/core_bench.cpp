@@ -13,7 +13,7 @@ using namespace velmor;
 
 namespace {
 
-const std::string kProbeElf = std::string(VELMOR_FIRMWARE_DIR) + "/targets/core_probe.elf";
+const std::string kProbeElf = std::string(VELMOR_TARGETS_DIR) + "/core_probe.elf";
 
 constexpr regmap::Register kAck[] = {{"ACK", 0x4, 4, 0, false, true}};
 constexpr regmap::Peripheral kProbe{"PROBE", "PROBE", 0x40001000, 0x20, kAck};

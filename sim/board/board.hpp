@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "board/korlith.hpp"
-#include "board/pins.hpp"
+#include "chip/pins.hpp"
 #include "board/serial_terminal.hpp"
 #include "core/machine.hpp"
 #include "devices/clock_control.hpp"
 #include "devices/gpio.hpp"
-#include "devices/pin_mux.hpp"
+#include "chip/pin_mux.hpp"
 #include "devices/spi.hpp"
 #include "devices/uart.hpp"
 #include "devices/watchdog.hpp"

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "board/analog_source.hpp"
-#include "board/pins.hpp"
+#include "chip/pins.hpp"
 #include "core/scheduler.hpp"
 #include "core/time.hpp"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "board/pins.hpp"
+#include "chip/pins.hpp"
 #include "core/scheduler.hpp"
 #include "core/time.hpp"
 

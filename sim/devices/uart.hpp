@@ -36,7 +36,7 @@
 #include "core/device.hpp"
 #include "core/scheduler.hpp"
 #include "devices/clock_control.hpp"
-#include "devices/pin_mux.hpp"
+#include "chip/pin_mux.hpp"
 
 namespace velmor {
 

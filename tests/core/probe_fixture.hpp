@@ -11,7 +11,7 @@
 
 namespace velmor::testing {
 
-inline const std::string kProbeElf = std::string(VELMOR_FIRMWARE_DIR) + "/targets/core_probe.elf";
+inline const std::string kProbeElf = std::string(VELMOR_TARGETS_DIR) + "/core_probe.elf";
 
 // Registers of the probe device at 0x40001000.
 inline constexpr regmap::Register kProbeRegisters[] = {

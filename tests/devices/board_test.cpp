@@ -10,7 +10,7 @@
 namespace velmor::test {
 namespace {
 
-const std::string kProbe = std::string(VELMOR_FIRMWARE_DIR) + "/targets/devices_probe.elf";
+const std::string kProbe = std::string(VELMOR_TARGETS_DIR) + "/devices_probe.elf";
 
 std::uint32_t global(Machine& m, const char* name) {
   auto symbol = m.symbols().find(name);

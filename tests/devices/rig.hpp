@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/pins.hpp"
+#include "chip/pins.hpp"
 #include "core/device.hpp"
 #include "core/scheduler.hpp"
 #include "devices/clock_control.hpp"
 #include "devices/gpio.hpp"
-#include "devices/pin_mux.hpp"
+#include "chip/pin_mux.hpp"
 
 namespace velmor::test {
 

@@ -23,7 +23,7 @@
 #include <optional>
 #include <vector>
 
-#include "board/pins.hpp"
+#include "chip/pins.hpp"
 
 namespace velmor {
 

@@ -1,4 +1,4 @@
-#include "board/pins.hpp"
+#include "chip/pins.hpp"
 
 #include <cctype>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "devices/pin_mux.hpp"
+#include "chip/pin_mux.hpp"
 
 namespace velmor {
 namespace {
