@@ -28,6 +28,8 @@ unsigned int CSmode_3Wire(void) {
     SpiTx(pQEL_SPI0, 0x00);  // the dummy byte clocks one byte in
     while ((SpiSta(pQEL_SPI0) & SPISTA_TX) != 0) {
     }
+    // RXFSTA counts the bytes in the receive FIFO; testing its low bit alone means "one
+    // byte" only because the flush above emptied the FIFO, so the count can only go 0 -> 1.
     while ((SpiSta(pQEL_SPI0) & SPISTA_RXFSTA_ONEBYTE) != SPISTA_RXFSTA_ONEBYTE) {
     }
     ADCTemp[i] = SpiRx(pQEL_SPI0);

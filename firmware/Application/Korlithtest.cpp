@@ -11,14 +11,21 @@
 #include "Velmordriver.h"
 #include "WdtLib.h"
 
-// Firmware state, shared by the acquisition loop and the UART interrupt. Each global sits in
-// a section of its own so that the linker script can give it its fixed address.
+// Firmware state, shared by the acquisition loop and the UART interrupt. The RAM layout of
+// these globals is fixed (addresses and order from 0x20000000): GCC does not keep definition
+// order, so each global sits in a section of its own and Velmor.ld pins every one of them to
+// its address, in order. A new global needs its own line there too.
 #define PLACED_DATA(name) __attribute__((section(".data." #name)))
 
 // Set by the interrupt when the UART reports its transmit buffer empty; polled by the loop.
 PLACED_DATA(ucTxBufferEmpty) volatile unsigned char ucTxBufferEmpty = 0;
 PLACED_DATA(nLen) unsigned char nLen = 0;  // length of the line in szData
 PLACED_DATA(i) unsigned char i = 0;        // index of the byte being sent
+// ucWaitForUart and bSendResultToUART are written and never read: the interrupt clears the
+// first on every receive report, the loop clears the second before every report line. They
+// are kept, with their stores, because the fixed layout gives each its own address and those
+// stores are part of what the handler and the loop do; a debugger watching either address
+// sees them.
 PLACED_DATA(ucWaitForUart) unsigned char ucWaitForUart = 0;
 PLACED_DATA(bSendResultToUART) volatile unsigned char bSendResultToUART = 0;
 PLACED_DATA(Data) int Data = 0;  // the latest conversion code
