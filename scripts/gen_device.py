@@ -1,9 +1,9 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the Velmor device header and the emulator's register map from the device description.
 
-    python3 scripts/gen_device.py            regenerate firmware/device/Velmor.h and
+    scripts/gen_device.py                    regenerate firmware/device/Velmor.h and
                                              sim/regmap/register_map.cpp in place
-    python3 scripts/gen_device.py --check    exit 1 when a committed file differs from what
+    scripts/gen_device.py --check            exit 1 when a committed file differs from what
                                              would be generated
     --svd FILE                               another device description
     --out-dir DIR                            write (or check) both files flat in DIR instead
@@ -620,7 +620,7 @@ def main(argv: list[str]) -> int:
                  if not p.is_file() or p.read_text() != text]
         if stale:
             print(f"gen_device.py: {', '.join(stale)} "
-                  f"{'is' if len(stale) == 1 else 'are'} stale; run python3 scripts/gen_device.py",
+                  f"{'is' if len(stale) == 1 else 'are'} stale; run scripts/gen_device.py",
                   file=sys.stderr)
             return 1
         return 0

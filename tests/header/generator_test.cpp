@@ -20,7 +20,7 @@ struct Result {
 };
 
 Result run_generator(const std::string& args) {
-  const std::string cmd = "python3 " VELMOR_SOURCE_DIR "/scripts/gen_device.py " + args + " 2>&1";
+  const std::string cmd = VELMOR_SOURCE_DIR "/scripts/gen_device.py " + args + " 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");
   if (!pipe) return {-1, "popen failed"};
   std::string out;
