@@ -8,6 +8,9 @@ PREFIX    ?= /usr/local
 JOBS      ?= $(shell nproc)
 ARGS      ?=
 TOOLCHAIN := $(CURDIR)/cmake/arm-none-eabi.cmake
+# Build steps print nothing unless they fail; then their output, the compiler's errors, shows.
+# The whole output of the last run of each step stays in a log beside its build tree.
+LOGGED    := scripts/logged
 
 .PHONY: all bootstrap firmware targets sim host test sanitize bench run install clean format
 
@@ -17,42 +20,45 @@ bootstrap:
 	@scripts/bootstrap
 
 $(FW_DIR)/build.ninja: | bootstrap
-	@cmake -S firmware -B $(FW_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) >/dev/null
+	@$(LOGGED) $(FW_DIR)/configure.log \
+	  cmake -S firmware -B $(FW_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN)
 
 $(TGT_DIR)/build.ninja: | bootstrap
-	@cmake -S tests/targets -B $(TGT_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN) >/dev/null
+	@$(LOGGED) $(TGT_DIR)/configure.log \
+	  cmake -S tests/targets -B $(TGT_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN)
 
 $(HOST_DIR)/build.ninja: | bootstrap
-	@cmake -S . -B $(HOST_DIR) -G Ninja -DFIRMWARE_BUILD_DIR=$(CURDIR)/$(FW_DIR) \
-	  -DTARGETS_BUILD_DIR=$(CURDIR)/$(TGT_DIR) >/dev/null
+	@$(LOGGED) $(HOST_DIR)/configure.log \
+	  cmake -S . -B $(HOST_DIR) -G Ninja -DFIRMWARE_BUILD_DIR=$(abspath $(FW_DIR)) \
+	  -DTARGETS_BUILD_DIR=$(abspath $(TGT_DIR))
 
 # The shipped image, with its size.
 firmware: $(FW_DIR)/build.ninja
-	@cmake --build $(FW_DIR) -j $(JOBS) | grep -v '^\[' || true
-	@test -f $(FW_DIR)/Korlithtest.elf
+	@$(LOGGED) $(FW_DIR)/build.log cmake --build $(FW_DIR) -j $(JOBS)
 	@arm-none-eabi-size $(FW_DIR)/Korlithtest.elf
 	@scripts/merge_compile_commands compile_commands.json $(HOST_DIR) $(FW_DIR)
 
 # The small cross-built programs the emulator's tests run.
 targets: $(TGT_DIR)/build.ninja
-	@cmake --build $(TGT_DIR) -j $(JOBS) -- --quiet
+	@$(LOGGED) $(TGT_DIR)/build.log cmake --build $(TGT_DIR) -j $(JOBS)
 
 # Everything on the host: the emulator library, velmor-sim and the test programs.
 host: $(HOST_DIR)/build.ninja
-	@cmake --build $(HOST_DIR) -j $(JOBS)
+	@$(LOGGED) $(HOST_DIR)/build.log cmake --build $(HOST_DIR) -j $(JOBS)
 	@scripts/merge_compile_commands compile_commands.json $(HOST_DIR) $(FW_DIR)
 
 sim: $(HOST_DIR)/build.ninja
-	@cmake --build $(HOST_DIR) -j $(JOBS) --target velmor-sim
+	@$(LOGGED) $(HOST_DIR)/build.log cmake --build $(HOST_DIR) -j $(JOBS) --target velmor-sim
 
 test: firmware targets host
 	@ctest --test-dir $(HOST_DIR) --output-on-failure -j $(JOBS)
 
 # The same suites under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: firmware targets bootstrap
-	@cmake -S . -B $(ASAN_DIR) -G Ninja -DVELMOR_SANITIZE=ON -DFIRMWARE_BUILD_DIR=$(CURDIR)/$(FW_DIR) \
-	  -DTARGETS_BUILD_DIR=$(CURDIR)/$(TGT_DIR) >/dev/null
-	@cmake --build $(ASAN_DIR) -j $(JOBS)
+	@$(LOGGED) $(ASAN_DIR)/configure.log \
+	  cmake -S . -B $(ASAN_DIR) -G Ninja -DVELMOR_SANITIZE=ON -DFIRMWARE_BUILD_DIR=$(abspath $(FW_DIR)) \
+	  -DTARGETS_BUILD_DIR=$(abspath $(TGT_DIR))
+	@$(LOGGED) $(ASAN_DIR)/build.log cmake --build $(ASAN_DIR) -j $(JOBS)
 	@ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
 bench: firmware targets host
