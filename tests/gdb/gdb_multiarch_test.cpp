@@ -130,7 +130,7 @@ TEST_F(GdbMultiarch, FirstSessionOnTheShippedImage) {
   const std::string line = fmt::format("ADC1 Data: {:X} \\\\r\\\\n", std::stoul(data[1]));
   EXPECT_TRUE(has(R"(\$2 = ")" + line + R"(")")) << line;
   // Stepping over the wait for the interrupt: the handler runs under the step.
-  EXPECT_TRUE(has(R"(\n87\s+while \(ucTxBufferEmpty == 0\) \{\s*\n82\s+for)"));
+  EXPECT_TRUE(has(R"(\n94\s+while \(ucTxBufferEmpty == 0\) \{\s*\n89\s+for)"));
   // The handler sets the flag; the unwinder sees through the exception frame, and finish
   // returns to the interrupted loop.
   EXPECT_TRUE(has(R"(Hardware watchpoint 3: ucTxBufferEmpty\s+Old value = 0 '\\000'\s+)"
