@@ -1,23 +1,27 @@
 #!/usr/bin/python3
 """Writes the Velmor device header and the emulator's register map from the device description.
 
-    scripts/gen_device.py                    regenerate firmware/device/Velmor.h and
-                                             sim/regmap/register_map.cpp in place
+    scripts/gen_device.py                    regenerate firmware/device/Velmor.h,
+                                             sim/regmap/register_map.cpp and
+                                             sim/regmap/registers.hpp in place
     scripts/gen_device.py --check            exit 1 when a committed file differs from what
                                              would be generated
     --svd FILE                               another device description
-    --out-dir DIR                            write (or check) both files flat in DIR instead
+    --out-dir DIR                            write (or check) the files flat in DIR instead
 
 The input is CMSIS-SVD (firmware/device/Velmor.svd). Naming rules that SVD cannot carry are in
 the file's header comment and its <vendorExtensions>; the C names are built here:
 
     REG_FIELD_MSK, REG_FIELD      the field's mask, in place
+    REG_FIELD_POS                 the field's lowest bit
     REG_FIELD_VALUE               an enumerated value, shifted into place
     REG_RVAL                      the reset value of one instance's register
     REG_FIELD_BBA                 bit-band alias word of a one-bit field of one instance
 
 REG is the register's generic name (GPOEN) and, for blocks with several instances, also the
-instance's name (GP1OEN). Python 3 standard library only.
+instance's name (GP1OEN). The emulator's header (registers.hpp) has the same constants in
+namespace velmor::reg, with REG_OFFSET for each register, NAME_BASE for each block and the
+interrupt numbers, but no register block types, handles or macros. Python 3 standard library only.
 """
 
 from __future__ import annotations
@@ -33,6 +37,7 @@ ROOT = Path(__file__).resolve().parent.parent
 DEFAULT_SVD = ROOT / "firmware/device/Velmor.svd"
 HEADER_PATH = ROOT / "firmware/device/Velmor.h"
 REGMAP_PATH = ROOT / "sim/regmap/register_map.cpp"
+REGISTERS_PATH = ROOT / "sim/regmap/registers.hpp"
 NAMING_NS = "urn:qel:svd-naming"
 MARKER = "generated from Velmor.svd by scripts/gen_device.py; do not edit"
 
@@ -388,6 +393,14 @@ class Constants:
         self.values[name] = value
         self.lines.append(f"inline constexpr std::{ctype} {name} = 0x{value:0{digits}X};")
 
+    def add_position(self, name: str, value: int) -> None:
+        if name in self.values:
+            if self.values[name] != value:
+                raise SvdError(f"constant {name} would get two values: {self.values[name]} and {value}")
+            return
+        self.values[name] = value
+        self.lines.append(f"inline constexpr unsigned {name} = {value};")
+
     def comment(self, text: str) -> None:
         self.lines.append(f"// {text}")
 
@@ -396,6 +409,7 @@ def field_constants(out: Constants, reg_name: str, reg: Register, field: Field,
                     with_values: bool) -> None:
     ctype, digits = f"uint{reg.bits}_t", reg.bits // 4
     out.add(f"{reg_name}_{field.name}_MSK", ctype, field.mask, digits)
+    out.add_position(f"{reg_name}_{field.name}_POS", field.lsb)
     out.add(f"{reg_name}_{field.name}", ctype, field.mask, digits)
     if with_values:
         for vname, value in field.values:
@@ -517,6 +531,41 @@ def generate_header(dev: Device) -> str:
     return "\n".join(out) + "\n"
 
 
+# ----------------------------------------------------------------------------- emulator's header
+
+
+def generate_registers(dev: Device) -> str:
+    out = [
+        f"// The {dev.name}'s registers for the emulator: base addresses, register offsets, field masks",
+        "// and positions, reset values and interrupt numbers. These are the constants of the",
+        "// firmware's device header without its register block types, handles and macros;",
+        f"// {MARKER}.",
+        "#pragma once",
+        "// clang-format off",
+        "",
+        "#include <cstdint>",
+        "",
+        "namespace velmor::reg {",
+        "",
+        "// Device interrupt numbers.",
+    ]
+    for name, value, desc in dev.interrupts:
+        out.append(f"inline constexpr int {name}_IRQn = {value};  // {desc}")
+    for group, members in groups(dev).items():
+        what = ", ".join(p.name for p in members) if len(members) > 1 else members[0].description
+        out += ["", f"// {'-' * 96}", f"// {group}: {what}", ""]
+        for p in members:
+            out.append(f"inline constexpr std::uint32_t {p.name}_BASE = 0x{p.base:08X};")
+        out.append("// Offsets from the block's base address.")
+        for r in members[0].registers:
+            out.append(f"inline constexpr std::uint32_t {r.name}_OFFSET = 0x{r.offset:02X};")
+        for index in range(len(members[0].registers)):
+            out.append("")
+            out += register_constants(dev, members, index, [])
+    out += ["", "}  // namespace velmor::reg"]
+    return "\n".join(out) + "\n"
+
+
 # ----------------------------------------------------------------------------- register map
 
 
@@ -598,14 +647,16 @@ def main(argv: list[str]) -> int:
     parser = OneLineParser(description=__doc__.split("\n")[0])
     parser.add_argument("--svd", type=Path, default=DEFAULT_SVD, help="device description")
     parser.add_argument("--out-dir", type=Path,
-                        help="write Velmor.h and register_map.cpp here instead of in the tree")
+                        help="write Velmor.h, register_map.cpp and registers.hpp here instead "
+                        "of in the tree")
     parser.add_argument("--check", action="store_true",
                         help="only compare; exit 1 if a file is stale")
     args = parser.parse_args(argv)
 
     try:
         device = load_device(args.svd)
-        outputs = {HEADER_PATH: generate_header(device), REGMAP_PATH: generate_regmap(device)}
+        outputs = {HEADER_PATH: generate_header(device), REGMAP_PATH: generate_regmap(device),
+                   REGISTERS_PATH: generate_registers(device)}
     except SvdError as e:
         print(f"gen_device.py: {e}", file=sys.stderr)
         return 1

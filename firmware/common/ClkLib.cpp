@@ -5,14 +5,6 @@
 
 namespace {
 
-// Field positions in CLKCON0 and CLKCON1.
-constexpr unsigned kClkmuxShift = 3;
-constexpr unsigned kClkoutShift = 5;
-constexpr unsigned kSpi1cdShift = 3;
-constexpr unsigned kI2ccdShift = 6;
-constexpr unsigned kUartcdShift = 9;
-constexpr unsigned kPwmcdShift = 12;
-
 constexpr uint32_t kDividerCode = 0x7;  // every divider field is 3 bits wide
 constexpr uint32_t kClkmuxCode = 0x3;
 constexpr uint32_t kClkoutCode = 0x7;
@@ -21,8 +13,8 @@ constexpr uint32_t kClkoutCode = 0x7;
 
 int ClkCfg(int iCd, int iClkSrc, int iSysClockDiv, int iClkOut) {
   uint32_t value = static_cast<uint32_t>(iCd) & kDividerCode;
-  value |= (static_cast<uint32_t>(iClkSrc) & kClkmuxCode) << kClkmuxShift;
-  value |= (static_cast<uint32_t>(iClkOut) & kClkoutCode) << kClkoutShift;
+  value |= (static_cast<uint32_t>(iClkSrc) & kClkmuxCode) << CLKCON0_CLKMUX_POS;
+  value |= (static_cast<uint32_t>(iClkOut) & kClkoutCode) << CLKCON0_CLKOUT_POS;
   pQEL_CLKCTL->CLKCON0 = static_cast<uint16_t>(value);
   pQEL_CLKCTL->CLKSYSDIV = static_cast<uint16_t>(iSysClockDiv);
   return 1;
@@ -30,10 +22,11 @@ int ClkCfg(int iCd, int iClkSrc, int iSysClockDiv, int iClkOut) {
 
 int ClkSel(int iSpiCd, int iI2cCd, int iUrtCd, int iPwmCd) {
   uint32_t value = static_cast<uint32_t>(iSpiCd) & kDividerCode;
-  value |= static_cast<uint32_t>(iSpiCd) << kSpi1cdShift;  // unmasked on purpose, see ClkLib.h
-  value |= (static_cast<uint32_t>(iI2cCd) & kDividerCode) << kI2ccdShift;
-  value |= (static_cast<uint32_t>(iUrtCd) & kDividerCode) << kUartcdShift;
-  value |= (static_cast<uint32_t>(iPwmCd) & kDividerCode) << kPwmcdShift;
+  // SPI1CD gets the code unmasked on purpose, see ClkLib.h.
+  value |= static_cast<uint32_t>(iSpiCd) << CLKCON1_SPI1CD_POS;
+  value |= (static_cast<uint32_t>(iI2cCd) & kDividerCode) << CLKCON1_I2CCD_POS;
+  value |= (static_cast<uint32_t>(iUrtCd) & kDividerCode) << CLKCON1_UARTCD_POS;
+  value |= (static_cast<uint32_t>(iPwmCd) & kDividerCode) << CLKCON1_PWMCD_POS;
   pQEL_CLKCTL->CLKCON1 = static_cast<uint16_t>(value);
   return 1;
 }

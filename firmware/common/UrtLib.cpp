@@ -9,8 +9,6 @@ namespace {
 constexpr int32_t kBaseClockHz = 16000000;
 // COMFBR DIVM = 1, the fractional divisor's multiplier.
 constexpr uint16_t kComfbrDivm1 = 0x0800;
-// Position of CLKCON1 UARTCD.
-constexpr unsigned kUartcdShift = 9;
 
 // Signed division truncating toward zero, with the result the core's SDIV gives for a zero
 // divisor while its divide-by-zero trap is off: 0. In C++ that division is undefined, so the zero
@@ -21,7 +19,7 @@ constexpr int32_t Divide(int32_t dividend, int32_t divisor) {
 
 // The UART clock divider: 2 to the power of CLKCON1 UARTCD, doubled when CLKSYSDIV DIV2EN is set.
 int32_t UartClockDivider() {
-  const int32_t code = (pQEL_CLKCTL->CLKCON1 & CLKCON1_UARTCD_MSK) >> kUartcdShift;
+  const int32_t code = (pQEL_CLKCTL->CLKCON1 & CLKCON1_UARTCD_MSK) >> CLKCON1_UARTCD_POS;
   int32_t divider = 1 << code;
   if ((pQEL_CLKCTL->CLKSYSDIV & CLKSYSDIV_DIV2EN_MSK) != 0) {
     divider *= 2;

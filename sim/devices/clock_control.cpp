@@ -1,8 +1,6 @@
 #include "devices/clock_control.hpp"
 
-#include <cstddef>
-
-#include "Velmor.h"
+#include "regmap/registers.hpp"
 
 namespace velmor {
 
@@ -12,15 +10,15 @@ ClockControl::ClockControl() {
 
 std::uint32_t ClockControl::read(std::uint32_t offset, unsigned) {
   switch (offset) {
-    case offsetof(QEL_CLKCTL_TypeDef, CLKCON0):
+    case reg::CLKCON0_OFFSET:
       return clkcon0_;
-    case offsetof(QEL_CLKCTL_TypeDef, CLKCON1):
+    case reg::CLKCON1_OFFSET:
       return clkcon1_;
-    case offsetof(QEL_CLKCTL_TypeDef, CLKDIS):
+    case reg::CLKDIS_OFFSET:
       return clkdis_;
-    case offsetof(QEL_CLKCTL_TypeDef, XOSCCON):
+    case reg::XOSCCON_OFFSET:
       return xosccon_;
-    case offsetof(QEL_CLKCTL_TypeDef, CLKSYSDIV):
+    case reg::CLKSYSDIV_OFFSET:
       return clksysdiv_;
     default:
       return 0;
@@ -29,22 +27,22 @@ std::uint32_t ClockControl::read(std::uint32_t offset, unsigned) {
 
 void ClockControl::write(std::uint32_t offset, unsigned, std::uint32_t value) {
   switch (offset) {
-    case offsetof(QEL_CLKCTL_TypeDef, CLKCON0):
+    case reg::CLKCON0_OFFSET:
       clkcon0_ = static_cast<std::uint16_t>(value);
       changed(true);
       break;
-    case offsetof(QEL_CLKCTL_TypeDef, CLKCON1):
+    case reg::CLKCON1_OFFSET:
       clkcon1_ = static_cast<std::uint16_t>(value);
       changed(false);
       break;
-    case offsetof(QEL_CLKCTL_TypeDef, CLKDIS):
+    case reg::CLKDIS_OFFSET:
       clkdis_ = static_cast<std::uint16_t>(value);
       changed(false);
       break;
-    case offsetof(QEL_CLKCTL_TypeDef, XOSCCON):
+    case reg::XOSCCON_OFFSET:
       xosccon_ = static_cast<std::uint8_t>(value);
       break;
-    case offsetof(QEL_CLKCTL_TypeDef, CLKSYSDIV):
+    case reg::CLKSYSDIV_OFFSET:
       clksysdiv_ = static_cast<std::uint16_t>(value);
       changed(false);
       break;
@@ -54,11 +52,11 @@ void ClockControl::write(std::uint32_t offset, unsigned, std::uint32_t value) {
 }
 
 void ClockControl::reset() {
-  clkcon0_ = CLKCON0_RVAL;
-  clkcon1_ = CLKCON1_RVAL;
-  clkdis_ = CLKDIS_RVAL;
-  xosccon_ = XOSCCON_RVAL;
-  clksysdiv_ = CLKSYSDIV_RVAL;
+  clkcon0_ = reg::CLKCON0_RVAL;
+  clkcon1_ = reg::CLKCON1_RVAL;
+  clkdis_ = reg::CLKDIS_RVAL;
+  xosccon_ = reg::XOSCCON_RVAL;
+  clksysdiv_ = reg::CLKSYSDIV_RVAL;
   changed(true);
 }
 
@@ -72,17 +70,18 @@ void ClockControl::on_change(std::function<void()> fn) {
 }
 
 unsigned ClockControl::core_divider() const {
-  return 1u << (clkcon0_ & CLKCON0_CD_MSK);
+  return 1u << (clkcon0_ & reg::CLKCON0_CD_MSK);
 }
 
 unsigned ClockControl::spi_divider(int spi) const {
-  unsigned code = spi == 0 ? (clkcon1_ & CLKCON1_SPI0CD_MSK) : (clkcon1_ & CLKCON1_SPI1CD_MSK) >> 3;
+  const unsigned code = spi == 0 ? (clkcon1_ & reg::CLKCON1_SPI0CD_MSK) >> reg::CLKCON1_SPI0CD_POS
+                                 : (clkcon1_ & reg::CLKCON1_SPI1CD_MSK) >> reg::CLKCON1_SPI1CD_POS;
   return 1u << code;
 }
 
 unsigned ClockControl::uart_divider() const {
-  unsigned divider = 1u << ((clkcon1_ & CLKCON1_UARTCD_MSK) >> 9);
-  return (clksysdiv_ & CLKSYSDIV_DIV2EN_MSK) ? 2 * divider : divider;
+  unsigned divider = 1u << ((clkcon1_ & reg::CLKCON1_UARTCD_MSK) >> reg::CLKCON1_UARTCD_POS);
+  return (clksysdiv_ & reg::CLKSYSDIV_DIV2EN_MSK) ? 2 * divider : divider;
 }
 
 bool ClockControl::running(PeripheralClock clock) const {

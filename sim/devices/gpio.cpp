@@ -1,17 +1,16 @@
 #include "devices/gpio.hpp"
 
 #include <array>
-#include <cstddef>
 
-#include "Velmor.h"
+#include "regmap/registers.hpp"
 
 namespace velmor {
 namespace {
 
 constexpr std::array<PortConfig, kPortCount> kResetConfig{{
-    {GP0CON_RVAL, GP0OEN_RVAL, GP0PUL_RVAL, GP0OCE_RVAL, GP0OUT_RVAL},
-    {GP1CON_RVAL, GP1OEN_RVAL, GP1PUL_RVAL, GP1OCE_RVAL, GP1OUT_RVAL},
-    {GP2CON_RVAL, GP2OEN_RVAL, GP2PUL_RVAL, GP2OCE_RVAL, GP2OUT_RVAL},
+    {reg::GP0CON_RVAL, reg::GP0OEN_RVAL, reg::GP0PUL_RVAL, reg::GP0OCE_RVAL, reg::GP0OUT_RVAL},
+    {reg::GP1CON_RVAL, reg::GP1OEN_RVAL, reg::GP1PUL_RVAL, reg::GP1OCE_RVAL, reg::GP1OUT_RVAL},
+    {reg::GP2CON_RVAL, reg::GP2OEN_RVAL, reg::GP2PUL_RVAL, reg::GP2OCE_RVAL, reg::GP2OUT_RVAL},
 }};
 
 }  // namespace
@@ -30,21 +29,21 @@ std::uint8_t Gpio::input_levels() const {
 
 std::uint32_t Gpio::read(std::uint32_t offset, unsigned) {
   switch (offset) {
-    case offsetof(QEL_GPIO_TypeDef, GPCON):
+    case reg::GPCON_OFFSET:
       return regs_.con;
-    case offsetof(QEL_GPIO_TypeDef, GPOEN):
+    case reg::GPOEN_OFFSET:
       return regs_.oen;
-    case offsetof(QEL_GPIO_TypeDef, GPPUL):
+    case reg::GPPUL_OFFSET:
       return regs_.pul;
-    case offsetof(QEL_GPIO_TypeDef, GPOCE):
+    case reg::GPOCE_OFFSET:
       return regs_.oce;
-    case offsetof(QEL_GPIO_TypeDef, GPIN):
+    case reg::GPIN_OFFSET:
       return input_levels();
     // The set, clear and toggle registers read back the output latch.
-    case offsetof(QEL_GPIO_TypeDef, GPOUT):
-    case offsetof(QEL_GPIO_TypeDef, GPSET):
-    case offsetof(QEL_GPIO_TypeDef, GPCLR):
-    case offsetof(QEL_GPIO_TypeDef, GPTGL):
+    case reg::GPOUT_OFFSET:
+    case reg::GPSET_OFFSET:
+    case reg::GPCLR_OFFSET:
+    case reg::GPTGL_OFFSET:
       return regs_.out;
     default:
       return 0;
@@ -54,28 +53,28 @@ std::uint32_t Gpio::read(std::uint32_t offset, unsigned) {
 void Gpio::write(std::uint32_t offset, unsigned, std::uint32_t value) {
   const auto byte = static_cast<std::uint8_t>(value);
   switch (offset) {
-    case offsetof(QEL_GPIO_TypeDef, GPCON):
+    case reg::GPCON_OFFSET:
       regs_.con = static_cast<std::uint16_t>(value);
       break;
-    case offsetof(QEL_GPIO_TypeDef, GPOEN):
+    case reg::GPOEN_OFFSET:
       regs_.oen = byte;
       break;
-    case offsetof(QEL_GPIO_TypeDef, GPPUL):
+    case reg::GPPUL_OFFSET:
       regs_.pul = byte;
       break;
-    case offsetof(QEL_GPIO_TypeDef, GPOCE):
+    case reg::GPOCE_OFFSET:
       regs_.oce = byte;
       break;
-    case offsetof(QEL_GPIO_TypeDef, GPOUT):
+    case reg::GPOUT_OFFSET:
       regs_.out = byte;
       break;
-    case offsetof(QEL_GPIO_TypeDef, GPSET):
+    case reg::GPSET_OFFSET:
       regs_.out |= byte;
       break;
-    case offsetof(QEL_GPIO_TypeDef, GPCLR):
+    case reg::GPCLR_OFFSET:
       regs_.out &= static_cast<std::uint8_t>(~byte);
       break;
-    case offsetof(QEL_GPIO_TypeDef, GPTGL):
+    case reg::GPTGL_OFFSET:
       regs_.out ^= byte;
       break;
     default:

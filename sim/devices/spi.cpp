@@ -1,8 +1,6 @@
 #include "devices/spi.hpp"
 
-#include <cstddef>
-
-#include "Velmor.h"
+#include "regmap/registers.hpp"
 
 namespace velmor {
 namespace {
@@ -25,42 +23,43 @@ Signal Spi::sig(int which) const {
 }
 
 Tick Spi::half_period() const {
-  return Tick{1u + (div_ & SPIDIV_DIV_MSK)} * clocks_.spi_divider(index_);
+  return Tick{1u + (div_ & reg::SPIDIV_DIV_MSK)} * clocks_.spi_divider(index_);
 }
 
 bool Spi::can_run() const {
   auto clock = index_ == 0 ? PeripheralClock::Spi0 : PeripheralClock::Spi1;
-  return (con_ & SPICON_ENABLE) && (con_ & SPICON_MASEN) && clocks_.running(clock);
+  return (con_ & reg::SPICON_ENABLE) && (con_ & reg::SPICON_MASEN) && clocks_.running(clock);
 }
 
 std::uint16_t Spi::status() const {
   const unsigned rx = static_cast<unsigned>(rx_fifo_.size());
   const unsigned tx = static_cast<unsigned>(tx_fifo_.size());
-  const unsigned threshold = ((con_ & SPICON_MOD_MSK) >> 14) + 1;
-  std::uint16_t st = static_cast<std::uint16_t>((rx << 8) | (tx << 1));
-  if (active_ || tx > 0) st |= SPISTA_TX_SET;
-  if (rx >= threshold) st |= SPISTA_RX_SET;
-  if (rx > threshold) st |= SPISTA_RXS_SET;
-  if (rx_overflow_) st |= SPISTA_RXOF_SET;
-  if ((st & SPISTA_RX) || rx_overflow_) st |= SPISTA_IRQ_SET;
+  const unsigned threshold = ((con_ & reg::SPICON_MOD_MSK) >> reg::SPICON_MOD_POS) + 1;
+  std::uint16_t st =
+      static_cast<std::uint16_t>((rx << reg::SPISTA_RXFSTA_POS) | (tx << reg::SPISTA_TXFSTA_POS));
+  if (active_ || tx > 0) st |= reg::SPISTA_TX_SET;
+  if (rx >= threshold) st |= reg::SPISTA_RX_SET;
+  if (rx > threshold) st |= reg::SPISTA_RXS_SET;
+  if (rx_overflow_) st |= reg::SPISTA_RXOF_SET;
+  if ((st & reg::SPISTA_RX) || rx_overflow_) st |= reg::SPISTA_IRQ_SET;
   return st;
 }
 
 std::uint32_t Spi::peek(std::uint32_t offset, unsigned) {
   switch (offset) {
-    case offsetof(QEL_SPI_TypeDef, SPISTA):
+    case reg::SPISTA_OFFSET:
       return status();
-    case offsetof(QEL_SPI_TypeDef, SPIRX):
+    case reg::SPIRX_OFFSET:
       return rx_fifo_.empty() ? last_rx_ : rx_fifo_.front();
-    case offsetof(QEL_SPI_TypeDef, SPITX):
+    case reg::SPITX_OFFSET:
       return 0;
-    case offsetof(QEL_SPI_TypeDef, SPIDIV):
+    case reg::SPIDIV_OFFSET:
       return div_;
-    case offsetof(QEL_SPI_TypeDef, SPICON):
+    case reg::SPICON_OFFSET:
       return con_;
-    case offsetof(QEL_SPI_TypeDef, SPIDMA):
+    case reg::SPIDMA_OFFSET:
       return dma_;
-    case offsetof(QEL_SPI_TypeDef, SPICNT):
+    case reg::SPICNT_OFFSET:
       return cnt_;
     default:
       return 0;
@@ -69,15 +68,15 @@ std::uint32_t Spi::peek(std::uint32_t offset, unsigned) {
 
 std::uint32_t Spi::read(std::uint32_t offset, unsigned width) {
   std::uint32_t value = peek(offset, width);
-  if (offset == offsetof(QEL_SPI_TypeDef, SPISTA)) {
+  if (offset == reg::SPISTA_OFFSET) {
     rx_overflow_ = false;  // RXOF clears when the status is read
     update();
-  } else if (offset == offsetof(QEL_SPI_TypeDef, SPIRX)) {
+  } else if (offset == reg::SPIRX_OFFSET) {
     if (!rx_fifo_.empty()) {
       last_rx_ = rx_fifo_.front();
       rx_fifo_.pop_front();
     }
-    if (!(con_ & SPICON_TIM)) {  // TIM_RXRD: reading SPIRX starts the next transfer
+    if (!(con_ & reg::SPICON_TIM)) {  // TIM_RXRD: reading SPIRX starts the next transfer
       if (tx_fifo_.empty() && can_run() && !active_) tx_fifo_.push_back(0);
       try_start();
     }
@@ -88,26 +87,26 @@ std::uint32_t Spi::read(std::uint32_t offset, unsigned width) {
 
 void Spi::write(std::uint32_t offset, unsigned, std::uint32_t value) {
   switch (offset) {
-    case offsetof(QEL_SPI_TypeDef, SPITX):
-      if (!(con_ & SPICON_TFLUSH) && tx_fifo_.size() < kFifoDepth) {
+    case reg::SPITX_OFFSET:
+      if (!(con_ & reg::SPICON_TFLUSH) && tx_fifo_.size() < kFifoDepth) {
         tx_fifo_.push_back(static_cast<std::uint8_t>(value));
       }
-      if (con_ & SPICON_TIM) try_start();
+      if (con_ & reg::SPICON_TIM) try_start();
       break;
-    case offsetof(QEL_SPI_TypeDef, SPIDIV):
+    case reg::SPIDIV_OFFSET:
       div_ = static_cast<std::uint16_t>(value);
       break;
-    case offsetof(QEL_SPI_TypeDef, SPICON):
+    case reg::SPICON_OFFSET:
       con_ = static_cast<std::uint16_t>(value);
-      if (con_ & SPICON_RFLUSH) rx_fifo_.clear();
-      if (con_ & SPICON_TFLUSH) tx_fifo_.clear();
+      if (con_ & reg::SPICON_RFLUSH) rx_fifo_.clear();
+      if (con_ & reg::SPICON_TFLUSH) tx_fifo_.clear();
       if (active_ && !can_run()) abandon();
       if (!active_) idle_lines();  // CPOL may have changed
       break;
-    case offsetof(QEL_SPI_TypeDef, SPIDMA):
+    case reg::SPIDMA_OFFSET:
       dma_ = static_cast<std::uint16_t>(value);
       break;
-    case offsetof(QEL_SPI_TypeDef, SPICNT):
+    case reg::SPICNT_OFFSET:
       cnt_ = static_cast<std::uint16_t>(value);
       break;
     default:
@@ -119,14 +118,14 @@ void Spi::write(std::uint32_t offset, unsigned, std::uint32_t value) {
 void Spi::reset() {
   scheduler_.cancel(event_);
   const bool spi0 = index_ == 0;
-  con_ = spi0 ? SPI0CON_RVAL : SPI1CON_RVAL;
-  div_ = spi0 ? SPI0DIV_RVAL : SPI1DIV_RVAL;
-  dma_ = spi0 ? SPI0DMA_RVAL : SPI1DMA_RVAL;
-  cnt_ = spi0 ? SPI0CNT_RVAL : SPI1CNT_RVAL;
+  con_ = spi0 ? reg::SPI0CON_RVAL : reg::SPI1CON_RVAL;
+  div_ = spi0 ? reg::SPI0DIV_RVAL : reg::SPI1DIV_RVAL;
+  dma_ = spi0 ? reg::SPI0DMA_RVAL : reg::SPI1DMA_RVAL;
+  cnt_ = spi0 ? reg::SPI0CNT_RVAL : reg::SPI1CNT_RVAL;
   tx_fifo_.clear();
   rx_fifo_.clear();
   rx_overflow_ = false;
-  last_rx_ = spi0 ? SPI0RX_RVAL : SPI1RX_RVAL;
+  last_rx_ = spi0 ? reg::SPI0RX_RVAL : reg::SPI1RX_RVAL;
   active_ = false;
   idle_lines();
   mux_.drive(sig(2), false);
@@ -134,7 +133,7 @@ void Spi::reset() {
 }
 
 void Spi::idle_lines() {
-  mux_.drive(sig(1), con_ & SPICON_CPOL);
+  mux_.drive(sig(1), con_ & reg::SPICON_CPOL);
   mux_.drive(sig(3), true);
 }
 
@@ -147,25 +146,25 @@ void Spi::try_start() {
   half_ = half_period();
   start_ = scheduler_.now();
   mux_.drive(sig(3), false);
-  mux_.drive(sig(1), con_ & SPICON_CPOL);
-  if (!(con_ & SPICON_CPHA)) mux_.drive(sig(2), wire_bit(0));
+  mux_.drive(sig(1), con_ & reg::SPICON_CPOL);
+  if (!(con_ & reg::SPICON_CPHA)) mux_.drive(sig(2), wire_bit(0));
   event_ = scheduler_.schedule_at(start_ + half_, [this] { edge(1); });
 }
 
 bool Spi::wire_bit(int i) const {
-  return (con_ & SPICON_LSB) ? (tx_byte_ >> i) & 1 : (tx_byte_ >> (7 - i)) & 1;
+  return (con_ & reg::SPICON_LSB) ? (tx_byte_ >> i) & 1 : (tx_byte_ >> (7 - i)) & 1;
 }
 
 void Spi::edge(int k) {
   const bool leading = k % 2 == 1;
-  const bool cpha = con_ & SPICON_CPHA;
+  const bool cpha = con_ & reg::SPICON_CPHA;
   const int i = (k - 1) / 2;  // the bit this edge belongs to, in wire order
   if (leading != cpha) {
     // Sample before the clock moves: a slave that shifts on this edge is seen with its old bit.
-    bool in = (con_ & SPICON_LOOPBACK) ? mux_.output(sig(2)) : mux_.sense(sig(0));
-    if (in) rx_byte_ |= (con_ & SPICON_LSB) ? (1u << i) : (0x80u >> i);
+    bool in = (con_ & reg::SPICON_LOOPBACK) ? mux_.output(sig(2)) : mux_.sense(sig(0));
+    if (in) rx_byte_ |= (con_ & reg::SPICON_LSB) ? (1u << i) : (0x80u >> i);
   }
-  const bool cpol = con_ & SPICON_CPOL;
+  const bool cpol = con_ & reg::SPICON_CPOL;
   mux_.drive(sig(1), leading ? !cpol : cpol);
   if (cpha && leading) {
     mux_.drive(sig(2), wire_bit(i));
@@ -183,12 +182,12 @@ void Spi::finish() {
   active_ = false;
   ++transfers_;
   cnt_ = static_cast<std::uint16_t>((cnt_ + 1) & 0xFF);
-  if (!(con_ & SPICON_RFLUSH)) {
+  if (!(con_ & reg::SPICON_RFLUSH)) {
     if (rx_fifo_.size() < kFifoDepth) {
       rx_fifo_.push_back(rx_byte_);
     } else {
       rx_overflow_ = true;
-      if (con_ & SPICON_RXOF) {  // overwrite mode: the new byte replaces the oldest
+      if (con_ & reg::SPICON_RXOF) {  // overwrite mode: the new byte replaces the oldest
         rx_fifo_.pop_front();
         rx_fifo_.push_back(rx_byte_);
       }
@@ -196,7 +195,7 @@ void Spi::finish() {
   }
   const bool more = !tx_fifo_.empty() && can_run();
   update();
-  if (more && (con_ & SPICON_CON)) {
+  if (more && (con_ & reg::SPICON_CON)) {
     try_start();  // CS stays low
     return;
   }
@@ -214,7 +213,7 @@ void Spi::abandon() {
 }
 
 void Spi::update() {
-  irq_.set_irq_level(index_ == 0 ? SPI0_IRQn : SPI1_IRQn, status() & SPISTA_IRQ);
+  irq_.set_irq_level(index_ == 0 ? reg::SPI0_IRQn : reg::SPI1_IRQn, status() & reg::SPISTA_IRQ);
 }
 
 }  // namespace velmor

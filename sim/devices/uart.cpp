@@ -1,24 +1,25 @@
 #include "devices/uart.hpp"
 
 #include <bit>
-#include <cstddef>
 
-#include "Velmor.h"
+#include "regmap/registers.hpp"
 
 namespace velmor {
 namespace {
 
-constexpr std::uint8_t kLineErrors = COMLSR_OE | COMLSR_PE | COMLSR_FE | COMLSR_BI;
-constexpr std::uint8_t kModemDeltas = COMMSR_DCTS | COMMSR_DDSR | COMMSR_TERI | COMMSR_DDCD;
+constexpr std::uint8_t kLineErrors =
+    reg::COMLSR_OE | reg::COMLSR_PE | reg::COMLSR_FE | reg::COMLSR_BI;
+constexpr std::uint8_t kModemDeltas =
+    reg::COMMSR_DCTS | reg::COMMSR_DDSR | reg::COMMSR_TERI | reg::COMMSR_DDCD;
 
 unsigned word_length(std::uint8_t lcr) {
-  return 5 + (lcr & COMLCR_WLS_MSK);
+  return 5 + (lcr & reg::COMLCR_WLS_MSK);
 }
 
 // The parity bit that goes with `data` under the line settings.
 bool parity_bit(std::uint8_t lcr, std::uint32_t data) {
-  const bool even = lcr & COMLCR_EPS;
-  if (lcr & COMLCR_SP) return !even;
+  const bool even = lcr & reg::COMLCR_EPS;
+  if (lcr & reg::COMLCR_SP) return !even;
   const bool odd_ones = std::popcount(data) & 1;
   return even ? odd_ones : !odd_ones;
 }
@@ -29,7 +30,7 @@ Uart::Uart(Scheduler& scheduler, InterruptSink& irq, PinMux& mux, ClockControl& 
     : scheduler_(scheduler), irq_(irq), mux_(mux), clocks_(clocks) {
   clocks_.on_change([this] { clocks_changed(); });
   mux_.on_input(Signal::UartRxd, [this](bool level, Tick when) {
-    if (!(mcr_ & COMMCR_LOOPBACK)) on_rxd(level, when);
+    if (!(mcr_ & reg::COMMCR_LOOPBACK)) on_rxd(level, when);
   });
   reset();
 }
@@ -38,45 +39,45 @@ Uart::Uart(Scheduler& scheduler, InterruptSink& irq, PinMux& mux, ClockControl& 
 
 std::uint8_t Uart::lsr() const {
   std::uint8_t v = 0;
-  if (dr_) v |= COMLSR_DR;
-  if (oe_) v |= COMLSR_OE;
-  if (pe_) v |= COMLSR_PE;
-  if (fe_) v |= COMLSR_FE;
-  if (bi_) v |= COMLSR_BI;
-  if (!thr_) v |= COMLSR_THRE;
-  if (!thr_ && !tsr_busy_) v |= COMLSR_TEMT;
+  if (dr_) v |= reg::COMLSR_DR;
+  if (oe_) v |= reg::COMLSR_OE;
+  if (pe_) v |= reg::COMLSR_PE;
+  if (fe_) v |= reg::COMLSR_FE;
+  if (bi_) v |= reg::COMLSR_BI;
+  if (!thr_) v |= reg::COMLSR_THRE;
+  if (!thr_ && !tsr_busy_) v |= reg::COMLSR_TEMT;
   return v;
 }
 
 std::uint8_t Uart::iir() const {
-  if ((ien_ & COMIEN_ELSI) && (lsr() & kLineErrors)) return COMIIR_STA_RXLINESTATUS;
-  if ((ien_ & COMIEN_ERBFI) && dr_) return COMIIR_STA_RXBUFFULL;
-  if ((ien_ & COMIEN_ETBEI) && thre_pending_) return COMIIR_STA_TXBUFEMPTY;
-  if ((ien_ & COMIEN_EDSSI) && (msr_ & kModemDeltas)) return COMIIR_STA_MODEMSTATUS;
-  return COMIIR_NINT_SET;
+  if ((ien_ & reg::COMIEN_ELSI) && (lsr() & kLineErrors)) return reg::COMIIR_STA_RXLINESTATUS;
+  if ((ien_ & reg::COMIEN_ERBFI) && dr_) return reg::COMIIR_STA_RXBUFFULL;
+  if ((ien_ & reg::COMIEN_ETBEI) && thre_pending_) return reg::COMIIR_STA_TXBUFEMPTY;
+  if ((ien_ & reg::COMIEN_EDSSI) && (msr_ & kModemDeltas)) return reg::COMIIR_STA_MODEMSTATUS;
+  return reg::COMIIR_NINT_SET;
 }
 
 std::uint32_t Uart::peek(std::uint32_t offset, unsigned) {
   switch (offset) {
-    case offsetof(QEL_UART_TypeDef, COMRX):
+    case reg::COMRX_OFFSET:
       return rbr_;
-    case offsetof(QEL_UART_TypeDef, COMIEN):
+    case reg::COMIEN_OFFSET:
       return ien_;
-    case offsetof(QEL_UART_TypeDef, COMIIR):
+    case reg::COMIIR_OFFSET:
       return iir();
-    case offsetof(QEL_UART_TypeDef, COMLCR):
+    case reg::COMLCR_OFFSET:
       return lcr_;
-    case offsetof(QEL_UART_TypeDef, COMMCR):
+    case reg::COMMCR_OFFSET:
       return mcr_;
-    case offsetof(QEL_UART_TypeDef, COMLSR):
+    case reg::COMLSR_OFFSET:
       return lsr();
-    case offsetof(QEL_UART_TypeDef, COMMSR):
+    case reg::COMMSR_OFFSET:
       return msr_;
-    case offsetof(QEL_UART_TypeDef, COMFBR):
+    case reg::COMFBR_OFFSET:
       return fbr_;
-    case offsetof(QEL_UART_TypeDef, COMDIV):
+    case reg::COMDIV_OFFSET:
       return div_;
-    case offsetof(QEL_UART_TypeDef, COMCON):
+    case reg::COMCON_OFFSET:
       return con_;
     default:
       return 0;
@@ -86,16 +87,16 @@ std::uint32_t Uart::peek(std::uint32_t offset, unsigned) {
 std::uint32_t Uart::read(std::uint32_t offset, unsigned width) {
   const std::uint32_t value = peek(offset, width);
   switch (offset) {
-    case offsetof(QEL_UART_TypeDef, COMRX):
+    case reg::COMRX_OFFSET:
       dr_ = false;
       break;
-    case offsetof(QEL_UART_TypeDef, COMIIR):
-      if (value == COMIIR_STA_TXBUFEMPTY) thre_pending_ = false;
+    case reg::COMIIR_OFFSET:
+      if (value == reg::COMIIR_STA_TXBUFEMPTY) thre_pending_ = false;
       break;
-    case offsetof(QEL_UART_TypeDef, COMLSR):
+    case reg::COMLSR_OFFSET:
       oe_ = pe_ = fe_ = bi_ = false;
       break;
-    case offsetof(QEL_UART_TypeDef, COMMSR):
+    case reg::COMMSR_OFFSET:
       msr_ &= static_cast<std::uint8_t>(~kModemDeltas);
       break;
     default:
@@ -108,35 +109,35 @@ std::uint32_t Uart::read(std::uint32_t offset, unsigned width) {
 void Uart::write(std::uint32_t offset, unsigned, std::uint32_t value) {
   const auto byte = static_cast<std::uint8_t>(value);
   switch (offset) {
-    case offsetof(QEL_UART_TypeDef, COMTX):
+    case reg::COMTX_OFFSET:
       thr_ = byte;  // replaces a byte still waiting
       thre_pending_ = false;
       try_start_frame();
       break;
-    case offsetof(QEL_UART_TypeDef, COMIEN):
+    case reg::COMIEN_OFFSET:
       // Enabling the transmit-empty interrupt while the holding register is empty raises it.
-      if ((byte & COMIEN_ETBEI) && !(ien_ & COMIEN_ETBEI) && !thr_) thre_pending_ = true;
+      if ((byte & reg::COMIEN_ETBEI) && !(ien_ & reg::COMIEN_ETBEI) && !thr_) thre_pending_ = true;
       ien_ = byte;
       break;
-    case offsetof(QEL_UART_TypeDef, COMLCR):
+    case reg::COMLCR_OFFSET:
       lcr_ = byte;
       set_txd(txd_);  // BRK may have changed
       break;
-    case offsetof(QEL_UART_TypeDef, COMMCR):
+    case reg::COMMCR_OFFSET:
       mcr_ = byte;
       set_txd(txd_);  // LOOPBACK may have changed
       refresh_modem_status();
       break;
     // A divisor may start or stop the baud clock, like the clock gate does.
-    case offsetof(QEL_UART_TypeDef, COMFBR):
+    case reg::COMFBR_OFFSET:
       fbr_ = static_cast<std::uint16_t>(value);
       clocks_changed();
       break;
-    case offsetof(QEL_UART_TypeDef, COMDIV):
+    case reg::COMDIV_OFFSET:
       div_ = static_cast<std::uint16_t>(value);
       clocks_changed();
       break;
-    case offsetof(QEL_UART_TypeDef, COMCON):
+    case reg::COMCON_OFFSET:
       con_ = byte;
       clocks_changed();
       break;
@@ -149,14 +150,14 @@ void Uart::write(std::uint32_t offset, unsigned, std::uint32_t value) {
 void Uart::reset() {
   scheduler_.cancel(tx_event_);
   scheduler_.cancel(rx_event_);
-  ien_ = COMIEN_RVAL;
-  lcr_ = COMLCR_RVAL;
-  mcr_ = COMMCR_RVAL;
-  msr_ = COMMSR_RVAL;
-  fbr_ = COMFBR_RVAL;
-  div_ = COMDIV_RVAL;
-  con_ = COMCON_RVAL;
-  rbr_ = COMRX_RVAL;
+  ien_ = reg::COMIEN_RVAL;
+  lcr_ = reg::COMLCR_RVAL;
+  mcr_ = reg::COMMCR_RVAL;
+  msr_ = reg::COMMSR_RVAL;
+  fbr_ = reg::COMFBR_RVAL;
+  div_ = reg::COMDIV_RVAL;
+  con_ = reg::COMCON_RVAL;
+  rbr_ = reg::COMRX_RVAL;
   dr_ = oe_ = pe_ = fe_ = bi_ = false;
   thr_.reset();
   thre_pending_ = false;
@@ -168,16 +169,17 @@ void Uart::reset() {
 }
 
 void Uart::update() {
-  irq_level_ = iir() != COMIIR_NINT_SET;
-  irq_.set_irq_level(UART_IRQn, irq_level_);
+  irq_level_ = iir() != reg::COMIIR_NINT_SET;
+  irq_.set_irq_level(reg::UART_IRQn, irq_level_);
 }
 
 // ---- Rate ------------------------------------------------------------------------------------
 
 std::uint64_t Uart::bit_length_2048() const {
   std::uint64_t fraction = 2048;  // M + N / 2048, in 1/2048
-  if (fbr_ & COMFBR_ENABLE) {
-    fraction = ((fbr_ & COMFBR_DIVM_MSK) >> 11) * 2048u + (fbr_ & COMFBR_DIVN_MSK);
+  if (fbr_ & reg::COMFBR_ENABLE) {
+    fraction = ((fbr_ & reg::COMFBR_DIVM_MSK) >> reg::COMFBR_DIVM_POS) * 2048u +
+               (fbr_ & reg::COMFBR_DIVN_MSK);
   }
   return std::uint64_t{clocks_.uart_divider()} * 32u * div_ * fraction;
 }
@@ -189,7 +191,7 @@ double Uart::baud() const {
 }
 
 bool Uart::running() const {
-  return !(con_ & COMCON_DISABLE) && clocks_.running(PeripheralClock::Uart) &&
+  return !(con_ & reg::COMCON_DISABLE) && clocks_.running(PeripheralClock::Uart) &&
          bit_length_2048() > 0;
 }
 
@@ -220,9 +222,9 @@ void Uart::try_start_frame() {
   };
   put(false, 2);
   for (unsigned b = 0; b < word_length(lcr_); ++b) put((data >> b) & 1, 2);
-  if (lcr_ & COMLCR_PEN) put(parity_bit(lcr_, data), 2);
+  if (lcr_ & reg::COMLCR_PEN) put(parity_bit(lcr_, data), 2);
   int stop_halves = 2;
-  if (lcr_ & COMLCR_STOP) stop_halves = word_length(lcr_) == 5 ? 3 : 4;
+  if (lcr_ & reg::COMLCR_STOP) stop_halves = word_length(lcr_) == 5 ? 3 : 4;
   put(true, stop_halves);
   frame_bits_ = halves;
   frame_length_ = n;
@@ -249,8 +251,8 @@ void Uart::tx_bit() {
 
 void Uart::set_txd(bool level) {
   txd_ = level;
-  const bool line = level && !(lcr_ & COMLCR_BRK);
-  const bool loopback = mcr_ & COMMCR_LOOPBACK;
+  const bool line = level && !(lcr_ & reg::COMLCR_BRK);
+  const bool loopback = mcr_ & reg::COMMCR_LOOPBACK;
   // In loopback the pin idles high and the transmitter feeds the receiver directly.
   mux_.drive(Signal::UartTxd, loopback ? true : line);
   if (loopback) on_rxd(line, scheduler_.now());
@@ -265,7 +267,7 @@ void Uart::stop_transmitter() {
 // ---- Receiver --------------------------------------------------------------------------------
 
 bool Uart::rx_level() const {
-  if (mcr_ & COMMCR_LOOPBACK) return txd_ && !(lcr_ & COMLCR_BRK);
+  if (mcr_ & reg::COMMCR_LOOPBACK) return txd_ && !(lcr_ & reg::COMLCR_BRK);
   return mux_.sense(Signal::UartRxd);
 }
 
@@ -287,7 +289,7 @@ void Uart::on_rxd(bool level, Tick when) {
 void Uart::rx_sample() {
   const bool level = rx_level();
   const unsigned data_bits = word_length(lcr_);
-  const bool parity = lcr_ & COMLCR_PEN;
+  const bool parity = lcr_ & reg::COMLCR_PEN;
   const unsigned stop_index = 1 + data_bits + (parity ? 1 : 0);
   if (rx_bit_ == 0 && level) {  // a glitch, not a start bit
     rx_active_ = false;
@@ -325,12 +327,12 @@ void Uart::stop_receiver() {
 // ---- Modem status ----------------------------------------------------------------------------
 
 std::uint8_t Uart::modem_inputs() const {
-  if (!(mcr_ & COMMCR_LOOPBACK)) return 0;  // not wired: inactive
+  if (!(mcr_ & reg::COMMCR_LOOPBACK)) return 0;  // not wired: inactive
   std::uint8_t in = 0;
-  if (mcr_ & COMMCR_RTS) in |= COMMSR_CTS;
-  if (mcr_ & COMMCR_DTR) in |= COMMSR_DSR;
-  if (mcr_ & COMMCR_OUT1) in |= COMMSR_RI;
-  if (mcr_ & COMMCR_OUT2) in |= COMMSR_DCD;
+  if (mcr_ & reg::COMMCR_RTS) in |= reg::COMMSR_CTS;
+  if (mcr_ & reg::COMMCR_DTR) in |= reg::COMMSR_DSR;
+  if (mcr_ & reg::COMMCR_OUT1) in |= reg::COMMSR_RI;
+  if (mcr_ & reg::COMMCR_OUT2) in |= reg::COMMSR_DCD;
   return in;
 }
 
@@ -339,10 +341,10 @@ void Uart::refresh_modem_status() {
   const std::uint8_t before = msr_ & 0xF0;
   const std::uint8_t changed = now ^ before;
   std::uint8_t deltas = msr_ & kModemDeltas;
-  if (changed & COMMSR_CTS) deltas |= COMMSR_DCTS;
-  if (changed & COMMSR_DSR) deltas |= COMMSR_DDSR;
-  if ((before & COMMSR_RI) && !(now & COMMSR_RI)) deltas |= COMMSR_TERI;
-  if (changed & COMMSR_DCD) deltas |= COMMSR_DDCD;
+  if (changed & reg::COMMSR_CTS) deltas |= reg::COMMSR_DCTS;
+  if (changed & reg::COMMSR_DSR) deltas |= reg::COMMSR_DDSR;
+  if ((before & reg::COMMSR_RI) && !(now & reg::COMMSR_RI)) deltas |= reg::COMMSR_TERI;
+  if (changed & reg::COMMSR_DCD) deltas |= reg::COMMSR_DDCD;
   msr_ = now | deltas;
 }
 

@@ -1,9 +1,8 @@
 #include "devices/watchdog.hpp"
 
 #include <algorithm>
-#include <cstddef>
 
-#include "Velmor.h"
+#include "regmap/registers.hpp"
 
 namespace velmor {
 namespace {
@@ -14,7 +13,7 @@ constexpr std::uint64_t kTicksDen = 32;
 // The synchronisation bits of T3STA stay set for two periods of that clock.
 constexpr Tick kSyncTicks = (2 * kTicksNum + kTicksDen - 1) / kTicksDen;
 // T3STA's unnamed bit 5 reads 1 always, as its reset value shows.
-constexpr std::uint16_t kStatusAlwaysSet = T3STA_RVAL;
+constexpr std::uint16_t kStatusAlwaysSet = reg::T3STA_RVAL;
 
 }  // namespace
 
@@ -25,11 +24,11 @@ Watchdog::Watchdog(Scheduler& scheduler, InterruptSink& irq, ResetSink& resets)
 
 unsigned Watchdog::prescaler() const {
   static constexpr unsigned kDivide[] = {1, 16, 256, 4096};
-  return kDivide[(con_ & T3CON_PRE_MSK) >> 2];
+  return kDivide[(con_ & reg::T3CON_PRE_MSK) >> reg::T3CON_PRE_POS];
 }
 
 bool Watchdog::running() const {
-  return con_ & T3CON_ENABLE;
+  return con_ & reg::T3CON_ENABLE;
 }
 
 Tick Watchdog::tick_of(std::uint64_t clocks) const {
@@ -52,24 +51,24 @@ std::optional<Tick> Watchdog::next_timeout() const {
 std::uint16_t Watchdog::sync_bits() const {
   const Tick now = scheduler_.now();
   std::uint16_t bits = 0;
-  if (now < ld_sync_until_) bits |= T3STA_LD_SET;
-  if (now < con_sync_until_) bits |= T3STA_CON_SET;
-  if (now < clri_sync_until_) bits |= T3STA_CLRI_SET;
+  if (now < ld_sync_until_) bits |= reg::T3STA_LD_SET;
+  if (now < con_sync_until_) bits |= reg::T3STA_CON_SET;
+  if (now < clri_sync_until_) bits |= reg::T3STA_CLRI_SET;
   return bits;
 }
 
 std::uint32_t Watchdog::read(std::uint32_t offset, unsigned) {
   switch (offset) {
-    case offsetof(QEL_WDT_TypeDef, T3LD):
+    case reg::T3LD_OFFSET:
       return ld_;
-    case offsetof(QEL_WDT_TypeDef, T3VAL):
+    case reg::T3VAL_OFFSET:
       return count();
-    case offsetof(QEL_WDT_TypeDef, T3CON):
+    case reg::T3CON_OFFSET:
       return con_;
-    case offsetof(QEL_WDT_TypeDef, T3CLRI):
+    case reg::T3CLRI_OFFSET:
       return clri_;
-    case offsetof(QEL_WDT_TypeDef, T3STA):
-      return kStatusAlwaysSet | sync_bits() | (irq_pending_ ? T3STA_IRQ_SET : 0);
+    case reg::T3STA_OFFSET:
+      return kStatusAlwaysSet | sync_bits() | (irq_pending_ ? reg::T3STA_IRQ_SET : 0);
     default:
       return 0;
   }
@@ -79,11 +78,11 @@ void Watchdog::write(std::uint32_t offset, unsigned, std::uint32_t value) {
   const auto v = static_cast<std::uint16_t>(value);
   const Tick sync_end = scheduler_.now() + kSyncTicks;
   switch (offset) {
-    case offsetof(QEL_WDT_TypeDef, T3LD):
+    case reg::T3LD_OFFSET:
       ld_ = v;
       ld_sync_until_ = sync_end;
       break;
-    case offsetof(QEL_WDT_TypeDef, T3CON): {
+    case reg::T3CON_OFFSET: {
       const bool was_running = running();
       const unsigned old_prescaler = prescaler();
       const std::uint16_t current = count();  // under the old prescaler
@@ -101,10 +100,10 @@ void Watchdog::write(std::uint32_t offset, unsigned, std::uint32_t value) {
       }
       break;
     }
-    case offsetof(QEL_WDT_TypeDef, T3CLRI):
+    case reg::T3CLRI_OFFSET:
       clri_ = v;
       clri_sync_until_ = sync_end;
-      if (v == T3CLRI_VALUE_CLR) {
+      if (v == reg::T3CLRI_VALUE_CLR) {
         irq_pending_ = false;
         if (running()) {
           restart(ld_);
@@ -121,12 +120,12 @@ void Watchdog::write(std::uint32_t offset, unsigned, std::uint32_t value) {
 
 void Watchdog::reset() {
   scheduler_.cancel(event_);
-  ld_ = T3LD_RVAL;
-  con_ = T3CON_RVAL;
-  clri_ = T3CLRI_RVAL;
+  ld_ = reg::T3LD_RVAL;
+  con_ = reg::T3CON_RVAL;
+  clri_ = reg::T3CLRI_RVAL;
   irq_pending_ = false;
   ld_sync_until_ = con_sync_until_ = clri_sync_until_ = 0;
-  start_value_ = T3VAL_RVAL;
+  start_value_ = reg::T3VAL_RVAL;
   start_tick_ = scheduler_.now();
   schedule();
   update();
@@ -145,7 +144,7 @@ void Watchdog::schedule() {
 
 void Watchdog::timeout() {
   ++timeouts_;
-  if (!(con_ & T3CON_IRQ)) {
+  if (!(con_ & reg::T3CON_IRQ)) {
     start_value_ = 0;
     start_tick_ = scheduler_.now();
     reset_.request_reset(ResetCause::Watchdog);
@@ -153,12 +152,12 @@ void Watchdog::timeout() {
   }
   irq_pending_ = true;
   // Periodic mode reloads; free-running wraps from 0 to 0xFFFF on the next clock.
-  restart((con_ & T3CON_MOD) ? std::uint32_t{ld_} : 0x10000u);
+  restart((con_ & reg::T3CON_MOD) ? std::uint32_t{ld_} : 0x10000u);
   update();
 }
 
 void Watchdog::update() {
-  irq_.set_irq_level(WDT_IRQn, irq_pending_);
+  irq_.set_irq_level(reg::WDT_IRQn, irq_pending_);
 }
 
 }  // namespace velmor

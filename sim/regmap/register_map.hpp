@@ -1,6 +1,7 @@
 // The Velmor's peripheral register map, generated from the device description
 // (firmware/device/Velmor.svd) into register_map.cpp. The bus uses it to check the width of
-// every access and the trace to name each register.
+// every access and the trace to name each register. The device models take their offsets, field
+// masks and positions and reset values from registers.hpp, generated from the same description.
 #pragma once
 #include <cstdint>
 #include <span>

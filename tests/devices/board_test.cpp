@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <string>
-
-#include "Velmor.h"
 
 namespace velmor::test {
 namespace {
+
+// Register bits as literal values, apart from the generated constants the models use, so that
+// a slip in those shows here.
+constexpr std::uint8_t COMIEN_ETBEI_EN = 0x02;
+constexpr std::uint8_t COMIIR_STA_TXBUFEMPTY = 0x02;
+constexpr std::uint16_t CLKCON0_CD_DIV8 = 0x0003;
 
 const std::string kProbe = std::string(VELMOR_TARGETS_DIR) + "/devices_probe.elf";
 
@@ -55,11 +58,10 @@ TEST(Board, DebuggerReadsOfUartRegistersHaveNoSideEffects) {
   Board board;
   board.load_firmware(kProbe);
   board.machine().run_until(milliseconds(10));  // "OK\r\n" has gone: THR empty
-  board.uart().write(offsetof(QEL_UART_TypeDef, COMIEN), 1, COMIEN_ETBEI_EN);
+  board.uart().write(0x04 /* COMIEN */, 1, COMIEN_ETBEI_EN);
   std::uint8_t iir = 0;
   for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(
-        board.machine().read_memory(QEL_UART_ADDR + offsetof(QEL_UART_TypeDef, COMIIR), &iir, 1));
+    ASSERT_TRUE(board.machine().read_memory(0x40005008 /* COMIIR */, &iir, 1));
     EXPECT_EQ(iir, COMIIR_STA_TXBUFEMPTY);
   }
 }
@@ -86,7 +88,7 @@ TEST(Board, NeverConfiguredWatchdogResetsTheChipAtItsTimeOut) {
 TEST(Board, CoreDividerSlowsInstructionsAndResetRestoresIt) {
   Board board;
   board.load_firmware(kProbe);
-  board.clock_control().write(offsetof(QEL_CLKCTL_TypeDef, CLKCON0), 2, CLKCON0_CD_DIV8);
+  board.clock_control().write(0x00 /* CLKCON0 */, 2, CLKCON0_CD_DIV8);
   const auto i0 = board.machine().instructions();
   board.machine().run_until(board.machine().now() + 800);
   EXPECT_NEAR(double(board.machine().instructions() - i0), 100, 1);

@@ -2,18 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-
-#include "Velmor.h"
-
 namespace velmor::test {
 namespace {
 
-constexpr std::uint32_t kCon0 = offsetof(QEL_CLKCTL_TypeDef, CLKCON0);
-constexpr std::uint32_t kCon1 = offsetof(QEL_CLKCTL_TypeDef, CLKCON1);
-constexpr std::uint32_t kDis = offsetof(QEL_CLKCTL_TypeDef, CLKDIS);
-constexpr std::uint32_t kXosc = offsetof(QEL_CLKCTL_TypeDef, XOSCCON);
-constexpr std::uint32_t kSysDiv = offsetof(QEL_CLKCTL_TypeDef, CLKSYSDIV);
+constexpr std::uint32_t kCon0 = 0x00;     // CLKCON0
+constexpr std::uint32_t kCon1 = 0x04;     // CLKCON1
+constexpr std::uint32_t kDis = 0x2C;      // CLKDIS
+constexpr std::uint32_t kXosc = 0x410;    // XOSCCON
+constexpr std::uint32_t kSysDiv = 0x444;  // CLKSYSDIV
 
 TEST(ClockControl, ResetValuesGateEveryPeripheralClock) {
   ClockControl cc;

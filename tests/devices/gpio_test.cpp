@@ -1,22 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <cstddef>
-
-#include "Velmor.h"
 #include "rig.hpp"
 
 namespace velmor::test {
 namespace {
 
-constexpr std::uint32_t kCon = offsetof(QEL_GPIO_TypeDef, GPCON);
-constexpr std::uint32_t kOen = offsetof(QEL_GPIO_TypeDef, GPOEN);
-constexpr std::uint32_t kPul = offsetof(QEL_GPIO_TypeDef, GPPUL);
-constexpr std::uint32_t kOce = offsetof(QEL_GPIO_TypeDef, GPOCE);
-constexpr std::uint32_t kIn = offsetof(QEL_GPIO_TypeDef, GPIN);
-constexpr std::uint32_t kOut = offsetof(QEL_GPIO_TypeDef, GPOUT);
-constexpr std::uint32_t kSet = offsetof(QEL_GPIO_TypeDef, GPSET);
-constexpr std::uint32_t kClr = offsetof(QEL_GPIO_TypeDef, GPCLR);
-constexpr std::uint32_t kTgl = offsetof(QEL_GPIO_TypeDef, GPTGL);
+constexpr std::uint32_t kCon = 0x00;  // GPCON
+constexpr std::uint32_t kOen = 0x04;  // GPOEN
+constexpr std::uint32_t kPul = 0x08;  // GPPUL
+constexpr std::uint32_t kOce = 0x0C;  // GPOCE
+constexpr std::uint32_t kIn = 0x14;   // GPIN
+constexpr std::uint32_t kOut = 0x18;  // GPOUT
+constexpr std::uint32_t kSet = 0x1C;  // GPSET
+constexpr std::uint32_t kClr = 0x20;  // GPCLR
+constexpr std::uint32_t kTgl = 0x24;  // GPTGL
 
 TEST(Gpio, ResetValuesOfEveryPort) {
   Rig rig;

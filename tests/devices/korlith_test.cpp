@@ -2,23 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-
-#include "Velmor.h"
 #include "devices/spi.hpp"
 #include "rig.hpp"
 
 namespace velmor::test {
 namespace {
 
-constexpr std::uint32_t kGpCon = offsetof(QEL_GPIO_TypeDef, GPCON);
-constexpr std::uint32_t kGpOen = offsetof(QEL_GPIO_TypeDef, GPOEN);
-constexpr std::uint32_t kGpSet = offsetof(QEL_GPIO_TypeDef, GPSET);
-constexpr std::uint32_t kGpClr = offsetof(QEL_GPIO_TypeDef, GPCLR);
-constexpr std::uint32_t kSta = offsetof(QEL_SPI_TypeDef, SPISTA);
-constexpr std::uint32_t kRx = offsetof(QEL_SPI_TypeDef, SPIRX);
-constexpr std::uint32_t kTx = offsetof(QEL_SPI_TypeDef, SPITX);
-constexpr std::uint32_t kCon = offsetof(QEL_SPI_TypeDef, SPICON);
+// Register bits as literal values, apart from the generated constants the models use, so that
+// a slip in those shows here.
+constexpr std::uint16_t SPISTA_TX = 0x0020;
+
+constexpr std::uint32_t kGpCon = 0x00;  // GPCON
+constexpr std::uint32_t kGpOen = 0x04;  // GPOEN
+constexpr std::uint32_t kGpSet = 0x1C;  // GPSET
+constexpr std::uint32_t kGpClr = 0x20;  // GPCLR
+constexpr std::uint32_t kSta = 0x00;    // SPISTA
+constexpr std::uint32_t kRx = 0x04;     // SPIRX
+constexpr std::uint32_t kTx = 0x08;     // SPITX
+constexpr std::uint32_t kCon = 0x10;    // SPICON
 
 // An input that converts to exactly `code`.
 class CodeInput : public AnalogSource {
@@ -40,7 +41,7 @@ struct ConverterRig : Rig {
     gp1.write(kGpOen, 1, 0x0C);
     gp1.write(kGpSet, 1, 0x0C);
     gp1.write(kGpCon, 2, 0xAA00);
-    spi.write(offsetof(QEL_SPI_TypeDef, SPIDIV), 2, 0x0007);
+    spi.write(0x0C /* SPIDIV */, 2, 0x0007);
     spi.write(kCon, 2, 0x0847);
     run_for(100);  // the conversion that raising CNV here started is over
   }

@@ -2,19 +2,39 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-
-#include "Velmor.h"
 #include "rig.hpp"
 
 namespace velmor::test {
 namespace {
 
-constexpr std::uint32_t kSta = offsetof(QEL_SPI_TypeDef, SPISTA);
-constexpr std::uint32_t kRx = offsetof(QEL_SPI_TypeDef, SPIRX);
-constexpr std::uint32_t kTx = offsetof(QEL_SPI_TypeDef, SPITX);
-constexpr std::uint32_t kDiv = offsetof(QEL_SPI_TypeDef, SPIDIV);
-constexpr std::uint32_t kCon = offsetof(QEL_SPI_TypeDef, SPICON);
+// Register bits as literal values, apart from the generated constants the models use, so that
+// a slip in those shows here.
+constexpr int SPI0_IRQn = 18;
+constexpr std::uint16_t SPICON_RFLUSH_EN = 0x1000;
+constexpr std::uint16_t SPISTA_TX = 0x0020;
+constexpr std::uint16_t SPISTA_RXFSTA_MSK = 0x0700;
+constexpr std::uint16_t SPISTA_RXFSTA_ONEBYTE = 0x0100;
+constexpr std::uint16_t SPICON_ENABLE_EN = 0x0001;
+constexpr std::uint16_t SPICON_MASEN_EN = 0x0002;
+constexpr std::uint16_t SPICON_TIM_TXWR = 0x0040;
+constexpr std::uint16_t SPICON_CON_EN = 0x0800;
+constexpr std::uint16_t SPICON_CPOL_HIGH = 0x0008;
+constexpr std::uint16_t SPICON_CPHA_SAMPLETRAILING = 0x0004;
+constexpr std::uint16_t SPICON_LSB_EN = 0x0020;
+constexpr std::uint16_t SPISTA_TX_SET = 0x0020;
+constexpr std::uint16_t SPISTA_RXFSTA_FOURBYTES = 0x0400;
+constexpr std::uint16_t SPISTA_RXOF = 0x0080;
+constexpr std::uint16_t SPISTA_RXFSTA_THREEBYTES = 0x0300;
+constexpr std::uint16_t SPISTA_TXFSTA_MSK = 0x000E;
+constexpr std::uint16_t SPISTA_TXFSTA_ONEBYTE = 0x0002;
+constexpr std::uint16_t SPISTA_RXFSTA_TWOBYTES = 0x0200;
+constexpr std::uint16_t SPICON_LOOPBACK_EN = 0x0400;
+
+constexpr std::uint32_t kSta = 0x00;  // SPISTA
+constexpr std::uint32_t kRx = 0x04;   // SPIRX
+constexpr std::uint32_t kTx = 0x08;   // SPITX
+constexpr std::uint32_t kDiv = 0x0C;  // SPIDIV
+constexpr std::uint32_t kCon = 0x10;  // SPICON
 
 constexpr PinId kMiso{1, 4}, kSclk{1, 5}, kMosi{1, 6}, kCs{1, 7};
 
@@ -22,7 +42,7 @@ constexpr PinId kMiso{1, 4}, kSclk{1, 5}, kMosi{1, 6}, kCs{1, 7};
 struct SpiRig : Rig {
   Spi spi{0, scheduler, irq, mux, clocks};
   SpiRig() {
-    gp1.write(offsetof(QEL_GPIO_TypeDef, GPCON), 2, 0xAA00);
+    gp1.write(0x00 /* GPCON */, 2, 0xAA00);
     spi.write(kDiv, 2, 7);
   }
   std::uint8_t transfer(std::uint8_t out) {
@@ -144,7 +164,7 @@ TEST(Spi, TxClearsAndRxfstaReachesOneByteExactlyWhenTheLastBitHasGone) {
 
 TEST(Spi, BitRateFollowsTheSpiClockDivider) {
   SpiRig rig;
-  rig.clocks.write(offsetof(QEL_CLKCTL_TypeDef, CLKCON1), 2, 0x0002);  // SPI0 clock / 4
+  rig.clocks.write(0x04 /* CLKCON1 */, 2, 0x0002);  // SPI0 clock / 4
   rig.spi.write(kCon, 2, 0x0847);
   EXPECT_EQ(rig.spi.half_period(), 32u);
   const Tick start = rig.scheduler.now();
@@ -185,7 +205,7 @@ TEST(Spi, DisabledOrUnclockedControllerTransfersNothing) {
                  Case{"clock gated", 0x0847, 0x0075}}) {
     SCOPED_TRACE(c.what);
     SpiRig rig;
-    rig.clocks.write(offsetof(QEL_CLKCTL_TypeDef, CLKDIS), 2, c.clkdis);
+    rig.clocks.write(0x2C /* CLKDIS */, 2, c.clkdis);
     rig.spi.write(kCon, 2, c.con);
     PinRecorder sclk(rig.pins, kSclk);
     rig.spi.write(kTx, 1, 0x55);
@@ -201,7 +221,7 @@ TEST(Spi, GatingTheClockMidTransferAbandonsIt) {
   rig.spi.write(kCon, 2, 0x0847);
   rig.spi.write(kTx, 1, 0xFF);
   rig.run_for(40);
-  rig.clocks.write(offsetof(QEL_CLKCTL_TypeDef, CLKDIS), 2, 0x0075);
+  rig.clocks.write(0x2C /* CLKDIS */, 2, 0x0075);
   EXPECT_FALSE(rig.spi.transferring());
   EXPECT_FALSE(rig.pins.level(kSclk));
   EXPECT_TRUE(rig.pins.level(kCs));
@@ -234,8 +254,7 @@ TEST(Spi, ChipSelectStaysLowBetweenQueuedBytesOnlyInContinuousMode) {
 TEST(Spi, ResetValuesAndResetStopsATransfer) {
   SpiRig rig;
   Spi fresh{1, rig.scheduler, rig.irq, rig.mux, rig.clocks};
-  for (std::uint32_t off : {kSta, kRx, kDiv, kCon, std::uint32_t{offsetof(QEL_SPI_TypeDef, SPIDMA)},
-                            std::uint32_t{offsetof(QEL_SPI_TypeDef, SPICNT)}}) {
+  for (std::uint32_t off : {kSta, kRx, kDiv, kCon, std::uint32_t{0x14}, std::uint32_t{0x18}}) {
     EXPECT_EQ(fresh.read(off, off == kRx ? 1 : 2), 0u) << off;
   }
   rig.spi.write(kCon, 2, 0x0847);

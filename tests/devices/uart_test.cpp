@@ -2,26 +2,48 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-
-#include "Velmor.h"
 #include "board/serial_terminal.hpp"
 #include "rig.hpp"
 
 namespace velmor::test {
 namespace {
 
-constexpr std::uint32_t kTx = offsetof(QEL_UART_TypeDef, COMTX);
-constexpr std::uint32_t kRx = offsetof(QEL_UART_TypeDef, COMRX);
-constexpr std::uint32_t kIen = offsetof(QEL_UART_TypeDef, COMIEN);
-constexpr std::uint32_t kIir = offsetof(QEL_UART_TypeDef, COMIIR);
-constexpr std::uint32_t kLcr = offsetof(QEL_UART_TypeDef, COMLCR);
-constexpr std::uint32_t kMcr = offsetof(QEL_UART_TypeDef, COMMCR);
-constexpr std::uint32_t kLsr = offsetof(QEL_UART_TypeDef, COMLSR);
-constexpr std::uint32_t kMsr = offsetof(QEL_UART_TypeDef, COMMSR);
-constexpr std::uint32_t kFbr = offsetof(QEL_UART_TypeDef, COMFBR);
-constexpr std::uint32_t kDiv = offsetof(QEL_UART_TypeDef, COMDIV);
-constexpr std::uint32_t kCon = offsetof(QEL_UART_TypeDef, COMCON);
+// Register bits as literal values, apart from the generated constants the models use, so that
+// a slip in those shows here.
+constexpr int UART_IRQn = 17;
+constexpr std::uint8_t COMLSR_THRE = 0x20;
+constexpr std::uint8_t COMLSR_TEMT = 0x40;
+constexpr std::uint8_t COMIEN_ETBEI_EN = 0x02;
+constexpr std::uint8_t COMIIR_STA_TXBUFEMPTY = 0x02;
+constexpr std::uint8_t COMIIR_NINT_SET = 0x01;
+constexpr std::uint8_t COMIEN_ERBFI_EN = 0x01;
+constexpr std::uint8_t COMIEN_ELSI_EN = 0x04;
+constexpr std::uint8_t COMLSR_DR = 0x01;
+constexpr std::uint8_t COMIIR_STA_RXBUFFULL = 0x04;
+constexpr std::uint8_t COMIIR_STA_RXLINESTATUS = 0x06;
+constexpr std::uint8_t COMLSR_FE = 0x08;
+constexpr std::uint8_t COMLSR_OE = 0x02;
+constexpr std::uint8_t COMLSR_BI = 0x10;
+constexpr std::uint8_t COMIEN_EDSSI_EN = 0x08;
+constexpr std::uint8_t COMMCR_LOOPBACK_EN = 0x10;
+constexpr std::uint8_t COMMCR_RTS_EN = 0x02;
+constexpr std::uint8_t COMIIR_STA_MODEMSTATUS = 0x00;
+constexpr std::uint8_t COMMSR_CTS = 0x10;
+constexpr std::uint8_t COMMSR_DCTS = 0x01;
+constexpr std::uint8_t COMCON_DISABLE_EN = 0x01;
+constexpr std::uint8_t COMLSR_PE = 0x04;
+
+constexpr std::uint32_t kTx = 0x00;   // COMTX
+constexpr std::uint32_t kRx = 0x00;   // COMRX
+constexpr std::uint32_t kIen = 0x04;  // COMIEN
+constexpr std::uint32_t kIir = 0x08;  // COMIIR
+constexpr std::uint32_t kLcr = 0x0C;  // COMLCR
+constexpr std::uint32_t kMcr = 0x10;  // COMMCR
+constexpr std::uint32_t kLsr = 0x14;  // COMLSR
+constexpr std::uint32_t kMsr = 0x18;  // COMMSR
+constexpr std::uint32_t kFbr = 0x24;  // COMFBR
+constexpr std::uint32_t kDiv = 0x28;  // COMDIV
+constexpr std::uint32_t kCon = 0x30;  // COMCON
 
 constexpr PinId kTxPin{0, 2};
 constexpr PinId kRxPin{0, 1};
@@ -33,7 +55,7 @@ struct UartRig : Rig {
   Uart uart{scheduler, irq, mux, clocks};
   SerialTerminal terminal{pins, scheduler};
   UartRig() {
-    gp0.write(offsetof(QEL_GPIO_TypeDef, GPCON), 2, 0x003C);
+    gp0.write(0x00 /* GPCON */, 2, 0x003C);
     uart.write(kDiv, 2, 0x0034);
     uart.write(kFbr, 2, 0x8803);
     uart.write(kIen, 1, 0x00);
@@ -68,8 +90,8 @@ TEST(Uart, RateFromTheUartClockAndBothDivisors) {
                  Case{0x0000, 0, 1, 0x8800, 500000.0}, Case{0x0000, 0, 0x0034, 0x0000, 9615.4},
                  Case{0x0000, 0, 0, 0x8803, 0.0}}) {
     UartRig rig;
-    rig.clocks.write(offsetof(QEL_CLKCTL_TypeDef, CLKCON1), 2, c.clkcon1);
-    rig.clocks.write(offsetof(QEL_CLKCTL_TypeDef, CLKSYSDIV), 2, c.clksysdiv);
+    rig.clocks.write(0x04 /* CLKCON1 */, 2, c.clkcon1);
+    rig.clocks.write(0x444 /* CLKSYSDIV */, 2, c.clksysdiv);
     rig.uart.write(kDiv, 2, c.div);
     rig.uart.write(kFbr, 2, c.fbr);
     EXPECT_NEAR(rig.uart.baud(), c.baud, 0.05) << c.div << " " << c.fbr;
@@ -203,7 +225,7 @@ TEST(Uart, BreakBitHoldsTheLineLow) {
 }
 
 TEST(Uart, StoppedUartHoldsTheByteUntilItRunsAgain) {
-  constexpr std::uint32_t kClkdis = offsetof(QEL_CLKCTL_TypeDef, CLKDIS);
+  constexpr std::uint32_t kClkdis = 0x2C;  // CLKDIS
   struct Case {
     const char* what;
     bool clock_register;  // the write goes to clock control, else to the UART
@@ -234,10 +256,10 @@ TEST(Uart, StoppedUartHoldsTheByteUntilItRunsAgain) {
 
 TEST(Uart, TxPinCarriesTheUartOnlyWhereGpconGivesItToTheUart) {
   UartRig rig;
-  rig.gp0.write(offsetof(QEL_GPIO_TypeDef, GPCON), 2, 0x0000);
+  rig.gp0.write(0x00 /* GPCON */, 2, 0x0000);
   rig.uart.write(kLcr, 1, 0x43);  // break: the UART's line is low
   EXPECT_TRUE(rig.pins.level(kTxPin)) << "GPIO input with its pull-up";
-  rig.gp0.write(offsetof(QEL_GPIO_TypeDef, GPCON), 2, 0x0030);
+  rig.gp0.write(0x00 /* GPCON */, 2, 0x0030);
   EXPECT_FALSE(rig.pins.level(kTxPin));
 }
 

@@ -2,19 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-
-#include "Velmor.h"
 #include "rig.hpp"
 
 namespace velmor::test {
 namespace {
 
-constexpr std::uint32_t kLd = offsetof(QEL_WDT_TypeDef, T3LD);
-constexpr std::uint32_t kVal = offsetof(QEL_WDT_TypeDef, T3VAL);
-constexpr std::uint32_t kCon = offsetof(QEL_WDT_TypeDef, T3CON);
-constexpr std::uint32_t kClri = offsetof(QEL_WDT_TypeDef, T3CLRI);
-constexpr std::uint32_t kSta = offsetof(QEL_WDT_TypeDef, T3STA);
+// Register bits as literal values, apart from the generated constants the models use, so that
+// a slip in those shows here.
+constexpr int WDT_IRQn = 9;
+constexpr std::uint16_t T3STA_IRQ = 0x0001;
+constexpr std::uint16_t T3STA_IRQ_SET = 0x0001;
+constexpr std::uint16_t T3STA_CLRI = 0x0002;
+constexpr std::uint16_t T3STA_CLRI_SET = 0x0002;
+
+constexpr std::uint32_t kLd = 0x00;    // T3LD
+constexpr std::uint32_t kVal = 0x04;   // T3VAL
+constexpr std::uint32_t kCon = 0x08;   // T3CON
+constexpr std::uint32_t kClri = 0x0C;  // T3CLRI
+constexpr std::uint32_t kSta = 0x18;   // T3STA
 
 // Oscillator ticks for n periods of the 32.768 kHz clock through a prescaler.
 constexpr Tick clocks(std::uint64_t n, std::uint64_t prescaler) {

@@ -273,6 +273,18 @@ const Literal kLiterals[] = {
     V(DMA_SPI1_TX_IRQn, 23),
     V(PWM_PAIR2_IRQn, 38),
     V(__NVIC_PRIO_BITS, 3),
+
+    // Field positions: the lowest bit of each field.
+    V(SPICON_MOD_POS, 14),
+    V(SPISTA_RXFSTA_POS, 8),
+    V(SPISTA_TXFSTA_POS, 1),
+    V(CLKCON1_SPI1CD_POS, 3),
+    V(CLKCON1_UARTCD_POS, 9),
+    V(CLKCON0_CLKMUX_POS, 3),
+    V(COMFBR_DIVM_POS, 11),
+    V(T3CON_PRE_POS, 2),
+    V(GP1CON_CON3_POS, 6),
+    V(COMLSR_THRE_POS, 5),
 };
 
 TEST(DeviceHeader, ValuesMatchTheRegisterDescriptions) {

@@ -1,6 +1,7 @@
-// The emulator's register map and the device header come out of two different paths of the
-// generator; here the compiler's view of the header (offsetof, sizeof, _RVAL) is held against
-// every register of the map, and the map's look-ups are checked.
+// The emulator's register map, its register header and the device header come out of different
+// paths of the generator; here the compiler's view of the device header (offsetof, sizeof, _RVAL)
+// is held against every register of the map and of the emulator's header, and the map's look-ups
+// are checked.
 #include "regmap/register_map.hpp"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "Velmor.h"
+#include "regmap/registers.hpp"
 
 namespace {
 
@@ -27,11 +29,14 @@ struct HeaderRegister {
   std::size_t offset;
   std::size_t width;
   std::uint32_t reset;
+  std::uint32_t host_offset;  // as the emulator's header gives them
+  std::uint32_t host_reset;
 };
 
-#define REG(inst, type, member, rval)                                  \
-  HeaderRegister {                                                     \
-#inst, #member, offsetof(type, member), sizeof(type::member), rval \
+#define REG(inst, type, member, rval)                                   \
+  HeaderRegister {                                                      \
+#inst, #member, offsetof(type, member), sizeof(type::member), rval, \
+        velmor::reg::member##_OFFSET, velmor::reg::rval                 \
   }
 #define GPIO_PORT(n)                                        \
   REG(GP##n, QEL_GPIO_TypeDef, GPCON, GP##n##CON_RVAL),     \
@@ -68,13 +73,18 @@ struct HeaderBlock {
   std::string_view instance;
   std::string_view group;
   std::uint32_t base;
+  std::uint32_t host_base;  // as the emulator's header gives it
 };
 
 const HeaderBlock kHeaderBlocks[] = {
-    {"GP0", "GPIO", QEL_GP0_ADDR},         {"GP1", "GPIO", QEL_GP1_ADDR},
-    {"GP2", "GPIO", QEL_GP2_ADDR},         {"SPI0", "SPI", QEL_SPI0_ADDR},
-    {"SPI1", "SPI", QEL_SPI1_ADDR},        {"UART", "UART", QEL_UART_ADDR},
-    {"CLKCTL", "CLKCTL", QEL_CLKCTL_ADDR}, {"WDT", "WDT", QEL_WDT_ADDR},
+    {"GP0", "GPIO", QEL_GP0_ADDR, velmor::reg::GP0_BASE},
+    {"GP1", "GPIO", QEL_GP1_ADDR, velmor::reg::GP1_BASE},
+    {"GP2", "GPIO", QEL_GP2_ADDR, velmor::reg::GP2_BASE},
+    {"SPI0", "SPI", QEL_SPI0_ADDR, velmor::reg::SPI0_BASE},
+    {"SPI1", "SPI", QEL_SPI1_ADDR, velmor::reg::SPI1_BASE},
+    {"UART", "UART", QEL_UART_ADDR, velmor::reg::UART_BASE},
+    {"CLKCTL", "CLKCTL", QEL_CLKCTL_ADDR, velmor::reg::CLKCTL_BASE},
+    {"WDT", "WDT", QEL_WDT_ADDR, velmor::reg::WDT_BASE},
 };
 
 TEST(RegisterMap, EveryRegisterAgreesWithTheHeader) {
@@ -87,6 +97,8 @@ TEST(RegisterMap, EveryRegisterAgreesWithTheHeader) {
     EXPECT_EQ(r->offset, h.offset);
     EXPECT_EQ(r->width, h.width);
     EXPECT_EQ(r->reset, h.reset);
+    EXPECT_EQ(h.host_offset, h.offset);
+    EXPECT_EQ(h.host_reset, h.reset);
   }
 }
 
@@ -99,6 +111,7 @@ TEST(RegisterMap, HasNothingTheHeaderLacks) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->group, b.group);
     EXPECT_EQ(p->base, b.base);
+    EXPECT_EQ(b.host_base, b.base);
     registers += p->registers.size();
   }
   EXPECT_EQ(registers, std::size(kHeaderRegisters));
