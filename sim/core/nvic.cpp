@@ -109,9 +109,9 @@ int Nvic::group(int priority) const {
   return priority >> sub_bits << sub_bits;
 }
 
-int Nvic::group_priority_of_active(int skip) const {
+int Nvic::group_priority_of_active() const {
   int best = kThreadPriority;
-  for (std::uint64_t left = active_ & ~bit(skip); left != 0; left &= left - 1) {
+  for (std::uint64_t left = active_; left != 0; left &= left - 1) {
     int e = std::countr_zero(left);
     best = std::min(best, group(priority(e)));
   }
@@ -126,15 +126,7 @@ static int with_masks(int running, const PriorityMasks& masks, int group_basepri
 }
 
 int Nvic::execution_priority(const PriorityMasks& masks) const {
-  return with_masks(group_priority_of_active(0), masks, group(masks.basepri & kPriorityMask));
-}
-
-int Nvic::execution_priority_without(int returning, const PriorityMasks& masks) const {
-  // FAULTMASK is cleared by every exception return except one from NMI.
-  PriorityMasks after = masks;
-  if (returning != kNmi) after.faultmask = false;
-  return with_masks(group_priority_of_active(returning), after,
-                    group(masks.basepri & kPriorityMask));
+  return with_masks(group_priority_of_active(), masks, group(masks.basepri & kPriorityMask));
 }
 
 std::optional<int> Nvic::highest_pending() const {

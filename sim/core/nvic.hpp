@@ -66,8 +66,6 @@ class Nvic {
 
   // The priority the core runs at with the given masks, from the active exceptions.
   int execution_priority(const PriorityMasks& masks) const;
-  // Same, with `returning` no longer active: what an exception return goes back to.
-  int execution_priority_without(int returning, const PriorityMasks& masks) const;
   // The pending, enabled exception with the highest priority, or none.
   std::optional<int> highest_pending() const;
   // Whether that exception preempts code running at `current`.
@@ -78,7 +76,7 @@ class Nvic {
 
  private:
   int group(int priority) const;
-  int group_priority_of_active(int skip) const;
+  int group_priority_of_active() const;
 
   // One bit per exception number; the lines sit at their IRQs' exception numbers.
   std::uint64_t pending_mask() const { return latched_ | (lines_ & ~active_); }
