@@ -138,23 +138,23 @@ void SystemControlSpace::record_fault(std::uint32_t cfsr_bits,
 std::uint32_t SystemControlSpace::read_icsr() const {
   std::uint32_t value = static_cast<std::uint32_t>(active_vector_) & 0x1FF;
   auto next = nvic_.highest_pending();
-  if (next) value |= static_cast<std::uint32_t>(*next) << 12;
+  if (next) value |= static_cast<std::uint32_t>(*next) << icsr::kVectPendingShift;
   bool irq_pending = false;
   for (int e = kFirstIrq; e < kExceptionCount; ++e) irq_pending |= nvic_.pending(e);
-  if (irq_pending) value |= 1u << 22;
-  if (nvic_.active_count() <= 1) value |= 1u << 11;  // RETTOBASE
-  if (nvic_.pending(kSysTick)) value |= 1u << 26;
-  if (nvic_.pending(kPendSv)) value |= 1u << 28;
-  if (nvic_.pending(kNmi)) value |= 1u << 31;
+  if (irq_pending) value |= icsr::kIsrPending;
+  if (nvic_.active_count() <= 1) value |= icsr::kRetToBase;
+  if (nvic_.pending(kSysTick)) value |= icsr::kPendStSet;
+  if (nvic_.pending(kPendSv)) value |= icsr::kPendSvSet;
+  if (nvic_.pending(kNmi)) value |= icsr::kNmiPendSet;
   return value;
 }
 
 void SystemControlSpace::write_icsr(std::uint32_t value) {
-  if (value & (1u << 31)) nvic_.set_pending(kNmi);
-  if (value & (1u << 28)) nvic_.set_pending(kPendSv);
-  if (value & (1u << 27)) nvic_.clear_pending(kPendSv);
-  if (value & (1u << 26)) nvic_.set_pending(kSysTick);
-  if (value & (1u << 25)) nvic_.clear_pending(kSysTick);
+  if (value & icsr::kNmiPendSet) nvic_.set_pending(kNmi);
+  if (value & icsr::kPendSvSet) nvic_.set_pending(kPendSv);
+  if (value & icsr::kPendSvClear) nvic_.clear_pending(kPendSv);
+  if (value & icsr::kPendStSet) nvic_.set_pending(kSysTick);
+  if (value & icsr::kPendStClear) nvic_.clear_pending(kSysTick);
 }
 
 std::uint32_t SystemControlSpace::read_priority_bytes(int first, unsigned count) const {
@@ -213,15 +213,15 @@ std::optional<std::uint32_t> SystemControlSpace::read(std::uint32_t offset, unsi
     case kCcr:
       return ccr_;
     case kShcsr: {
-      std::uint32_t value = shcsr_ & 0x70000;
-      if (nvic_.active(kMemManage)) value |= 1u << 0;
-      if (nvic_.active(kBusFault)) value |= 1u << 1;
-      if (nvic_.active(kUsageFault)) value |= 1u << 3;
-      if (nvic_.active(kSvCall)) value |= 1u << 7;
-      if (nvic_.active(kDebugMonitor)) value |= 1u << 8;
-      if (nvic_.active(kPendSv)) value |= 1u << 10;
-      if (nvic_.active(kSysTick)) value |= 1u << 11;
-      if (nvic_.pending(kSvCall)) value |= 1u << 15;
+      std::uint32_t value = shcsr_ & shcsr::kEnables;
+      if (nvic_.active(kMemManage)) value |= shcsr::kMemManageActive;
+      if (nvic_.active(kBusFault)) value |= shcsr::kBusFaultActive;
+      if (nvic_.active(kUsageFault)) value |= shcsr::kUsageFaultActive;
+      if (nvic_.active(kSvCall)) value |= shcsr::kSvCallActive;
+      if (nvic_.active(kDebugMonitor)) value |= shcsr::kMonitorActive;
+      if (nvic_.active(kPendSv)) value |= shcsr::kPendSvActive;
+      if (nvic_.active(kSysTick)) value |= shcsr::kSysTickActive;
+      if (nvic_.pending(kSvCall)) value |= shcsr::kSvCallPended;
       return value;
     }
     case kHfsr:
@@ -283,10 +283,10 @@ bool SystemControlSpace::write(std::uint32_t offset, unsigned width, std::uint32
       ccr_ = value & 0x31B;
       return true;
     case kShcsr:
-      shcsr_ = value & 0x70000;
-      nvic_.set_enabled(kMemManage, value & (1u << 16));
-      nvic_.set_enabled(kBusFault, value & (1u << 17));
-      nvic_.set_enabled(kUsageFault, value & (1u << 18));
+      shcsr_ = value & shcsr::kEnables;
+      nvic_.set_enabled(kMemManage, value & shcsr::kMemManageEnable);
+      nvic_.set_enabled(kBusFault, value & shcsr::kBusFaultEnable);
+      nvic_.set_enabled(kUsageFault, value & shcsr::kUsageFaultEnable);
       return true;
     case kHfsr:
       hfsr_ &= ~value;

@@ -29,6 +29,34 @@ inline constexpr std::uint32_t kForced = 1u << 30;        // HFSR: escalated to 
 inline constexpr std::uint32_t kVectorTable = 1u << 1;    // HFSR: vector fetch failed
 }  // namespace fault_status
 
+// Bits of the Interrupt Control and State Register (ICSR).
+namespace icsr {
+inline constexpr std::uint32_t kNmiPendSet = 1u << 31;   // NMIPENDSET
+inline constexpr std::uint32_t kPendSvSet = 1u << 28;    // PENDSVSET
+inline constexpr std::uint32_t kPendSvClear = 1u << 27;  // PENDSVCLR
+inline constexpr std::uint32_t kPendStSet = 1u << 26;    // PENDSTSET: SysTick
+inline constexpr std::uint32_t kPendStClear = 1u << 25;  // PENDSTCLR
+inline constexpr std::uint32_t kIsrPending = 1u << 22;   // ISRPENDING: a device interrupt pends
+inline constexpr unsigned kVectPendingShift = 12;        // VECTPENDING
+inline constexpr std::uint32_t kRetToBase = 1u << 11;    // RETTOBASE
+}  // namespace icsr
+
+// Bits of the System Handler Control and State Register (SHCSR).
+namespace shcsr {
+inline constexpr std::uint32_t kMemManageActive = 1u << 0;
+inline constexpr std::uint32_t kBusFaultActive = 1u << 1;
+inline constexpr std::uint32_t kUsageFaultActive = 1u << 3;
+inline constexpr std::uint32_t kSvCallActive = 1u << 7;
+inline constexpr std::uint32_t kMonitorActive = 1u << 8;
+inline constexpr std::uint32_t kPendSvActive = 1u << 10;
+inline constexpr std::uint32_t kSysTickActive = 1u << 11;
+inline constexpr std::uint32_t kSvCallPended = 1u << 15;
+inline constexpr std::uint32_t kMemManageEnable = 1u << 16;
+inline constexpr std::uint32_t kBusFaultEnable = 1u << 17;
+inline constexpr std::uint32_t kUsageFaultEnable = 1u << 18;
+inline constexpr std::uint32_t kEnables = kMemManageEnable | kBusFaultEnable | kUsageFaultEnable;
+}  // namespace shcsr
+
 class SystemControlSpace {
  public:
   explicit SystemControlSpace(Nvic& nvic) : nvic_(nvic) {}
