@@ -271,7 +271,7 @@ std::uint64_t on_scs_read(uc_engine*, std::uint64_t offset, unsigned size, void*
   auto& m = impl(user);
   auto at = m.begin_access();
   auto off = static_cast<std::uint32_t>(offset);
-  auto value = SysTick::owns(off) ? m.systick.read(off, size) : m.scs.read(off, size);
+  auto value = m.scs.read(off, size);
   if (!value) {
     fail_access(m, kScsBase + off, size, false);
     return 0;
@@ -287,8 +287,7 @@ void on_scs_write(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t
   auto at = m.begin_access();
   auto off = static_cast<std::uint32_t>(offset);
   auto v = static_cast<std::uint32_t>(value);
-  bool answered = SysTick::owns(off) ? m.systick.write(off, size, v) : m.scs.write(off, size, v);
-  if (!answered) {
+  if (!m.scs.write(off, size, v)) {
     fail_access(m, kScsBase + off, size, true);
     return;
   }

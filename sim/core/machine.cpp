@@ -75,7 +75,6 @@ void Machine::Impl::do_reset(ResetCause cause) {
   bus.reset_devices();
   nvic.reset();
   scs.reset();
-  systick.reset();
   loops.clear();
   lockup.reset();
   locked_up = false;
@@ -239,8 +238,7 @@ bool Machine::read_memory(std::uint32_t address, void* out, std::size_t size) {
       bytes[n] = at % 4 == 0 ? (target >> (word % 8)) & 1 : 0;
     } else if (in_region(at, kScsBase, kScsSize)) {
       std::uint32_t offset = at - kScsBase;
-      auto word =
-          SysTick::owns(offset) ? m.systick.peek(offset & ~3u, 4) : m.scs.read(offset & ~3u, 4);
+      auto word = m.scs.peek(offset & ~3u, 4);
       if (!word) return false;
       bytes[n] = static_cast<std::uint8_t>(*word >> (8 * (offset & 3)));
     } else {
@@ -273,8 +271,7 @@ bool Machine::write_memory(std::uint32_t address, const void* data, std::size_t 
     std::uint32_t value;
     std::memcpy(&value, bytes, 4);
     std::uint32_t offset = address - kScsBase;
-    return SysTick::owns(offset) ? m.systick.write(offset, 4, value)
-                                 : m.scs.write(offset, 4, value);
+    return m.scs.write(offset, 4, value);
   }
   if (in_region(address, kPeripheralBase, kPeripheralSize)) {
     return m.bus.poke_bytes(address, bytes, size);

@@ -103,9 +103,9 @@ struct Machine::Impl {
   AccessTrace trace;
   PeripheralBus bus{trace};
   Nvic nvic;
-  SystemControlSpace scs{nvic};
   // A SysTick wrap happens in an event, between instructions: the run loop takes it next.
   SysTick systick{scheduler, [this] { nvic.set_pending(kSysTick); }};
+  SystemControlSpace scs{nvic, systick};
   bool loaded = false;
 
   // Time. Counts of whole slices; the running slice adds slice_executed.

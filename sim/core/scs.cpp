@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/systick.hpp"
-
 namespace velmor {
 
 namespace {
@@ -58,10 +56,6 @@ const std::vector<NamedOffset>& register_names() {
       }
     };
     v.push_back({kIctr, "ICTR"});
-    v.push_back({0x010, "SYST_CSR"});
-    v.push_back({0x014, "SYST_RVR"});
-    v.push_back({0x018, "SYST_CVR"});
-    v.push_back({0x01C, "SYST_CALIB"});
     bank("ISER", kIser, 8);
     bank("ICER", kIcer, 8);
     bank("ISPR", kIspr, 8);
@@ -94,6 +88,7 @@ const std::vector<NamedOffset>& register_names() {
 }  // namespace
 
 void SystemControlSpace::reset() {
+  systick_.reset();
   vtor_ = 0;
   scr_ = 0;
   ccr_ = kCcrReset;
@@ -114,6 +109,7 @@ std::string_view SystemControlSpace::block_name(std::uint32_t offset) {
 }
 
 std::string_view SystemControlSpace::register_name(std::uint32_t offset) {
+  if (SysTick::owns(offset)) return SysTick::register_name(offset);
   for (const auto& r : register_names()) {
     if (offset >= r.offset && offset < r.offset + 4) return r.name;
   }
@@ -173,7 +169,23 @@ void SystemControlSpace::write_priority_bytes(int first, unsigned count, std::ui
   }
 }
 
-std::optional<std::uint32_t> SystemControlSpace::read(std::uint32_t offset, unsigned width) const {
+std::optional<std::uint32_t> SystemControlSpace::read(std::uint32_t offset, unsigned width) {
+  if (SysTick::owns(offset)) return systick_.read(offset, width);
+  return read_control_block(offset, width);
+}
+
+std::optional<std::uint32_t> SystemControlSpace::peek(std::uint32_t offset, unsigned width) const {
+  if (SysTick::owns(offset)) return systick_.peek(offset, width);
+  return read_control_block(offset, width);
+}
+
+bool SystemControlSpace::write(std::uint32_t offset, unsigned width, std::uint32_t value) {
+  if (SysTick::owns(offset)) return systick_.write(offset, width, value);
+  return write_control_block(offset, width, value);
+}
+
+std::optional<std::uint32_t> SystemControlSpace::read_control_block(std::uint32_t offset,
+                                                                    unsigned width) const {
   if (!width_ok(offset, width)) return std::nullopt;
   if (in(offset, kIpr, kIprEnd)) {
     return read_priority_bytes(kFirstIrq + static_cast<int>(offset - kIpr), width);
@@ -235,7 +247,8 @@ std::optional<std::uint32_t> SystemControlSpace::read(std::uint32_t offset, unsi
   }
 }
 
-bool SystemControlSpace::write(std::uint32_t offset, unsigned width, std::uint32_t value) {
+bool SystemControlSpace::write_control_block(std::uint32_t offset, unsigned width,
+                                             std::uint32_t value) {
   if (!width_ok(offset, width)) return false;
   if (in(offset, kIpr, kIprEnd)) {
     write_priority_bytes(kFirstIrq + static_cast<int>(offset - kIpr), width, value);

@@ -1,12 +1,14 @@
 // The System Control Space at 0xE000E000: the NVIC registers (ISER, ICER, ISPR, ICPR, IABR,
 // IPR, STIR) and the part of the System Control Block a core needs (CPUID, ICSR, VTOR, AIRCR,
-// SCR, CCR, SHPR, SHCSR and the fault status registers). SysTick is core/systick.hpp.
+// SCR, CCR, SHPR, SHCSR and the fault status registers), with the SysTick timer at 0x010-0x01F
+// (core/systick.hpp): every access to the space goes through here.
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "core/nvic.hpp"
+#include "core/systick.hpp"
 
 namespace velmor {
 
@@ -59,11 +61,13 @@ inline constexpr std::uint32_t kEnables = kMemManageEnable | kBusFaultEnable | k
 
 class SystemControlSpace {
  public:
-  explicit SystemControlSpace(Nvic& nvic) : nvic_(nvic) {}
+  SystemControlSpace(Nvic& nvic, SysTick& systick) : nvic_(nvic), systick_(systick) {}
   void reset();
 
   // Offsets from kScsBase. Nothing when no register answers at that offset and width.
-  std::optional<std::uint32_t> read(std::uint32_t offset, unsigned width) const;
+  // peek() reads as a debugger does, without the side effects of a read (COUNTFLAG).
+  std::optional<std::uint32_t> read(std::uint32_t offset, unsigned width);
+  std::optional<std::uint32_t> peek(std::uint32_t offset, unsigned width) const;
   bool write(std::uint32_t offset, unsigned width, std::uint32_t value);
 
   // For the trace: "NVIC", "SCB" or "SCS", and the register ("ISER[0]", "ICSR").
@@ -83,12 +87,15 @@ class SystemControlSpace {
   void record_hard_fault(std::uint32_t hfsr_bits) { hfsr_ |= hfsr_bits; }
 
  private:
+  std::optional<std::uint32_t> read_control_block(std::uint32_t offset, unsigned width) const;
+  bool write_control_block(std::uint32_t offset, unsigned width, std::uint32_t value);
   std::uint32_t read_icsr() const;
   void write_icsr(std::uint32_t value);
   std::uint32_t read_priority_bytes(int first_exception, unsigned count) const;
   void write_priority_bytes(int first_exception, unsigned count, std::uint32_t value);
 
   Nvic& nvic_;
+  SysTick& systick_;
   std::uint32_t vtor_ = 0;
   std::uint32_t scr_ = 0;
   std::uint32_t ccr_ = 0;

@@ -12,6 +12,21 @@ constexpr std::uint32_t kCounterMask = 0x00FFFFFF;
 
 }  // namespace
 
+std::string_view SysTick::register_name(std::uint32_t offset) {
+  switch (offset & ~3u) {
+    case kCsr:
+      return "SYST_CSR";
+    case kRvr:
+      return "SYST_RVR";
+    case kCvr:
+      return "SYST_CVR";
+    case kCalib:
+      return "SYST_CALIB";
+    default:
+      return "";
+  }
+}
+
 SysTick::SysTick(Scheduler& scheduler, std::function<void()> pend)
     : scheduler_(scheduler), pend_(std::move(pend)) {
   reset();

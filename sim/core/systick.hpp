@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "core/scheduler.hpp"
 
@@ -24,6 +25,8 @@ class SysTick {
   // Offsets from the start of the System Control Space.
   static constexpr std::uint32_t kFirst = 0x010, kEnd = 0x020;
   static bool owns(std::uint32_t offset) { return offset >= kFirst && offset < kEnd; }
+  // For the trace: "SYST_CSR", ...; empty for an offset it does not own.
+  static std::string_view register_name(std::uint32_t offset);
 
   // `pend` is called when the exception is to be pended.
   SysTick(Scheduler& scheduler, std::function<void()> pend);
