@@ -76,7 +76,7 @@ std::optional<StopReason> Machine::Impl::on_loop_head() {
   if (iteration == 0) return std::nullopt;
   std::uint16_t branch = 0;
   uc_mem_read(uc, loops.tail(), &branch, 2);
-  idle_loop = {true, loops.head(), loops.tail() + ((branch & 0xF800) >= 0xE800 ? 4u : 2u),
+  idle_loop = {true, loops.head(), loops.tail() + instruction_size(branch),
                iteration, mmio_accesses};
   return std::nullopt;
 }

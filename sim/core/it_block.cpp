@@ -7,14 +7,6 @@
 
 namespace velmor {
 
-namespace {
-
-bool is_32bit(std::uint16_t first) {
-  return (first & 0xF800) >= 0xE800;
-}
-
-}  // namespace
-
 void Machine::Impl::mark_it_instructions(std::uint32_t address, std::size_t size) {
   it_map.resize(kFlashSize / 2);
   // One halfword more on each side: a 32-bit instruction may start before the range, and
@@ -47,7 +39,7 @@ void Machine::Impl::track_it_block(std::uint32_t pc, unsigned it_left) {
   for (unsigned n = 0; n < count; ++n) {
     it.address[n] = at;
     uc_mem_read(uc, at, &hw, 2);
-    at += is_32bit(hw) ? 4 : 2;
+    at += instruction_size(hw);
   }
   it.end = at;
   it.active = true;

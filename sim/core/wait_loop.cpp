@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
+#include "core/thumb_decode.hpp"
+
 namespace velmor {
 
 namespace {
 
 constexpr unsigned kRoundsBeforeCheck = 4;
 constexpr unsigned kMaxBackoff = 16;
-
-bool is_32bit(std::uint16_t first) {
-  return (first & 0xF800) >= 0xE800;
-}
 
 std::int32_t sign_extend(std::uint32_t value, unsigned bits) {
   std::uint32_t m = 1u << (bits - 1);
