@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/core_registers.hpp"
 #include "core/machine_impl.hpp"
 
 namespace velmor {
@@ -28,15 +29,11 @@ void stop_emulation(Machine::Impl& m) {
 
 // SDIV or UDIV with a zero divisor, at `pc`.
 bool divides_by_zero(Machine::Impl& m, std::uint32_t pc) {
-  static constexpr int kRegs[] = {UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
-                                  UC_ARM_REG_R4,  UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
-                                  UC_ARM_REG_R8,  UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
-                                  UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,  UC_ARM_REG_PC};
   std::uint16_t hw[2];
   if (uc_mem_read(m.uc, pc, hw, sizeof hw) != UC_ERR_OK) return false;
   const std::uint16_t op = hw[0] & 0xFFF0;
   if ((op != 0xFB90 && op != 0xFBB0) || (hw[1] & 0xF0F0) != 0xF0F0) return false;
-  return m.read_reg(kRegs[hw[1] & 0xF]) == 0;
+  return m.read_reg(kCoreRegisterIds[hw[1] & 0xF]) == 0;
 }
 
 // CCR.DIV_0_TRP: a divide by zero faults instead of executing. Inside an IT block a stop

@@ -9,18 +9,18 @@
 // interrupt lands on the very instruction it would have without skipping.
 #include <algorithm>
 
+#include "core/core_registers.hpp"
 #include "core/machine_impl.hpp"
 
 namespace velmor {
 
 namespace {
 
-constexpr int kSnapshotRegs[] = {UC_ARM_REG_R0,     UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
-                                 UC_ARM_REG_R4,     UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
-                                 UC_ARM_REG_R8,     UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
-                                 UC_ARM_REG_R12,    UC_ARM_REG_SP, UC_ARM_REG_LR,  UC_ARM_REG_XPSR,
-                                 UC_ARM_REG_PRIMASK};
-static_assert(std::size(kSnapshotRegs) == 17);
+// What one round of a loop must leave as it found it: the core registers (the PC is the loop
+// head both times) and PRIMASK.
+std::uint32_t snapshot_register(Machine::Impl& m, std::size_t n) {
+  return m.read_reg(n < kCoreRegisterCount ? kCoreRegisterIds[n] : UC_ARM_REG_PRIMASK);
+}
 
 // Bounds one skip when no event and no deadline limit it.
 constexpr std::uint64_t kLongestSkip = std::uint64_t{1} << 40;
@@ -42,8 +42,8 @@ std::optional<StopReason> Machine::Impl::on_loop_head() {
       return std::nullopt;
     }
     probe.body = *body;
-    for (std::size_t n = 0; n < std::size(kSnapshotRegs); ++n) {
-      probe.registers[n] = read_reg(kSnapshotRegs[n]);
+    for (std::size_t n = 0; n < probe.registers.size(); ++n) {
+      probe.registers[n] = snapshot_register(*this, n);
     }
     probe.mmio_accesses = mmio_accesses;
     probe.ipsr = ipsr;
@@ -54,8 +54,8 @@ std::optional<StopReason> Machine::Impl::on_loop_head() {
 
   loops.end_probe();
   bool fixed_point = mmio_accesses == probe.mmio_accesses && ipsr == probe.ipsr;
-  for (std::size_t n = 0; fixed_point && n < std::size(kSnapshotRegs); ++n) {
-    fixed_point = probe.registers[n] == read_reg(kSnapshotRegs[n]);
+  for (std::size_t n = 0; fixed_point && n < probe.registers.size(); ++n) {
+    fixed_point = probe.registers[n] == snapshot_register(*this, n);
   }
   if (!fixed_point) {
     loops.reject();
@@ -76,8 +76,8 @@ std::optional<StopReason> Machine::Impl::on_loop_head() {
   if (iteration == 0) return std::nullopt;
   std::uint16_t branch = 0;
   uc_mem_read(uc, loops.tail(), &branch, 2);
-  idle_loop = {true, loops.head(), loops.tail() + instruction_size(branch),
-               iteration, mmio_accesses};
+  idle_loop = {true, loops.head(), loops.tail() + instruction_size(branch), iteration,
+               mmio_accesses};
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/core_registers.hpp"
 #include "core/elf_loader.hpp"
 #include "core/machine_impl.hpp"
 
@@ -18,12 +19,10 @@ void check(uc_err err, const char* what) {
 }
 
 int uc_register(int n) {
-  static constexpr int kRegs[] = {
-      UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3, UC_ARM_REG_R4,  UC_ARM_REG_R5,
-      UC_ARM_REG_R6,  UC_ARM_REG_R7, UC_ARM_REG_R8, UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
-      UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_PC, UC_ARM_REG_XPSR};
-  if (n < 0 || n > 16) throw std::out_of_range("core register " + std::to_string(n));
-  return kRegs[n];
+  if (n < 0 || n >= kCoreRegisterCount) {
+    throw std::out_of_range("core register " + std::to_string(n));
+  }
+  return kCoreRegisterIds[n];
 }
 
 bool in_region(std::uint32_t address, std::uint32_t base, std::uint32_t size) {

@@ -160,7 +160,7 @@ struct Machine::Impl {
   bool fast_forward = true;
   WaitLoopDetector loops;
   struct LoopProbe {
-    std::array<std::uint32_t, 17> registers{};
+    std::array<std::uint32_t, 18> registers{};  // see snapshot_register()
     std::uint64_t mmio_accesses = 0;
     int ipsr = 0;
     LoopBody body;
