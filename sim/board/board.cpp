@@ -26,11 +26,8 @@ Board::Board()
   for (int n = 0; n < 2; ++n) {
     spi_[n] = std::make_unique<Spi>(n, machine_.scheduler(), machine_, mux_, clock_);
   }
+  // Also at every reset: the clock model's reset tells the core what CD gives again.
   clock_.on_core_clock([this](unsigned ticks) { machine_.set_ticks_per_instruction(ticks); });
-  // After a reset the core may have gone back to one tick an instruction; the clock model
-  // has been reset too, so tell the core again what CD gives.
-  machine_.on_reset(
-      [this](ResetCause) { machine_.set_ticks_per_instruction(clock_.core_divider()); });
 
   for (int port = 0; port < kPortCount; ++port) {
     machine_.map_device(peripheral("GP" + std::to_string(port)), *gpio_[port]);

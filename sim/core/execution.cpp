@@ -310,10 +310,6 @@ bool is_hint_unicorn_lacks(uc_engine* uc, std::uint32_t pc) {
   return hw == 0xBF10 || hw == 0xBF20 || hw == 0xBF40;
 }
 
-void check(uc_err err, const char* what) {
-  if (err != UC_ERR_OK) throw std::runtime_error(std::string(what) + ": " + uc_strerror(err));
-}
-
 std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) {
   return a / b + (a % b != 0);
 }

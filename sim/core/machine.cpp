@@ -14,10 +14,6 @@ namespace {
 
 constexpr MemoryRegion kMemory[] = {{kFlashBase, kFlashSize}, {kSramBase, kSramSize}};
 
-void check(uc_err err, const char* what) {
-  if (err != UC_ERR_OK) throw std::runtime_error(std::string(what) + ": " + uc_strerror(err));
-}
-
 int uc_register(int n) {
   if (n < 0 || n >= kCoreRegisterCount) {
     throw std::out_of_range("core register " + std::to_string(n));
@@ -30,6 +26,10 @@ bool in_region(std::uint32_t address, std::uint32_t base, std::uint32_t size) {
 }
 
 }  // namespace
+
+void check(uc_err err, const char* what) {
+  if (err != UC_ERR_OK) throw std::runtime_error(std::string(what) + ": " + uc_strerror(err));
+}
 
 // Unicorn callbacks, defined in execution.cpp.
 void install_hooks(Machine::Impl& m);

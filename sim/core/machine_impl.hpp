@@ -23,6 +23,9 @@
 
 namespace velmor {
 
+// Throws std::runtime_error "what: Unicorn's message" when a Unicorn call failed.
+void check(uc_err err, const char* what);
+
 struct Watchpoint {
   std::uint32_t address;
   std::uint32_t size;

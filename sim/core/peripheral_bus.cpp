@@ -38,13 +38,12 @@ std::optional<PeripheralBus::Target> PeripheralBus::register_at(std::uint32_t ad
   for (const auto& w : windows_) {
     const auto& p = *w.peripheral;
     if (address < p.base || address - p.base >= p.size) continue;
-    std::optional<Target> found;
-    for (const auto& r : p.registers) {
-      if (p.base + r.offset != address) continue;
-      if (write ? r.writable : r.readable) return Target{&w, &r};
-      if (!found) found = Target{&w, &r};
-    }
-    return found;
+    const std::uint32_t offset = address - p.base;
+    const auto* r =
+        regmap::find_register(p, offset, write ? regmap::Access::Write : regmap::Access::Read);
+    if (!r) r = regmap::find_register(p, offset);
+    if (!r) return std::nullopt;
+    return Target{&w, r};
   }
   return std::nullopt;
 }

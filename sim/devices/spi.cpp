@@ -10,16 +10,18 @@ constexpr int kEdgesPerByte = 16;
 }  // namespace
 
 Spi::Spi(int index, Scheduler& scheduler, InterruptSink& irq, PinMux& mux, ClockControl& clocks)
-    : index_(index), scheduler_(scheduler), irq_(irq), mux_(mux), clocks_(clocks) {
+    : index_(index),
+      lines_(index == 0
+                 ? Lines{Signal::Spi0Miso, Signal::Spi0Sclk, Signal::Spi0Mosi, Signal::Spi0Cs}
+                 : Lines{Signal::Spi1Miso, Signal::Spi1Sclk, Signal::Spi1Mosi, Signal::Spi1Cs}),
+      scheduler_(scheduler),
+      irq_(irq),
+      mux_(mux),
+      clocks_(clocks) {
   clocks_.on_change([this] {
     if (active_ && !can_run()) abandon();
   });
   reset();
-}
-
-Signal Spi::sig(int which) const {
-  // which: 0 MISO, 1 SCLK, 2 MOSI, 3 CS
-  return static_cast<Signal>((index_ == 0 ? 0 : 4) + which);
 }
 
 Tick Spi::half_period() const {
@@ -128,13 +130,13 @@ void Spi::reset() {
   last_rx_ = spi0 ? reg::SPI0RX_RVAL : reg::SPI1RX_RVAL;
   active_ = false;
   idle_lines();
-  mux_.drive(sig(2), false);
+  mux_.drive(lines_.mosi, false);
   update();
 }
 
 void Spi::idle_lines() {
-  mux_.drive(sig(1), con_ & reg::SPICON_CPOL);
-  mux_.drive(sig(3), true);
+  mux_.drive(lines_.sclk, con_ & reg::SPICON_CPOL);
+  mux_.drive(lines_.cs, true);
 }
 
 void Spi::try_start() {
@@ -145,9 +147,9 @@ void Spi::try_start() {
   active_ = true;
   half_ = half_period();
   start_ = scheduler_.now();
-  mux_.drive(sig(3), false);
-  mux_.drive(sig(1), con_ & reg::SPICON_CPOL);
-  if (!(con_ & reg::SPICON_CPHA)) mux_.drive(sig(2), wire_bit(0));
+  mux_.drive(lines_.cs, false);
+  mux_.drive(lines_.sclk, con_ & reg::SPICON_CPOL);
+  if (!(con_ & reg::SPICON_CPHA)) mux_.drive(lines_.mosi, wire_bit(0));
   event_ = scheduler_.schedule_at(start_ + half_, [this] { edge(1); });
 }
 
@@ -161,15 +163,15 @@ void Spi::edge(int k) {
   const int i = (k - 1) / 2;  // the bit this edge belongs to, in wire order
   if (leading != cpha) {
     // Sample before the clock moves: a slave that shifts on this edge is seen with its old bit.
-    bool in = (con_ & reg::SPICON_LOOPBACK) ? mux_.output(sig(2)) : mux_.sense(sig(0));
+    bool in = (con_ & reg::SPICON_LOOPBACK) ? mux_.output(lines_.mosi) : mux_.sense(lines_.miso);
     if (in) rx_byte_ |= (con_ & reg::SPICON_LSB) ? (1u << i) : (0x80u >> i);
   }
   const bool cpol = con_ & reg::SPICON_CPOL;
-  mux_.drive(sig(1), leading ? !cpol : cpol);
+  mux_.drive(lines_.sclk, leading ? !cpol : cpol);
   if (cpha && leading) {
-    mux_.drive(sig(2), wire_bit(i));
+    mux_.drive(lines_.mosi, wire_bit(i));
   } else if (!cpha && !leading && i + 1 < 8) {
-    mux_.drive(sig(2), wire_bit(i + 1));
+    mux_.drive(lines_.mosi, wire_bit(i + 1));
   }
   if (k == kEdgesPerByte) {
     finish();
@@ -199,7 +201,7 @@ void Spi::finish() {
     try_start();  // CS stays low
     return;
   }
-  mux_.drive(sig(3), true);
+  mux_.drive(lines_.cs, true);
   // Without CON, CS stays high for half a clock period before the next queued byte.
   if (more) event_ = scheduler_.schedule_in(half_, [this] { try_start(); });
 }
@@ -208,7 +210,7 @@ void Spi::abandon() {
   scheduler_.cancel(event_);
   active_ = false;
   idle_lines();
-  mux_.drive(sig(2), false);
+  mux_.drive(lines_.mosi, false);
   update();
 }
 

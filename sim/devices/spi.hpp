@@ -34,10 +34,10 @@
 #include <cstdint>
 #include <deque>
 
+#include "chip/pin_mux.hpp"
 #include "core/device.hpp"
 #include "core/scheduler.hpp"
 #include "devices/clock_control.hpp"
-#include "chip/pin_mux.hpp"
 
 namespace velmor {
 
@@ -68,10 +68,15 @@ class Spi : public Device {
   void abandon();
   void idle_lines();
   void update();
-  Signal sig(int which) const;
   bool wire_bit(int i) const;  // bit i of the byte being sent, in wire order
 
+  // The controller's four lines on the pin multiplexer.
+  struct Lines {
+    Signal miso, sclk, mosi, cs;
+  };
+
   int index_;
+  Lines lines_;
   Scheduler& scheduler_;
   InterruptSink& irq_;
   PinMux& mux_;

@@ -42,8 +42,6 @@ namespace velmor {
 
 class Uart : public Device {
  public:
-  static constexpr int kIrq = 17;
-
   Uart(Scheduler& scheduler, InterruptSink& irq, PinMux& mux, ClockControl& clocks);
 
   std::uint32_t read(std::uint32_t offset, unsigned width) override;

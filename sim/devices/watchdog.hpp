@@ -27,7 +27,6 @@ namespace velmor {
 
 class Watchdog : public Device {
  public:
-  static constexpr int kIrq = 9;
   static constexpr std::uint64_t kClockHz = 32768;
 
   Watchdog(Scheduler& scheduler, InterruptSink& irq, ResetSink& resets);
