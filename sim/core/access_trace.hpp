@@ -23,7 +23,7 @@ class AccessTrace {
   }
 
  private:
-  bool recording_ = true;
+  bool recording_ = false;  // kept only when a test or a tool asks for the record
   std::vector<BusAccess> entries_;
   std::vector<std::function<void(const BusAccess&)>> observers_;
 };

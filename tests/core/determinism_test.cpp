@@ -23,6 +23,7 @@ RunRecord serve_interrupts(bool fast_forward) {
   machine.map_device(kProbePeripheral, probe);
   machine.load_elf(kProbeElf);
   machine.reset();
+  machine.set_trace_enabled(true);
   machine.set_fast_forward(fast_forward);
   std::function<void()> tick = [&] {
     machine.set_irq_level(0, true);
