@@ -2,17 +2,20 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/time.hpp"
 
 namespace velmor {
 
+// A binary heap in one vector, with the callbacks in a pool of reusable slots: scheduling and
+// firing allocate nothing once the pool has grown to the number of events in flight (a callback
+// that captures more than a pointer or two may still allocate inside std::function).
 class Scheduler {
  public:
-  using EventId = std::uint64_t;
+  using EventId = std::uint64_t;  // never 0, so 0 can mean "no event"
   using Callback = std::function<void()>;
 
   Tick now() const { return now_; }
@@ -33,11 +36,30 @@ class Scheduler {
   void clear();
 
  private:
+  struct Slot {
+    Callback fn;
+    std::uint32_t generation = 0;  // bumped when the slot's event fires or is cancelled
+  };
+  struct Entry {
+    Tick when;
+    std::uint64_t order;  // scheduling order, for events due at the same tick
+    std::uint32_t slot;
+    std::uint32_t generation;
+  };
+  static bool later(const Entry& a, const Entry& b) {
+    return a.when != b.when ? a.when > b.when : a.order > b.order;
+  }
+  bool live(const Entry& e) const { return slots_[e.slot].generation == e.generation; }
+  void release(std::uint32_t slot);
+  void pop_top();
+  void drop_dead_top();
+
   Tick now_ = 0;
-  EventId next_id_ = 1;
-  // Keyed by (tick, id): ordered by time, then by scheduling order.
-  std::map<std::pair<Tick, EventId>, Callback> events_;
-  std::map<EventId, Tick> when_of_;
+  std::uint64_t next_order_ = 0;
+  std::vector<Entry> heap_;  // the top is always a live event
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> free_slots_;
+  std::size_t dead_entries_ = 0;  // cancelled events still in the heap
 };
 
 }  // namespace velmor

@@ -48,5 +48,42 @@ TEST(Scheduler, EventRunsAtItsOwnTimeWhenFiredLate) {
   EXPECT_EQ(s.next_event(), Tick{15});
 }
 
+// Event storage is reused; the id of an event that is gone must not reach its successor.
+TEST(Scheduler, AStaleIdCancelsNothingOnceItsStorageIsReused) {
+  Scheduler s;
+  std::vector<int> fired;
+  auto first = s.schedule_at(1, [&] { fired.push_back(1); });
+  auto cancelled = s.schedule_at(2, [&] { fired.push_back(99); });
+  s.cancel(cancelled);
+  s.advance_to(2);
+  s.run_due();
+  s.schedule_at(3, [&] { fired.push_back(3); });
+  s.schedule_at(4, [&] { fired.push_back(4); });
+  s.cancel(first);
+  s.cancel(cancelled);
+  s.advance_to(4);
+  s.run_due();
+  EXPECT_EQ(fired, (std::vector<int>{1, 3, 4}));
+}
+
+// A time-out pushed back again and again, as a watchdog feed does, among other events.
+TEST(Scheduler, RescheduledTimeOutsKeepTheOrderOfEverythingElse) {
+  Scheduler s;
+  std::vector<Tick> fired;
+  Scheduler::EventId timeout = 0;
+  for (Tick t = 1; t <= 1000; ++t) {
+    s.cancel(timeout);
+    timeout = s.schedule_at(t + 500, [&] { fired.push_back(0); });
+    if (t % 100 == 0) s.schedule_at(t, [&, t] { fired.push_back(t); });
+  }
+  EXPECT_EQ(s.next_event(), Tick{100});
+  s.advance_to(2000);
+  s.run_due();
+  std::vector<Tick> expected;
+  for (Tick t = 100; t <= 1000; t += 100) expected.push_back(t);
+  expected.push_back(0);
+  EXPECT_EQ(fired, expected);
+}
+
 }  // namespace
 }  // namespace velmor
