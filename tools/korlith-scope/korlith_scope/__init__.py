@@ -1,0 +1,1 @@
+"""korlith-scope: captures, measures and plots the Korlith converter's report lines."""
