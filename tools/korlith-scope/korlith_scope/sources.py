@@ -77,8 +77,10 @@ class SerialSource:
         try:
             return self._port.read(max(1, self._port.in_waiting))
         except (serial.SerialException, OSError) as error:
-            # An unplugged adapter, or the program behind a pty has closed it.
-            raise EndOfSource("port-lost", _reason(error)) from error
+            # An unplugged adapter, or the program behind a pty has closed it: pyserial says
+            # "readiness to read but returned no data" for a hang-up, which means disconnected.
+            detail = getattr(error, "strerror", None) or "disconnected"
+            raise EndOfSource("port-lost", detail) from error
 
     def close(self):
         try:

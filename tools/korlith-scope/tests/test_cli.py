@@ -102,8 +102,10 @@ def test_a_port_that_goes_away_ends_the_source_with_the_figures(sim, tmp_path):
     board = subprocess.Popen(sim("--serial", "pty", "--realtime", "-q", *NOISE),
                              stderr=subprocess.PIPE, text=True)
     port = board.stderr.readline().split("serial on ")[1].strip()
+    link = tmp_path / "board"  # the symlink velmor-sim's --serial pty:LINK makes
+    os.symlink(port, link)
     out = tmp_path / "lost.csv"
-    reader = subprocess.Popen([SCOPE, port, "--csv", str(out)], stdout=subprocess.PIPE,
+    reader = subprocess.Popen([SCOPE, f"pty:{link}", "--csv", str(out)], stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True)
     deadline = time.monotonic() + 20
     while (not out.exists() or len(out.read_text().splitlines()) < 6) and \
@@ -115,7 +117,7 @@ def test_a_port_that_goes_away_ends_the_source_with_the_figures(sim, tmp_path):
     assert reader.returncode == 0, stderr
     f = figures_of(stdout)
     assert f["stopped-by"] == "port-lost"
-    assert "the port went away" in stderr and port in stderr
+    assert "the port went away" in stderr and str(link) in stderr
     assert int(f["samples"]) >= 5
     assert len(read_csv(out)) == int(f["samples"])
 
