@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/help_text.hpp"
+#include "cli/output_file.hpp"
 #include "cli/trace_writer.hpp"
 
 namespace velmor::cli {
@@ -81,6 +82,15 @@ void check_outputs(const Options& o) {
                                                                 {"--trace", &o.trace}};
   for (const auto& [option, path] : outputs) {
     if (path->empty()) continue;
+    if (names_standard_output(*path)) {
+      if (o.serial == SerialMode::Stdout) {
+        throw UsageError(fmt::format(
+            "{}: '{}' is standard output, where the report lines go; add --serial none or "
+            "--serial pty",
+            option, *path));
+      }
+      if (*path == "-") continue;
+    }
     std::error_code ec;
     if (fs::is_directory(*path, ec)) {
       throw UsageError(fmt::format("{}: {} is a directory", option, *path));
@@ -96,7 +106,9 @@ void check_outputs(const Options& o) {
       }
     }
   }
-  if (!o.vcd.empty() && !o.trace.empty() && same_file(o.vcd, o.trace)) {
+  if (!o.vcd.empty() && !o.trace.empty() &&
+      (same_file(o.vcd, o.trace) ||
+       (names_standard_output(o.vcd) && names_standard_output(o.trace)))) {
     throw UsageError(fmt::format("--vcd and --trace both name {}", o.vcd));
   }
 }

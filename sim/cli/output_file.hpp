@@ -1,29 +1,47 @@
-// An output file (--vcd, --trace) written beside its destination and renamed into place only
-// when the run succeeds, so a failed run never leaves a half-written file over a good one.
+// An output the user names (--vcd, --trace), written through to what the name points at:
+//   - a regular file, or a path that does not exist yet, is written beside it and renamed into
+//     place only when the run succeeds, so a failed run never leaves a half-written file over a
+//     good one;
+//   - a symlink is followed: its target gets the data, the link stays;
+//   - a device, FIFO, terminal or socket is written straight through;
+//   - "-", or a path naming this process's standard output or error, writes to that stream.
 #pragma once
-#include <filesystem>
-#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "cli/fd_stream.hpp"
 
 namespace velmor::cli {
 
+// True when `path` is "-" or names the file this process's standard output is.
+bool names_standard_output(const std::string& path);
+
 class OutputFile {
  public:
-  // Creates the temporary file now, so an unwritable directory is reported before the run.
-  // Throws std::runtime_error naming the file and the reason.
-  explicit OutputFile(std::filesystem::path destination);
-  ~OutputFile();  // removes the temporary file unless commit() ran
+  // Opens the output now, so an unwritable path is reported before the run. Throws
+  // std::runtime_error "cannot write PATH: reason".
+  explicit OutputFile(std::string path);
+  ~OutputFile();  // an uncommitted file output leaves the destination as it was
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  std::ostream& stream() { return stream_; }
-  const std::filesystem::path& destination() const { return destination_; }
-  // Flushes, closes and renames over the destination. Throws on a write error (disk full).
+  std::ostream& stream() { return *stream_; }
+  const std::string& path() const { return path_; }
+  // 0, or the errno of the first write that failed (EPIPE: a pipe's reader went away).
+  int error() const { return stream_->error(); }
+  // Flushes and closes; a file output is renamed over its destination. Throws
+  // std::runtime_error "cannot write PATH: reason" on a failed write.
   void commit();
 
  private:
-  std::filesystem::path destination_;
-  std::filesystem::path temporary_;
-  std::ofstream stream_;
+  [[noreturn]] void fail(int error) const;
+
+  std::string path_;         // as the user gave it
+  std::string destination_;  // the file a rename replaces: symlinks followed; "" when written through
+  std::string temporary_;
+  int fd_ = -1;
+  std::unique_ptr<FdStream> stream_;
   bool committed_ = false;
 };
 
