@@ -243,8 +243,13 @@ void Uart::tx_bit() {
     update();
     return;
   }
-  set_txd((frame_bits_ >> frame_half_) & 1);
-  ++frame_half_;
+  // The line changes only where the frame's level does, so the next event is the next half bit
+  // of another level, or the end of the frame.
+  const bool level = (frame_bits_ >> frame_half_) & 1;
+  set_txd(level);
+  do {
+    ++frame_half_;
+  } while (frame_half_ < frame_length_ && ((frame_bits_ >> frame_half_) & 1) == level);
   const Tick next = frame_start_ + (frame_half_ * frame_bit_2048_) / 4096;
   tx_event_ = scheduler_.schedule_at(next, [this] { tx_bit(); });
 }
