@@ -1,5 +1,6 @@
 #include "board/serial_terminal.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 
@@ -69,34 +70,64 @@ unsigned SerialTerminal::frame_bits() const {
 
 // ---- Receiving from P0.2 ---------------------------------------------------------------------
 
+// The line is decoded from its edges: a frame's levels are recorded as they change, and one event
+// at the stop bit's sampling instant reads every bit at the middle of its cell.
 void SerialTerminal::on_pin(PinId pin, bool level, Tick when) {
-  if (pin != kChipTx || level || receiving_) return;
-  receiving_ = true;
-  rx_start_ = when;
-  rx_bit_ = 0;
-  rx_bits_ = 0;
-  sample_event_ = scheduler_.schedule_at(rx_start_ + half_bits(1), [this] { sample(); });
+  if (pin != kChipTx) return;
+  if (receiving_) {
+    rx_edges_.push_back({when, level});
+    return;
+  }
+  if (!level) start_frame(when);
 }
 
-void SerialTerminal::sample() {
-  const bool level = pins_.level(kChipTx);
-  if (rx_bit_ == 0 && level) {  // a glitch, not a start bit
+void SerialTerminal::start_frame(Tick start) {
+  receiving_ = true;
+  rx_start_ = start;
+  sample_event_ = scheduler_.schedule_at(rx_start_ + half_bits(2 * stop_index() + 1),
+                                         [this] { decode_frame(); });
+}
+
+unsigned SerialTerminal::stop_index() const {
+  return 1 + format_.data_bits + (format_.parity != 'N' ? 1 : 0);
+}
+
+bool SerialTerminal::level_at(Tick when) const {
+  bool level = false;  // the start bit's falling edge began the frame
+  for (const auto& [at, to] : rx_edges_) {
+    if (at > when) break;
+    level = to;
+  }
+  return level;
+}
+
+void SerialTerminal::decode_frame() {
+  const Tick start_middle = rx_start_ + half_bits(1);
+  if (level_at(start_middle)) {
+    // A glitch, not a start bit: the next falling edge after its middle may begin a frame.
     receiving_ = false;
+    auto edge = std::find_if(rx_edges_.begin(), rx_edges_.end(),
+                             [&](const auto& e) { return e.first > start_middle && !e.second; });
+    if (edge == rx_edges_.end()) {
+      rx_edges_.clear();
+      return;
+    }
+    const Tick next_start = edge->first;
+    rx_edges_.erase(rx_edges_.begin(), edge + 1);
+    start_frame(next_start);
     return;
   }
-  if (level) rx_bits_ |= 1u << rx_bit_;
-  const unsigned stop = 1 + format_.data_bits + (format_.parity != 'N' ? 1 : 0);
-  if (rx_bit_ < stop) {
-    ++rx_bit_;
-    sample_event_ =
-        scheduler_.schedule_at(rx_start_ + half_bits(2 * rx_bit_ + 1), [this] { sample(); });
-    return;
+  std::uint32_t bits = 0;
+  for (unsigned bit = 0; bit <= stop_index(); ++bit) {
+    if (level_at(rx_start_ + half_bits(2 * bit + 1))) bits |= 1u << bit;
   }
+  const bool stop_level = (bits >> stop_index()) & 1;
   receiving_ = false;
-  const std::uint32_t data = (rx_bits_ >> 1) & ((1u << format_.data_bits) - 1);
-  if (!level) ++framing_errors_;
+  rx_edges_.clear();
+  const std::uint32_t data = (bits >> 1) & ((1u << format_.data_bits) - 1);
+  if (!stop_level) ++framing_errors_;
   if (format_.parity != 'N' &&
-      ((rx_bits_ >> (1 + format_.data_bits)) & 1) != parity_bit(format_.parity, data)) {
+      ((bits >> (1 + format_.data_bits)) & 1) != parity_bit(format_.parity, data)) {
     ++parity_errors_;
   }
   const auto byte = static_cast<std::uint8_t>(data);

@@ -62,7 +62,10 @@ class SerialTerminal {
   Tick half_bits(unsigned half) const;
   unsigned frame_bits() const;  // start, data, parity and stop bits
   void on_pin(PinId pin, bool level, Tick when);
-  void sample();
+  void start_frame(Tick start);
+  unsigned stop_index() const;  // bit number of the (first) stop bit in a frame
+  bool level_at(Tick when) const;
+  void decode_frame();
   void start_next_frame();
   void emit_bit();
 
@@ -74,8 +77,7 @@ class SerialTerminal {
   // Receiver.
   bool receiving_ = false;
   Tick rx_start_ = 0;
-  unsigned rx_bit_ = 0;
-  std::uint32_t rx_bits_ = 0;
+  std::vector<std::pair<Tick, bool>> rx_edges_;  // level changes since the start bit's edge
   Scheduler::EventId sample_event_ = 0;
   std::string received_;
   std::uint64_t framing_errors_ = 0;
