@@ -16,7 +16,8 @@ ALLOWED = {
     "board": {"regmap", "core", "chip", "devices"},
     "harness": {"regmap", "core"},
     "gdb": {"regmap", "core"},
-    "cli": {"regmap", "core", "chip", "devices", "board", "harness", "gdb"},
+    "scenario": {"regmap", "core", "chip", "devices", "board"},
+    "cli": {"regmap", "core", "chip", "devices", "board", "harness", "gdb", "scenario"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 

@@ -1,16 +1,17 @@
-// Simulated-time values on the command line: "2s", "150ms", "20us", "1.5ms", "500ns".
+// Simulated-time values on the command line: "2s", "150ms", "20us", "1.5ms", "500ns", and
+// spans of them.
 #pragma once
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/time.hpp"
+#include "core/time_text.hpp"
 
 namespace velmor::cli {
 
-// Converts a time to ticks of the 16 MHz clock, rounded to the nearest tick. The unit is
-// required (s, ms, us or ns). Throws std::invalid_argument with a one-line message.
-Tick parse_duration(std::string_view text);
+using velmor::format_seconds;
+using velmor::parse_duration;
 
 // A span of simulated time, "T0:T1"; "T0:" leaves the end open.
 struct TimeWindow {
@@ -19,8 +20,5 @@ struct TimeWindow {
   bool contains(Tick t) const { return t >= begin && (!end || t <= *end); }
 };
 TimeWindow parse_window(std::string_view text);
-
-// "0.104166750 s": seconds with the full 62.5 ns resolution of the tick count.
-std::string format_seconds(Tick ticks);
 
 }  // namespace velmor::cli

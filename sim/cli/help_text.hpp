@@ -34,16 +34,21 @@ SUMMARY
   stack-high-water, faults, ...); --quiet leaves them out.
 
 EXIT STATUS
-  0 the run completed (bounded by --lines or --duration, or ended by Ctrl-C when unbounded)
+  0 the run completed (bounded by --lines or --duration, every --expect-text came, or ended
+    by Ctrl-C when unbounded)
   1 a file could not be read or written, or the firmware could not be loaded
   2 a usage error: an unknown option or a malformed value
   3 the firmware faulted (its handler and cause are in the summary's faults line)
+  4 --stall: the UART sent nothing for that long (the summary's waiting-in line says where)
+  5 a --fail-text was sent
+  42 --timeout passed first, or the run ended before every --expect-text came
   130 Ctrl-C ended a bounded run before its end
 
 EXAMPLES
   velmor-sim build/firmware/Korlithtest.elf --lines 5 --input const:0x3FFFF
   velmor-sim build/firmware/Korlithtest.elf --serial pty        # then: picocom -b 9600 /dev/pts/N
   velmor-sim build/firmware/Korlithtest.elf --duration 100ms --vcd run.vcd --trace run.trace
+  velmor-sim build/firmware/Korlithtest.elf --expect-text 'Data: 3FFFF' --timeout 1s --stall 50ms
 )";
 
 }  // namespace velmor::cli

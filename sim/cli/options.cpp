@@ -127,6 +127,7 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   std::string duration, vcd_window, serial = "stdout";
   std::vector<std::string> reset_at;
   std::string lines, seed, gdb_port;
+  std::string timeout, timeout_exit_code, stall;
   double vref = 0;
   bool realtime_flag = false, fast_flag = false;
 
@@ -182,6 +183,26 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
                "Hold the core at reset until GDB attaches, e.g. --gdb 3333 --gdb-wait")
       ->needs(gdb);
   app.add_flag("--quiet,-q", o.quiet, "Leave out the summary at the end, e.g. --quiet");
+  app.add_option("--expect-text", o.expect_text,
+                 "End with exit 0 once this text was sent; repeatable, in order, e.g. "
+                 "--expect-text 'ADC1 Data: 3FFFF'")
+      ->type_name("TEXT")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--fail-text", o.fail_text,
+                 "End with exit 5 when this text is sent; repeatable, e.g. --fail-text Fault")
+      ->type_name("TEXT")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  auto* timeout_opt =
+      app.add_option("--timeout", timeout,
+                     "End with exit 42 when this simulated time passes first, e.g. --timeout 2s")
+          ->type_name("TIME");
+  app.add_option("--timeout-exit-code", timeout_exit_code,
+                 "The exit code of --timeout (0 to 255), e.g. --timeout-exit-code 1")
+      ->type_name("N")
+      ->needs(timeout_opt);
+  app.add_option("--stall", stall,
+                 "End with exit 4 when the UART sends nothing for this long, e.g. --stall 100ms")
+      ->type_name("TIME");
 
   try {
     app.parse(argc, argv);
@@ -237,6 +258,20 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
         throw UsageError(fmt::format("--trace-filter: {}", e.what()));
       }
     }
+    for (const auto* texts : {&o.expect_text, &o.fail_text}) {
+      for (const std::string& text : *texts) {
+        if (text.empty()) {
+          throw UsageError(fmt::format("{}: give a text that is not empty",
+                                       texts == &o.expect_text ? "--expect-text" : "--fail-text"));
+        }
+      }
+    }
+    if (!timeout.empty()) o.timeout = option_duration("--timeout", timeout);
+    if (!timeout_exit_code.empty()) {
+      o.timeout_exit_code =
+          static_cast<int>(option_count("--timeout-exit-code", timeout_exit_code, 255));
+    }
+    if (!stall.empty()) o.stall = option_duration("--stall", stall);
     check_outputs(o);
   } catch (const std::invalid_argument& e) {
     err << "velmor-sim: " << e.what() << '\n';

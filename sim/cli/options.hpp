@@ -32,14 +32,23 @@ struct Options {
   std::optional<std::uint16_t> gdb_port;
   bool gdb_wait = false;
   bool quiet = false;
+  // Checks that end the run on what the firmware sends.
+  std::vector<std::string> expect_text, fail_text;  // in the order given
+  std::optional<Tick> timeout;
+  int timeout_exit_code = 42;
+  std::optional<Tick> stall;
 
-  bool bounded() const { return lines || duration; }
+  bool bounded() const { return lines || duration || timeout; }
 };
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitFirmwareFault = 3;
+inline constexpr int kExitStall = 4;            // --stall: the UART went quiet
+inline constexpr int kExitFailText = 5;         // a --fail-text appeared
+inline constexpr int kExitScenarioFailed = 6;   // a step of --scenario failed
+inline constexpr int kExitTimeout = 42;         // --timeout passed first (--timeout-exit-code)
 inline constexpr int kExitInterrupted = 130;  // Ctrl-C before a bounded run completed
 
 // The options, or the exit code when nothing is left to run: --help and --version print to

@@ -24,6 +24,8 @@
 #include "cli/summary.hpp"
 #include "cli/trace_writer.hpp"
 #include "cli/vcd_writer.hpp"
+#include "scenario/run_watch.hpp"
+#include "scenario/wait_site.hpp"
 #ifdef VELMOR_HAVE_GDB
 #include "gdb/gdb_server.hpp"
 #endif
@@ -94,6 +96,7 @@ class Session {
   void prepare();
   void attach_recorders();
   void attach_serial();
+  void attach_checks();
   void run_board();
   void run_debugged();
   // Everything between two slices of simulated time; false when the run is over.
@@ -124,6 +127,8 @@ class Session {
   Tick pace_origin_ticks_ = 0;
   // Last, so it goes first: no pin watcher or observer outlives what it writes to.
   std::unique_ptr<Board> board_;
+  // After the board: it leaves the board's listeners and events when it goes.
+  std::unique_ptr<scenario::RunWatch> watch_;
 };
 
 void Session::prepare() {
@@ -190,6 +195,11 @@ void Session::attach_serial() {
   board_->terminal().on_byte([this](std::uint8_t byte, Tick) { on_tx_byte(byte); });
 }
 
+void Session::attach_checks() {
+  const scenario::RunChecks checks{o_.expect_text, o_.fail_text, o_.timeout, o_.stall};
+  if (checks.any()) watch_ = std::make_unique<scenario::RunWatch>(*board_, checks);
+}
+
 void Session::on_tx_byte(std::uint8_t byte) {
   if (lines_done_) return;  // the run stops at the end of the last line asked for
   ++bytes_;
@@ -221,7 +231,8 @@ bool Session::between_slices() {
   }
   if (o_.duration && machine().now() >= *o_.duration) duration_done_ = true;
   if (realtime_) pace();
-  return !(lines_done_ || output_closed_ || duration_done_ || g_interrupted.load());
+  const bool checked = watch_ && watch_->ended();
+  return !(lines_done_ || output_closed_ || duration_done_ || checked || g_interrupted.load());
 }
 
 void Session::pace() {
@@ -296,7 +307,12 @@ RunSummary Session::summarize() {
   }
   s.resets = machine().reset_count() - resets_at_load_;
   if (fault_) s.fault = fmt::format("{}: {}", fault_->handler, fault_->cause);
+  const auto& checked = watch_ ? watch_->ended() : std::nullopt;
+  if (checked && checked->kind == scenario::EndKind::Stall) {
+    s.waiting_in = scenario::describe_wait_site(machine());
+  }
   s.stopped_by = fault_           ? "fault"
+                 : checked        ? scenario::stopped_by_name(checked->kind)
                  : lines_done_    ? "lines"
                  : duration_done_ ? "duration"
                  : output_closed_ ? "output-closed"
@@ -307,7 +323,18 @@ RunSummary Session::summarize() {
 
 int Session::exit_code() const {
   if (fault_) return kExitFirmwareFault;
+  if (watch_ && watch_->ended()) {
+    switch (watch_->ended()->kind) {
+      case scenario::EndKind::ExpectText: return kExitOk;
+      case scenario::EndKind::FailText: return kExitFailText;
+      case scenario::EndKind::Timeout: return o_.timeout_exit_code;
+      case scenario::EndKind::Stall: return kExitStall;
+      default: break;
+    }
+  }
   if (g_interrupted && !lines_done_ && !duration_done_ && o_.bounded()) return kExitInterrupted;
+  // The run ended another way before every expected text had come: they did not come in time.
+  if (watch_ && watch_->expecting()) return o_.timeout_exit_code;
   return kExitOk;
 }
 
@@ -317,6 +344,7 @@ int Session::run() {
     prepare();
     attach_recorders();
     attach_serial();
+    attach_checks();
   } catch (const Failure& f) {
     err_ << "velmor-sim: " << f.message << '\n';
     return f.code;
@@ -339,6 +367,9 @@ int Session::run() {
 
   flush_output();  // what the last slice decoded, however the run ended
   int code = exit_code();
+  if (const auto& end = watch_ ? watch_->ended() : std::nullopt; end && !end->message.empty()) {
+    err_ << "velmor-sim: " << scenario::stopped_by_name(end->kind) << ": " << end->message << '\n';
+  }
   if (vcd_) vcd_->finish(machine().now());
   try {
     if (vcd_file_) vcd_file_->commit();

@@ -1,0 +1,11 @@
+// Text from the serial line shown in a one-line message: quoted, with control bytes escaped.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace velmor::scenario {
+
+// "ADC1 Data: 3FFFF \r\n" with the quotes; \r, \n, \t, \\, \" and \xNN for other bytes.
+std::string quoted(std::string_view text);
+
+}  // namespace velmor::scenario

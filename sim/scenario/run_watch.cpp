@@ -1,0 +1,77 @@
+#include "scenario/run_watch.hpp"
+
+#include <fmt/format.h>
+
+#include "core/time_text.hpp"
+#include "scenario/quote.hpp"
+
+namespace velmor::scenario {
+
+const char* stopped_by_name(EndKind kind) {
+  switch (kind) {
+    case EndKind::ExpectText:
+      return "expect-text";
+    case EndKind::FailText:
+      return "fail-text";
+    case EndKind::Timeout:
+      return "timeout";
+    case EndKind::Stall:
+      return "stall";
+    case EndKind::ScenarioPassed:
+      return "scenario";
+    case EndKind::ScenarioFailed:
+      return "scenario-failed";
+  }
+  return "?";
+}
+
+RunWatch::RunWatch(Board& board, const RunChecks& checks)
+    : board_(board), checks_(checks), text_(checks.expect_text, checks.fail_text) {
+  Scheduler& scheduler = board_.machine().scheduler();
+  listener_ =
+      board_.terminal().on_byte([this](std::uint8_t byte, Tick when) { on_byte(byte, when); });
+  if (checks_.timeout) {
+    timeout_event_ = scheduler.schedule_at(*checks_.timeout, [this] {
+      end(EndKind::Timeout, expecting() ? "still waiting for " + quoted(next_expected()) : "");
+    });
+  }
+  arm_stall(scheduler.now());
+}
+
+RunWatch::~RunWatch() {
+  board_.terminal().remove_listener(listener_);
+  board_.machine().scheduler().cancel(timeout_event_);
+  board_.machine().scheduler().cancel(stall_event_);
+}
+
+void RunWatch::arm_stall(Tick from) {
+  if (!checks_.stall) return;
+  Scheduler& scheduler = board_.machine().scheduler();
+  scheduler.cancel(stall_event_);
+  stall_event_ = scheduler.schedule_at(from + *checks_.stall, [this] {
+    end(EndKind::Stall, fmt::format("nothing sent for {}", format_seconds(*checks_.stall)));
+  });
+}
+
+void RunWatch::on_byte(std::uint8_t byte, Tick when) {
+  if (ended_) return;
+  arm_stall(when);
+  switch (text_.feed(static_cast<char>(byte))) {
+    case TextWatch::Seen::AllExpected:
+      end(EndKind::ExpectText, "");
+      break;
+    case TextWatch::Seen::Forbidden:
+      end(EndKind::FailText, quoted(text_.forbidden_seen()) + " was sent");
+      break;
+    case TextWatch::Seen::Nothing:
+      break;
+  }
+}
+
+void RunWatch::end(EndKind kind, std::string message) {
+  if (ended_) return;
+  ended_ = RunEnd{kind, std::move(message)};
+  board_.machine().request_stop();
+}
+
+}  // namespace velmor::scenario

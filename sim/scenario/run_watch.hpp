@@ -1,0 +1,48 @@
+// The checks of the command line on a running board: texts expected or forbidden on the
+// UART's TX, a time-out and a stall limit, all on simulated time. The first that holds ends
+// the run: it is recorded and the machine is asked to stop at the next instruction boundary.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/board.hpp"
+#include "scenario/run_end.hpp"
+#include "scenario/text_watch.hpp"
+
+namespace velmor::scenario {
+
+struct RunChecks {
+  std::vector<std::string> expect_text;
+  std::vector<std::string> fail_text;
+  std::optional<Tick> timeout;  // from the start of the run
+  std::optional<Tick> stall;    // since the last byte on TX (or the start)
+  bool any() const { return !expect_text.empty() || !fail_text.empty() || timeout || stall; }
+};
+
+class RunWatch {
+ public:
+  RunWatch(Board& board, const RunChecks& checks);
+  ~RunWatch();
+  RunWatch(const RunWatch&) = delete;
+  RunWatch& operator=(const RunWatch&) = delete;
+
+  const std::optional<RunEnd>& ended() const { return ended_; }
+  // An --expect-text has not appeared yet.
+  bool expecting() const { return text_.waiting_for_expected(); }
+  const std::string& next_expected() const { return text_.next_expected(); }
+
+ private:
+  void on_byte(std::uint8_t byte, Tick when);
+  void arm_stall(Tick from);
+  void end(EndKind kind, std::string message);
+
+  Board& board_;
+  RunChecks checks_;
+  TextWatch text_;
+  int listener_ = 0;
+  Scheduler::EventId timeout_event_ = 0, stall_event_ = 0;
+  std::optional<RunEnd> ended_;
+};
+
+}  // namespace velmor::scenario
