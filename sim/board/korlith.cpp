@@ -7,7 +7,7 @@ namespace velmor {
 Korlith::Korlith(Pins& pins, Scheduler& scheduler)
     : pins_(pins), scheduler_(scheduler), input_(default_input(kDefaultVref)) {
   watch_handle_ =
-      pins_.watch([this](PinId pin, bool level, Tick when) { on_pin(pin, level, when); });
+      pins_.watch([this](PinId pin, bool level, PinTime when) { on_pin(pin, level, when.tick); });
 }
 
 Korlith::~Korlith() {
@@ -102,13 +102,13 @@ void Korlith::present_if_ready() {
   presenting_ = true;
   shift_ = result_;
   bits_out_ = 0;
-  pins_.drive_external(kSdo, (shift_ >> (kBits - 1)) & 1);
+  pins_.drive_external_after(kSdo, (shift_ >> (kBits - 1)) & 1, kOutputDelayPs);
 }
 
 void Korlith::shift_out() {
   const std::uint32_t in = mode_ == Mode::Chain && pins_.level(kSdi) ? 1 : 0;
   shift_ = ((shift_ << 1) | in) & kMaxCode;
-  pins_.drive_external(kSdo, (shift_ >> (kBits - 1)) & 1);
+  pins_.drive_external_after(kSdo, (shift_ >> (kBits - 1)) & 1, kOutputDelayPs);
   if (++bits_out_ == kBits) {
     ++reads_;
     for (auto [handle, fn] : std::vector(read_listeners_)) fn(result_, sampled_at_);
@@ -117,7 +117,7 @@ void Korlith::shift_out() {
 
 void Korlith::release_sdo() {
   presenting_ = false;
-  pins_.drive_external(kSdo, std::nullopt);
+  pins_.drive_external_after(kSdo, std::nullopt, kOutputDelayPs);
 }
 
 }  // namespace velmor

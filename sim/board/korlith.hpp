@@ -10,6 +10,9 @@
 //   SCK edge moves the next bit out, and after the 18th bit SDO is held low until CNV rises.
 //   The master must therefore sample on the falling edge (CPOL 0, CPHA 1, which is SPI0's mode
 //   on this board): it sees the bit that was on SDO before the edge.
+// - SDO follows with the part's output delay, kOutputDelayPs (12.5 ns) after the edge or the
+//   event that moves it, as on a real converter: a logic analyser sampling at the falling
+//   edge, like the master, reads the bit that was held through the edge.
 // - A falling SCK edge while CNV is low and the conversion still runs is a timing violation:
 //   SDO is not driven yet (the pull-up of P1.4 makes it read high) and no bit moves, so the
 //   code arrives late by as many bits. One violation is counted per read.
@@ -36,6 +39,9 @@ class Korlith {
   static constexpr int kBits = 18;
   static constexpr std::uint32_t kMaxCode = (1u << kBits) - 1;
   static constexpr Tick kConversionTime = 35;  // ticks of 62.5 ns: 2.19 us
+  // From a falling SCK edge (or CNV) to the new level on SDO. Such converters list about 5 ns
+  // of hold time and 12 to 18 ns until the data is valid; a fifth of a tick lies between.
+  static constexpr std::uint32_t kOutputDelayPs = 12'500;
 
   static constexpr PinId kCnv{1, 3};
   static constexpr PinId kSdi{1, 2};

@@ -19,7 +19,7 @@ SerialTerminal::SerialTerminal(Pins& pins, Scheduler& scheduler)
     : pins_(pins), scheduler_(scheduler) {
   pins_.drive_external(kChipRx, true);  // an idle line is high
   watch_handle_ =
-      pins_.watch([this](PinId pin, bool level, Tick when) { on_pin(pin, level, when); });
+      pins_.watch([this](PinId pin, bool level, PinTime when) { on_pin(pin, level, when.tick); });
 }
 
 SerialTerminal::~SerialTerminal() {

@@ -1,5 +1,6 @@
 #include "chip/pins.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -19,7 +20,11 @@ std::optional<PinId> parse_pin(std::string_view s) {
   return PinId{static_cast<std::uint8_t>(port), static_cast<std::uint8_t>(pin)};
 }
 
-Pins::Pins(const Scheduler& clock) : clock_(clock) {}
+Pins::Pins(Scheduler& clock) : clock_(clock) {}
+
+Pins::~Pins() {
+  clock_.cancel(apply_event_);
+}
 
 Pins::Wire& Pins::wire(PinId pin) {
   if (pin.port >= kPortCount || pin.pin >= kPinsPerPort) {
@@ -32,8 +37,22 @@ const Pins::Wire& Pins::wire(PinId pin) const {
   return const_cast<Pins*>(this)->wire(pin);
 }
 
+bool Pins::resolved_level(const Wire& w, std::optional<bool> external) {
+  return w.chip ? *w.chip : external ? *external : w.pull_enabled && w.pull_high;
+}
+
+const Pins::DelayedDrive* Pins::due_drive(PinId pin) const {
+  for (const DelayedDrive& d : delayed_) {
+    if (d.pin == pin && d.at.tick < clock_.now()) return &d;
+  }
+  return nullptr;
+}
+
 bool Pins::level(PinId pin) const {
-  return wire(pin).level;
+  // A delayed change whose tick is over counts even before apply_due_drives() has run.
+  const Wire& w = wire(pin);
+  if (const DelayedDrive* d = due_drive(pin)) return resolved_level(w, d->level);
+  return w.level;
 }
 
 int Pins::watch(Watcher fn) {
@@ -49,8 +68,9 @@ void Pins::unwatch(int handle) {
 }
 
 void Pins::drive_chip(PinId pin, std::optional<bool> level) {
+  apply_due_drives();
   wire(pin).chip = level;
-  resolve(pin);
+  resolve(pin, clock_.now());
 }
 
 std::optional<bool> Pins::chip_drive(PinId pin) const {
@@ -58,30 +78,70 @@ std::optional<bool> Pins::chip_drive(PinId pin) const {
 }
 
 void Pins::drive_external(PinId pin, std::optional<bool> level) {
+  apply_due_drives();
+  drop_pending(pin);
   wire(pin).external = level;
-  resolve(pin);
+  resolve(pin, clock_.now());
+}
+
+void Pins::drive_external_after(PinId pin, std::optional<bool> level, std::uint32_t delay_ps) {
+  if (delay_ps >= kPicosecondsPerTick) {
+    throw std::invalid_argument("an output delay must be shorter than a tick");
+  }
+  wire(pin);  // refuses a pin that does not exist now rather than when the change is due
+  apply_due_drives();
+  drop_pending(pin);
+  delayed_.push_back({pin, level, PinTime{clock_.now(), delay_ps}});
+  if (!apply_event_) {
+    apply_event_ = clock_.schedule_in(1, [this] {
+      apply_event_ = 0;
+      apply_due_drives();
+    });
+  }
 }
 
 std::optional<bool> Pins::external_drive(PinId pin) const {
+  if (const DelayedDrive* d = due_drive(pin)) return d->level;
   return wire(pin).external;
 }
 
 void Pins::set_pull(PinId pin, bool enabled) {
+  apply_due_drives();
   wire(pin).pull_enabled = enabled;
-  resolve(pin);
+  resolve(pin, clock_.now());
 }
 
 void Pins::set_pull_level(PinId pin, bool high) {
+  apply_due_drives();
   wire(pin).pull_high = high;
-  resolve(pin);
+  resolve(pin, clock_.now());
 }
 
-void Pins::resolve(PinId pin) {
+void Pins::drop_pending(PinId pin) {
+  std::erase_if(delayed_, [pin](const DelayedDrive& d) { return d.pin == pin; });
+}
+
+// Applies the delayed drives of an earlier tick, in the order of their moments, before anything
+// else changes a pin: so watchers get every change in time order.
+void Pins::apply_due_drives() {
+  if (delayed_.empty() || delayed_.front().at.tick >= clock_.now()) return;
+  std::vector<DelayedDrive> due = std::move(delayed_);
+  delayed_.clear();
+  clock_.cancel(apply_event_);
+  apply_event_ = 0;
+  std::stable_sort(due.begin(), due.end(),
+                   [](const DelayedDrive& a, const DelayedDrive& b) { return a.at < b.at; });
+  for (const DelayedDrive& d : due) {
+    wire(d.pin).external = d.level;
+    resolve(d.pin, d.at);
+  }
+}
+
+void Pins::resolve(PinId pin, PinTime when) {
   Wire& w = wire(pin);
-  bool level = w.chip ? *w.chip : w.external ? *w.external : w.pull_enabled && w.pull_high;
+  const bool level = resolved_level(w, w.external);
   if (level == w.level) return;
   w.level = level;
-  Tick when = clock_.now();
   // Index loop over copies: a watcher may watch, unwatch or drive other pins from its callback.
   ++notify_depth_;
   for (std::size_t i = 0; i < watchers_.size(); ++i) {

@@ -25,19 +25,34 @@ struct PinId {
   friend bool operator==(PinId, PinId) = default;
 };
 
+// A moment on the wires, finer than a tick: a part's output delay puts an edge inside a tick.
+inline constexpr std::uint32_t kPicosecondsPerTick = 62'500;
+struct PinTime {
+  constexpr PinTime(Tick t = 0, std::uint32_t picoseconds = 0) : tick(t), ps(picoseconds) {}
+  Tick tick;
+  std::uint32_t ps;  // after the start of the tick, 0 .. kPicosecondsPerTick - 1
+  friend auto operator<=>(const PinTime&, const PinTime&) = default;
+};
+
 std::string to_string(PinId pin);                    // "P1.3"
 std::optional<PinId> parse_pin(std::string_view s);  // "P1.3" or "p1.3"; nullopt when malformed
 
 // Level resolution, strongest first: the chip's driver (a GPIO output or a peripheral function),
 // then an external driver (a part on the board), then the pull resistor when enabled. A pin
 // nobody drives and without pull floats; it reads low.
-// Every change of a resolved level is reported to the watchers at once, with the current tick.
+// Every change of a resolved level is reported to the watchers with its moment: a change made
+// now at once, with the current tick; a delayed one when its tick is over, so that watchers see
+// all changes in time order.
 class Pins {
  public:
-  using Watcher = std::function<void(PinId, bool level, Tick when)>;
+  using Watcher = std::function<void(PinId, bool level, PinTime when)>;
 
-  explicit Pins(const Scheduler& clock);
+  explicit Pins(Scheduler& clock);
+  ~Pins();
+  Pins(const Pins&) = delete;
+  Pins& operator=(const Pins&) = delete;
 
+  // The level now: a delayed change counts from the tick after the one it was made in.
   bool level(PinId pin) const;
 
   // Called on every level change of any pin; returns a handle for unwatch().
@@ -50,6 +65,11 @@ class Pins {
   // A part on the board that drives the pin (the converter's SDO, the terminal's TX line).
   void drive_external(PinId pin, std::optional<bool> level);
   std::optional<bool> external_drive(PinId pin) const;
+  // The same, as a part's output does it: the level changes `delay_ps` (less than a tick) after
+  // now. Until then the pin keeps its level, so whatever samples it in this tick sees the old
+  // one, as a receiver sampling at the clock edge that made the change. A later drive of the
+  // same pin within the tick replaces a change still pending.
+  void drive_external_after(PinId pin, std::optional<bool> level, std::uint32_t delay_ps);
   // The pull resistor; the level it pulls to is fixed per pin (set_pull_level, high by default).
   void set_pull(PinId pin, bool enabled);
   void set_pull_level(PinId pin, bool high);
@@ -64,12 +84,23 @@ class Pins {
     bool pull_high = true;
     bool level = false;
   };
+  struct DelayedDrive {
+    PinId pin;
+    std::optional<bool> level;
+    PinTime at;
+  };
   Wire& wire(PinId pin);
   const Wire& wire(PinId pin) const;
-  void resolve(PinId pin);
+  static bool resolved_level(const Wire& w, std::optional<bool> external);
+  const DelayedDrive* due_drive(PinId pin) const;
+  void apply_due_drives();
+  void drop_pending(PinId pin);
+  void resolve(PinId pin, PinTime when);
 
-  const Scheduler& clock_;
+  Scheduler& clock_;
   std::array<Wire, kPortCount * kPinsPerPort> wires_{};
+  std::vector<DelayedDrive> delayed_;  // all made in one tick, at most one a pin
+  Scheduler::EventId apply_event_ = 0;
   std::vector<std::pair<int, Watcher>> watchers_;
   int next_handle_ = 1;
   int notify_depth_ = 0;

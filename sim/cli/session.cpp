@@ -170,7 +170,7 @@ void Session::attach_recorders() {
     for (const Probe& p : kProbes) signals.push_back({p.name, board_->pins().level(p.pin)});
     vcd_ = std::make_unique<VcdWriter>(vcd_file_->stream(), std::move(signals),
                                        o_.vcd_window.value_or(TimeWindow{}));
-    board_->pins().watch([this](PinId pin, bool level, Tick when) {
+    board_->pins().watch([this](PinId pin, bool level, PinTime when) {
       for (std::size_t i = 0; i < std::size(kProbes); ++i) {
         if (kProbes[i].pin == pin) vcd_->change(i, level, when);
       }

@@ -27,11 +27,12 @@ std::string VcdWriter::identifier(std::size_t index) const {
   return id;
 }
 
-void VcdWriter::write_time(Tick when) {
-  if (have_time_ && when == last_time_) return;
-  out_ << '#' << when * kVcdUnitsPerTick << '\n';
+void VcdWriter::write_time(PinTime when) {
+  const std::uint64_t units = when.tick * kVcdUnitsPerTick + when.ps / kPicosecondsPerVcdUnit;
+  if (have_time_ && units == last_time_) return;
+  out_ << '#' << units << '\n';
   have_time_ = true;
-  last_time_ = when;
+  last_time_ = units;
 }
 
 void VcdWriter::write_initial_values() {
@@ -44,11 +45,11 @@ void VcdWriter::write_initial_values() {
   initial_written_ = true;
 }
 
-void VcdWriter::change(std::size_t index, bool level, Tick when) {
+void VcdWriter::change(std::size_t index, bool level, PinTime when) {
   if (index >= levels_.size() || levels_[index] == level) return;
-  if (window_.end && when > *window_.end) return;
+  if (window_.end && when > PinTime{*window_.end}) return;
   // Up to the window's start only the levels are kept: they become the initial values.
-  if (when > window_.begin && !initial_written_) write_initial_values();
+  if (when > PinTime{window_.begin} && !initial_written_) write_initial_values();
   levels_[index] = level;
   if (!initial_written_) return;
   write_time(when);
@@ -59,7 +60,7 @@ void VcdWriter::finish(Tick end) {
   if (end < window_.begin) return;  // the run ended before the window opened: header only
   if (!initial_written_) write_initial_values();
   const Tick last = window_.end ? std::min(end, *window_.end) : end;
-  if (last > last_time_) write_time(last);
+  if (last * kVcdUnitsPerTick > last_time_) write_time(last);
   out_.flush();
 }
 

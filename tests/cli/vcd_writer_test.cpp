@@ -33,6 +33,16 @@ TEST(VcdWriter, WritesExactEdgeTimesThatReadBack) {
   EXPECT_EQ(parsed.end_time, 100u * 625);
 }
 
+TEST(VcdWriter, AnEdgeInsideATickKeepsItsPicoseconds) {
+  std::stringstream out;
+  VcdWriter vcd(out, two_signals());
+  vcd.change(1, true, 3);
+  vcd.change(0, false, PinTime{3, 12'500});  // 12.5 ns into tick 3
+  vcd.finish(10);
+  const test::Vcd parsed = test::parse_vcd(out.str());
+  EXPECT_EQ(parsed.signal("P0_2_TX"), (std::vector<test::Edge>{{0, true}, {3 * 625 + 125, false}}));
+}
+
 TEST(VcdWriter, WindowStartsWithTheLevelsAtItsStartAndDropsWhatIsOutside) {
   std::stringstream out;
   VcdWriter vcd(out, two_signals(), TimeWindow{10, 20});

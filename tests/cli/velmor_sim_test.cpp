@@ -169,6 +169,31 @@ TEST_F(VelmorSim, SigrokDecodesTheVcdIntoTheSameLines) {
   EXPECT_EQ(bytes, r.out);
 }
 
+// The converter's reads in the firmware's SPI mode (CPOL 0, sampled on the falling edge, CS on
+// CNV), as a logic analyser decodes them: three bytes a read, the code in the first 18 bits.
+TEST_F(VelmorSim, SigrokDecodesTheConverterReadsInTheFirmwaresSpiMode) {
+  ASSERT_EQ(std::system("command -v sigrok-cli >/dev/null 2>&1"), 0) << "scripts/bootstrap";
+  for (const std::uint32_t code : {0x00000u, 0x3FFFFu, 0x2AAAAu, 0x15555u, 0x1F3A2u}) {
+    SCOPED_TRACE(code);
+    const Finished r = run_sim({kFirmware, "--lines", "2", "--input",
+                                "const:" + std::to_string(code), "--vcd", path("run.vcd"), "-q"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string command = "sigrok-cli -i " + path("run.vcd") +
+                                " -I vcd:downsample=125 -P spi:clk=P1_5_SCLK:miso=P1_4_MISO:"
+                                "cs=P1_3_CNV:cpol=0:cpha=1:wordsize=24 -A spi=miso-data > " +
+                                path("decoded.txt");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::istringstream in(slurp(path("decoded.txt")));  // "spi-1: 7CE880" a read
+    std::string prefix, hex;
+    int reads = 0;
+    while (in >> prefix >> hex) {
+      ++reads;
+      EXPECT_EQ(std::stoul(hex, nullptr, 16), code << 6) << hex;
+    }
+    EXPECT_GE(reads, 2);
+  }
+}
+
 TEST_F(VelmorSim, TraceShowsEveryByteWrittenToTheUart) {
   const Finished r =
       run_sim({kFirmware, "--lines", "2", "--trace", path("run.trace"), "--trace-filter", "UART"});

@@ -131,6 +131,23 @@ TEST(Gpio, ResetRestoresRegistersAndReleasesPins) {
 namespace velmor::test {
 namespace {
 
+// A part's output delay: the pin keeps its level for the rest of the tick, and watchers get the
+// change after that tick's own changes, with its moment inside the tick.
+TEST(Pins, DelayedDriveShowsAfterItsDelayAndReachesWatchersInTimeOrder) {
+  Rig rig;
+  const PinId sdo{2, 4}, other{2, 5};
+  std::vector<std::pair<PinId, PinTime>> changes;
+  rig.pins.watch([&](PinId pin, bool, PinTime when) { changes.emplace_back(pin, when); });
+  rig.run_until(10);
+  rig.pins.drive_external_after(sdo, true, 12'500);
+  EXPECT_FALSE(rig.pins.level(sdo)) << "a sampler in the tick of the edge sees the old level";
+  rig.pins.drive_external(other, true);  // later in the same tick, but at its start
+  rig.run_for(1);
+  EXPECT_TRUE(rig.pins.level(sdo));
+  EXPECT_EQ(changes, (std::vector<std::pair<PinId, PinTime>>{{other, PinTime{10}},
+                                                             {sdo, PinTime{10, 12'500}}}));
+}
+
 TEST(PinId, NamesAndParsesPins) {
   EXPECT_EQ(to_string(PinId{1, 3}), "P1.3");
   EXPECT_EQ(parse_pin("P0.2"), (PinId{0, 2}));

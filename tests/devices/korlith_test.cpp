@@ -158,9 +158,37 @@ TEST(Korlith, SdoIsDrivenOnlyWhileCnvIsLowAfterAConversion) {
   rig.run_for(40);
   EXPECT_FALSE(rig.pins.external_drive(Korlith::kSdo).has_value());
   rig.gp1.write(kGpClr, 1, 0x08);
+  rig.run_for(1);  // the output delay
   EXPECT_EQ(rig.pins.external_drive(Korlith::kSdo), std::optional<bool>(true));
   rig.gp1.write(kGpSet, 1, 0x08);
+  rig.run_for(1);
   EXPECT_FALSE(rig.pins.external_drive(Korlith::kSdo).has_value());
+}
+
+// SDO changes the output delay after each falling SCK edge, and whatever looks at the pin in
+// the tick of the edge still sees the bit held through it.
+TEST(Korlith, SdoMovesItsOutputDelayAfterTheFallingSckEdge) {
+  ConverterRig rig;
+  rig.set_code(0x2AAAA);
+  std::vector<PinTime> sck_falls, sdo_changes;
+  std::vector<bool> sdo_at_falls;
+  rig.pins.watch([&](PinId pin, bool level, PinTime when) {
+    if (pin == Korlith::kSck && !level) {
+      sck_falls.push_back(when);
+      sdo_at_falls.push_back(rig.pins.level(Korlith::kSdo));
+    }
+    if (pin == Korlith::kSdo) sdo_changes.push_back(when);
+  });
+  EXPECT_EQ(assemble(rig.read(Korlith::kConversionTime)), 0x2AAAAu);
+  // 0x2AAAA alternates 1 and 0 from its MSB, which the pull-up's level already shows: each of
+  // the first 17 falling edges moves SDO.
+  ASSERT_GE(sck_falls.size(), 17u);
+  ASSERT_GE(sdo_changes.size(), 17u);
+  for (int k = 0; k < 17; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(sdo_changes[k], (PinTime{sck_falls[k].tick, Korlith::kOutputDelayPs}));
+    EXPECT_EQ(sdo_at_falls[k], k % 2 == 0) << "the bit before the edge";
+  }
 }
 
 TEST(Korlith, CodeIsStraightBinaryClippedAtBothEnds) {

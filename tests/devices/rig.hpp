@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "chip/pin_mux.hpp"
 #include "chip/pins.hpp"
 #include "core/device.hpp"
 #include "core/scheduler.hpp"
 #include "devices/clock_control.hpp"
 #include "devices/gpio.hpp"
-#include "chip/pin_mux.hpp"
 
 namespace velmor::test {
 
@@ -68,8 +68,8 @@ struct Rig {
 // Records every level change of one pin.
 struct PinRecorder {
   PinRecorder(Pins& pins, PinId which) : pins_(pins), pin(which) {
-    handle_ = pins_.watch([this](PinId p, bool level, Tick when) {
-      if (p == pin) edges.push_back({when, level});
+    handle_ = pins_.watch([this](PinId p, bool level, PinTime when) {
+      if (p == pin) edges.push_back({when.tick, level});
     });
   }
   ~PinRecorder() { pins_.unwatch(handle_); }

@@ -61,7 +61,7 @@ struct SpiRig : Rig {
 struct TestSlave {
   TestSlave(Pins& pins, bool cpol, bool cpha, std::uint32_t word, int bits)
       : pins_(pins), cpol_(cpol), cpha_(cpha), word_(word), bits_(bits) {
-    handle_ = pins_.watch([this](PinId p, bool level, Tick) { on_pin(p, level); });
+    handle_ = pins_.watch([this](PinId p, bool level, PinTime) { on_pin(p, level); });
   }
   ~TestSlave() { pins_.unwatch(handle_); }
   void on_pin(PinId p, bool level) {

@@ -19,10 +19,10 @@ TEST(EndToEnd, LinesOnTheTxPinCarryTheConvertersCodesInOrderAt9600Baud) {
   // The shortest time between two edges on P0.2 is one bit.
   Tick last_edge = 0;
   Tick shortest = ~Tick{0};
-  board.pins().watch([&](PinId pin, bool, Tick when) {
+  board.pins().watch([&](PinId pin, bool, PinTime when) {
     if (pin == SerialTerminal::kChipTx) {
-      if (last_edge != 0) shortest = std::min(shortest, when - last_edge);
-      last_edge = when;
+      if (last_edge != 0) shortest = std::min(shortest, when.tick - last_edge);
+      last_edge = when.tick;
     }
   });
 

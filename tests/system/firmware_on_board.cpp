@@ -48,7 +48,7 @@ std::vector<std::optional<std::uint32_t>> parse_report_lines(std::string_view te
 }
 
 ReadConversions::ReadConversions(Board& board) : board_(board) {
-  watch_ = board_.pins().watch([this](PinId pin, bool level, Tick) {
+  watch_ = board_.pins().watch([this](PinId pin, bool level, PinTime) {
     if (pin == Korlith::kCnv) {
       pending_ = level ? std::nullopt : board_.converter().last_code();
     } else if (pin == Korlith::kSck && pending_) {
