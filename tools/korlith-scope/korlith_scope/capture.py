@@ -15,7 +15,7 @@ class CaptureError(Exception):
 
 class CsvCapture:
     def __init__(self, path, vref):
-        self.path = path
+        self.path = "stdout" if path == "-" else path
         self._vref = vref
         if path == "-":
             self._file = sys.stdout

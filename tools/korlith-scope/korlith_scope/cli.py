@@ -141,86 +141,102 @@ def main(argv=None):
         return 1
 
 
+class Capture:
+    """What a run collected: the codes with their times, the bad lines and how it ended."""
+
+    def __init__(self):
+        self.codes, self.times = array("l"), array("d")
+        self.running = RunningStats()
+        self.bad_lines = 0
+        self.stopped, self.note, self.failure = None, "", None
+
+
 def run(args):
     to_stdout = args.csv == "-"
-    figures_out = sys.stderr if to_stdout else sys.stdout
     if args.plot:
         check_writable(args.plot)
     source = open_source(args.source, args.baud)
-    capture = CsvCapture(args.csv, args.vref) if args.csv else None
+    csv_out = CsvCapture(args.csv, args.vref) if args.csv else None
     live = None
     if args.live and not to_stdout and sys.stdout.isatty():
         live = LiveView(sys.stdout, args.vref, args.count, args.duration)
-    ctrl_c = _CtrlC()
     timed = args.rate is not None or source.timed
 
-    parser = LineParser(joined_mid_stream=source.joins_mid_stream)
-    codes, times = array("l"), array("d")
-    running = RunningStats()
-    bad_lines = 0
-    stopped, note, failure = None, "", None
-    start = time.monotonic()
+    got = Capture()
     try:
-        while stopped is None:
-            if ctrl_c.pressed:
-                stopped = "interrupt"
-                break
-            try:
-                data = source.read()
-                results = parser.feed(data)
-            except EndOfSource as end:
-                results = parser.finish()
-                stopped, note = end.reason, end.detail
-            arrived, wall = time.monotonic() - start, time.time()
-            rows = []
-            for code in results:
-                if code is None:
-                    bad_lines += 1
-                    continue
-                number = len(codes)
-                codes.append(code)
-                times.append(number / args.rate if args.rate else arrived)
-                rows.append((wall, number, code))
-                running.add(code)
-                if args.count and len(codes) >= args.count:
-                    stopped = "count"
-                    break
-            if capture and rows:
-                capture.add(rows)
-            if stopped is None and args.duration and time.monotonic() - start >= args.duration:
-                stopped = "duration"
-            if live:
-                live.update(running, _rate(times) if timed else None,
-                            codes[-1] if codes else None, time.monotonic() - start)
+        read_until_the_end(args, source, csv_out, live, got, timed)
     except CaptureError as error:
-        stopped, failure = "write-error", error
+        got.stopped, got.failure = "write-error", error
     finally:
         if live:
             live.close()
         source.close()
-    if capture and failure is None:
+    if csv_out and got.failure is None:
         try:
-            capture.close()
+            csv_out.close()
         except CaptureError as error:
-            failure = error
+            got.failure = error
+    return finish(args, source, got, timed, sys.stderr if to_stdout else sys.stdout)
 
-    values = figures(codes, times if timed else None, args.vref)
-    values["bad-lines"] = bad_lines
-    if stopped == "port-lost":
-        print(f"{PROG}: {source.name}: the port went away ({note}) after {len(codes)} samples; "
-              "the figures cover what arrived", file=sys.stderr)
-    elif stopped == "end-of-input" and args.count and len(codes) < args.count:
+
+def read_until_the_end(args, source, csv_out, live, got, timed):
+    """Reads and parses SOURCE into `got` until a bound, the end of the source or Ctrl-C."""
+    ctrl_c = _CtrlC()
+    parser = LineParser(joined_mid_stream=source.joins_mid_stream)
+    start = time.monotonic()
+    while got.stopped is None:
+        if ctrl_c.pressed:
+            got.stopped = "interrupt"
+            return
+        try:
+            results = parser.feed(source.read())
+        except EndOfSource as end:
+            results = parser.finish()
+            got.stopped, got.note = end.reason, end.detail
+        arrived, wall = time.monotonic() - start, time.time()
+        rows = []
+        for code in results:
+            if code is None:
+                got.bad_lines += 1
+                continue
+            number = len(got.codes)
+            got.codes.append(code)
+            got.times.append(number / args.rate if args.rate else arrived)
+            got.running.add(code)
+            rows.append((wall, number, code))
+            if args.count and len(got.codes) >= args.count:
+                got.stopped = "count"
+                break
+        if csv_out and rows:
+            csv_out.add(rows)
+        if got.stopped is None and args.duration and time.monotonic() - start >= args.duration:
+            got.stopped = "duration"
+        if live:
+            live.update(got.running, _rate(got.times) if timed else None,
+                        got.codes[-1] if got.codes else None, time.monotonic() - start)
+
+
+def finish(args, source, got, timed, figures_out):
+    """Notes how the source ended, writes the plot and prints the figures; the exit status."""
+    codes, times = got.codes, (got.times if timed else None)
+    values = figures(codes, times, args.vref)
+    values["bad-lines"] = got.bad_lines
+    if got.stopped == "port-lost":
+        print(f"{PROG}: {source.name}: the port went away ({got.note}) after {len(codes)} "
+              "samples; the figures cover what arrived", file=sys.stderr)
+    elif got.stopped == "end-of-input" and args.count and len(codes) < args.count:
         print(f"{PROG}: {source.name}: the input ended after {len(codes)} of {args.count} samples",
               file=sys.stderr)
+    failure = got.failure
     if args.plot and failure is None:
         try:
             from .plot import write_plot  # matplotlib takes a while to load: only when asked
             title = f"korlith-scope: {source.name}, {len(codes)} samples"
-            write_plot(args.plot, codes, times if timed else None, values, args.vref, title)
+            write_plot(args.plot, codes, times, values, args.vref, title)
         except PlotError as error:
             failure = error
-    text = report.as_json(values, stopped) if args.json else report.as_text(values, stopped)
-    figures_out.write(text)
+    text = report.as_json if args.json else report.as_text
+    figures_out.write(text(values, got.stopped))
     figures_out.flush()
     if failure is not None:
         print(f"{PROG}: {failure}", file=sys.stderr)

@@ -90,11 +90,11 @@ class SerialSource:
 
 
 def _reason(error):
-    strerror = getattr(error, "strerror", None)
-    if strerror:
-        return strerror
-    text = str(error)
-    return text.split("] ")[-1] if "] " in text else text
+    # pyserial wraps the OS error in a long text of its own; the errno says it in a few words.
+    number = getattr(error, "errno", None)
+    if isinstance(number, int):
+        return os.strerror(number)
+    return str(error)
 
 
 def open_source(spec, baud, link_wait=5.0):
