@@ -36,7 +36,8 @@ SUMMARY
 EXIT STATUS
   0 the run completed (bounded by --lines or --duration, every --expect-text came, or ended
     by Ctrl-C when unbounded)
-  1 a file could not be read or written, or the firmware could not be loaded
+  1 a file could not be read or written (also standard output: a full disk), or the firmware
+    could not be loaded; a closed pipe (| head) is a normal end
   2 a usage error: an unknown option or a malformed value
   3 the firmware faulted (its handler and cause are in the summary's faults line)
   4 --stall: the UART sent nothing for that long (the summary's waiting-in line says where)

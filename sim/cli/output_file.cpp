@@ -100,7 +100,8 @@ void OutputFile::commit() {
   int error = stream_->error();
   if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
   fd_ = -1;
-  if (error != 0) fail(error);
+  // A pipe whose reader has had enough (`| head`) is a normal end, not a failed write.
+  if (error != 0 && !(error == EPIPE && temporary_.empty())) fail(error);
   if (!temporary_.empty()) {
     if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) fail(errno);
   }

@@ -1,30 +1,18 @@
 #include "cli/serial_output.hpp"
 
-#include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "cli/fd_stream.hpp"
 
 namespace velmor::cli {
 
-bool StdoutSink::flush() {
-  std::size_t done = 0;
-  while (done < pending_.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, pending_.data() + done, pending_.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{STDOUT_FILENO, POLLOUT, 0};
-      poll(&p, 1, 100);
-    } else {
-      pending_.clear();
-      return false;
-    }
+int StdoutSink::flush() {
+  if (error_ == 0 && !pending_.empty()) {
+    error_ = write_all(STDOUT_FILENO, pending_.data(), pending_.size());
+    if (error_ == 0) mid_line_ = pending_.back() != '\n';
   }
   pending_.clear();
-  return true;
+  return error_;
 }
 
 }  // namespace velmor::cli

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -102,6 +103,13 @@ class Session {
   // Everything between two slices of simulated time; false when the run is over.
   bool between_slices();
   void flush_output();
+  // Notes a failed write to the output `name`: EPIPE ends the run as a closed reader does,
+  // anything else is a failure of the run.
+  void check_output(int error, const std::string& name);
+  // Completes the output files; the failures, one line each.
+  std::vector<std::string> finish_outputs();
+  // The summary, on a line of its own when it shares a file with the serial output.
+  void write_summary();
   void pace();
   void on_tx_byte(std::uint8_t byte);
   RunSummary summarize();
@@ -119,8 +127,8 @@ class Session {
   std::size_t next_reset_ = 0;
   unsigned resets_at_load_ = 0;  // the power-on reset of loading is not counted
   std::uint64_t lines_ = 0, bytes_ = 0;
-  bool mid_line_ = false;  // the last byte on stdout was not a line feed
   bool lines_done_ = false, output_closed_ = false, duration_done_ = false;
+  std::string write_failure_;  // the first failed write: "cannot write PATH: reason"
   std::optional<Lockup> fault_;
   bool realtime_ = false;
   Clock::time_point host_start_, pace_origin_wall_;
@@ -203,10 +211,7 @@ void Session::attach_checks() {
 void Session::on_tx_byte(std::uint8_t byte) {
   if (lines_done_) return;  // the run stops at the end of the last line asked for
   ++bytes_;
-  if (o_.serial == SerialMode::Stdout) {
-    stdout_.put(byte);
-    mid_line_ = byte != '\n';
-  }
+  if (o_.serial == SerialMode::Stdout) stdout_.put(byte);
   if (pty_) pty_->write({&byte, 1});
   if (byte == '\n' && ++lines_ == o_.lines) {
     lines_done_ = true;
@@ -214,8 +219,19 @@ void Session::on_tx_byte(std::uint8_t byte) {
   }
 }
 
+void Session::check_output(int error, const std::string& name) {
+  if (error == 0) return;
+  if (error == EPIPE) {
+    output_closed_ = true;
+  } else if (write_failure_.empty()) {
+    write_failure_ = fmt::format("cannot write {}: {}", name, std::strerror(error));
+  }
+}
+
 void Session::flush_output() {
-  if (o_.serial == SerialMode::Stdout && !stdout_.flush()) output_closed_ = true;
+  if (o_.serial == SerialMode::Stdout) check_output(stdout_.flush(), "standard output");
+  if (vcd_file_) check_output(vcd_file_->error(), vcd_file_->path());
+  if (trace_file_) check_output(trace_file_->error(), trace_file_->path());
 }
 
 bool Session::between_slices() {
@@ -232,7 +248,8 @@ bool Session::between_slices() {
   if (o_.duration && machine().now() >= *o_.duration) duration_done_ = true;
   if (realtime_) pace();
   const bool checked = watch_ && watch_->ended();
-  return !(lines_done_ || output_closed_ || duration_done_ || checked || g_interrupted.load());
+  return !(lines_done_ || output_closed_ || duration_done_ || checked ||
+           !write_failure_.empty() || g_interrupted.load());
 }
 
 void Session::pace() {
@@ -311,18 +328,20 @@ RunSummary Session::summarize() {
   if (checked && checked->kind == scenario::EndKind::Stall) {
     s.waiting_in = scenario::describe_wait_site(machine());
   }
-  s.stopped_by = fault_           ? "fault"
-                 : checked        ? scenario::stopped_by_name(checked->kind)
-                 : lines_done_    ? "lines"
-                 : duration_done_ ? "duration"
-                 : output_closed_ ? "output-closed"
-                 : g_interrupted  ? "interrupt"
-                                  : "debugger";
+  s.stopped_by = fault_                    ? "fault"
+                 : !write_failure_.empty() ? "write-failed"
+                 : checked                 ? scenario::stopped_by_name(checked->kind)
+                 : lines_done_             ? "lines"
+                 : duration_done_          ? "duration"
+                 : output_closed_          ? "output-closed"
+                 : g_interrupted           ? "interrupt"
+                                           : "debugger";
   return s;
 }
 
 int Session::exit_code() const {
   if (fault_) return kExitFirmwareFault;
+  if (!write_failure_.empty()) return kExitFailure;
   if (watch_ && watch_->ended()) {
     switch (watch_->ended()->kind) {
       case scenario::EndKind::ExpectText: return kExitOk;
@@ -366,24 +385,46 @@ int Session::run() {
   }
 
   flush_output();  // what the last slice decoded, however the run ended
+  const std::vector<std::string> failures = finish_outputs();
   int code = exit_code();
   if (const auto& end = watch_ ? watch_->ended() : std::nullopt; end && !end->message.empty()) {
     err_ << "velmor-sim: " << scenario::stopped_by_name(end->kind) << ": " << end->message << '\n';
   }
-  if (vcd_) vcd_->finish(machine().now());
-  try {
-    if (vcd_file_) vcd_file_->commit();
-    if (trace_file_) trace_file_->commit();
-  } catch (const std::runtime_error& e) {
-    err_ << "velmor-sim: " << e.what() << '\n';
-    code = kExitFailure;
-  }
-  if (!o_.quiet) {
-    // On a shared terminal, start the summary on a line of its own after a cut-off line.
-    if (mid_line_ && isatty(STDOUT_FILENO) == 1 && isatty(STDERR_FILENO) == 1) err_ << '\n';
-    err_ << format_summary(summarize()) << std::flush;
-  }
+  if (!failures.empty() && code != kExitFirmwareFault) code = kExitFailure;
+  if (!o_.quiet) write_summary();
+  for (const std::string& failure : failures) err_ << "velmor-sim: " << failure << '\n';
+  err_.flush();
+  if (!err_ && code == kExitOk) code = kExitFailure;  // not even the summary could be written
   return code;
+}
+
+std::vector<std::string> Session::finish_outputs() {
+  if (vcd_) vcd_->finish(machine().now());
+  std::vector<std::string> failures;
+  if (!write_failure_.empty()) failures.push_back(write_failure_);
+  for (OutputFile* file : {vcd_file_.get(), trace_file_.get()}) {
+    if (!file) continue;
+    try {
+      file->commit();
+    } catch (const std::runtime_error& e) {
+      // A failure seen during the run is reported once.
+      if (failures.empty() || failures.front() != e.what()) failures.emplace_back(e.what());
+    }
+  }
+  return failures;
+}
+
+bool same_file(int a, int b) {
+  struct stat sa {}, sb {};
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+void Session::write_summary() {
+  // Standard output and error in one file or terminal (`> log 2>&1`): after a cut-off line,
+  // the summary starts on a line of its own.
+  if (stdout_.ends_mid_line() && same_file(STDOUT_FILENO, STDERR_FILENO)) err_ << '\n';
+  err_ << format_summary(summarize()) << std::flush;
 }
 
 }  // namespace

@@ -153,5 +153,68 @@ TEST_F(OutputPaths, DashAndTheStdoutPathAreStandardOutputUnlessTheLinesGoThere) 
       << refused.err;
 }
 
+// velmor-sim run by the shell, for redirections the test's pipes cannot make: its exit status
+// and standard error.
+struct ShellRun {
+  int exit_code;
+  std::string err;
+};
+
+ShellRun run_shell(const std::string& dir, const std::string& args, const std::string& redirect) {
+  const std::string err = dir + "/stderr";
+  const std::string command = "bash -c 'set -o pipefail; " + kSimBinary + " " + kFirmware + " " +
+                              args + " 2>" + err + " " + redirect + "'";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(err)};
+}
+
+// A failed write is a failure (exit 1, one line naming the output); a closed pipe a normal end.
+TEST_F(OutputPaths, AFailedWriteIsAFailureAndAClosedPipeIsNot) {
+  // Root may make a full device of its own; /dev/full cannot be replaced by anyone else.
+  const std::string full =
+      mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0 ? path("full") : "/dev/full";
+  const struct {
+    std::string args, redirect;
+    int code;
+    std::string message;
+  } cases[] = {
+      {"--lines 2000 --fast", ">" + full, 1,
+       "velmor-sim: cannot write standard output: No space left on device\n"},
+      {"--lines 20 --serial none --vcd " + full, "", 1,
+       "velmor-sim: cannot write " + full + ": No space left on device\n"},
+      {"--lines 20 --serial none --trace -", ">" + full, 1,
+       "velmor-sim: cannot write -: No space left on device\n"},
+      {"--lines 2000 --fast", "| head -1 >/dev/null", 0, "stopped-by: output-closed\n"},
+      {"--lines 2000 --serial none --vcd -", "| head -1 >/dev/null", 0,
+       "stopped-by: output-closed\n"},
+  };
+  for (const auto& c : cases) {
+    const ShellRun r = run_shell(dir_.string(), c.args, c.redirect);
+    EXPECT_EQ(r.exit_code, c.code) << c.args << " " << c.redirect << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << " " << c.redirect << "\n"
+                                                        << r.err;
+    if (c.code != 0) {
+      EXPECT_EQ(r.err.find("output-closed"), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_TRUE(fs::is_character_file(full));
+  // Not even the summary can be written.
+  EXPECT_EQ(run_shell(dir_.string(), "--lines 1 --serial none", "2>" + full).exit_code, 1);
+}
+
+// Standard output and error in one file, as CI collects them: a run that ends in the middle of
+// a line still gets its summary on lines of their own.
+TEST_F(OutputPaths, TheSummaryStartsOnItsOwnLineInASharedFile) {
+  const std::string log = path("log");
+  const std::string command = kSimBinary + " " + kFirmware + " --duration 30ms >" + log + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << slurp(log);
+  const std::string text = slurp(log);
+  const auto lines = text.find("lines: ");
+  ASSERT_NE(lines, std::string::npos) << text;
+  ASSERT_GT(lines, 0u);
+  EXPECT_EQ(text[lines - 1], '\n') << text;
+  EXPECT_NE(text[lines - 2], '\n') << "the run was meant to end mid-line: " << text;
+}
+
 }  // namespace
 }  // namespace velmor::test
