@@ -43,6 +43,8 @@ TEST(Gpio, SetClearToggleActOnlyOnBitsWrittenAsOneAndReadBackTheOutputLatch) {
   EXPECT_EQ(p.read(kSet, 1), 0x8Du);
   p.write(kClr, 1, 0x09);
   EXPECT_EQ(p.read(kClr, 1), 0x84u);
+  p.write(kClr, 1, 0x01);  // already low: stays low
+  EXPECT_EQ(p.read(kClr, 1), 0x84u);
   p.write(kTgl, 1, 0x06);
   EXPECT_EQ(p.read(kTgl, 1), 0x82u);
   EXPECT_EQ(p.read(kOut, 1), 0x82u);

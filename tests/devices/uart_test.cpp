@@ -189,6 +189,21 @@ TEST(Uart, LineStatusCode3TakesPriorityAndClearsWhenComlsrIsRead) {
       << "THRE, pending since ETBEI was enabled, comes last";
 }
 
+// SendString waits for the transmit report of each byte; a line status report that comes first
+// (a framing error on RX) must not take it away.
+TEST(Uart, ComiirReadReportingLineStatusLeavesTheTransmitReportPending) {
+  UartRig rig;
+  rig.uart.write(kIen, 1, 0x0F);  // THR empty: the transmit report is pending from here on
+  rig.terminal.set_format({9600, 8, 'E', 1});
+  rig.terminal.send(0x00);  // its parity bit 0 is a low stop bit to the UART: framing error
+  rig.run_for(static_cast<Tick>(12 * kBitTicks));
+  EXPECT_EQ(rig.uart.read(kIir, 1), COMIIR_STA_RXLINESTATUS);
+  rig.uart.read(kLsr, 1);
+  rig.uart.read(kRx, 1);
+  EXPECT_EQ(rig.uart.read(kIir, 1), COMIIR_STA_TXBUFEMPTY);
+  EXPECT_EQ(rig.iir(), COMIIR_NINT_SET);
+}
+
 TEST(Uart, HeldLowLineIsABreak) {
   UartRig rig;
   rig.pins.drive_external(kRxPin, false);

@@ -2,7 +2,10 @@
 // conversion, in order, and no other.
 #include <gtest/gtest.h>
 
+#include "harness/call.hpp"
+#include "harness/register_file.hpp"
 #include "system/bus_log.hpp"
+#include "system/firmware_images.hpp"
 #include "system/firmware_on_board.hpp"
 
 namespace velmor::systest {
@@ -55,6 +58,16 @@ TEST(BringUp, WritesTheBoardConfigurationInOrderAndNothingElse) {
   for (const auto& w : kBringUpWrites)
     expected.push_back(describe_write(w.peripheral, w.reg, w.value));
   EXPECT_EQ(writes_in(fw.take_trace()), expected);
+}
+
+// UARTINIT gives P0.1 and P0.2 to the UART and leaves every other pin of port 0 its function.
+TEST(BringUp, UartInitKeepsTheFunctionsOfTheOtherPinsOfPort0) {
+  RegisterFileBoard rf;
+  rf.machine().load_elf(shipped_image());
+  rf.machine().reset();
+  rf.preset("GP0", "GPCON", 0xE4C1);  // pins 0 and 3 to 7 in functions 1, 3, 0, 1, 2, 3
+  call_function(rf.machine(), "UARTINIT");
+  EXPECT_EQ(rf.value("GP0", "GPCON"), 0xE4C1u | 0x003Cu);
 }
 
 }  // namespace

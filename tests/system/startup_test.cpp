@@ -2,7 +2,9 @@
 // and a reset in the middle of the loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "board/analog_source.hpp"
 #include "system/firmware_on_board.hpp"
@@ -25,7 +27,7 @@ bool all_zero(const std::array<std::uint8_t, kLayoutBytes>& ram) {
   return std::all_of(ram.begin(), ram.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-TEST(StartUp, MainStartsWithTheWholeLayoutZeroAndTheStackEmptyAfterGarbage) {
+TEST(StartUp, MainStartsWithTheWholeLayoutZeroAndTheStackEmptyAndLeavesTheRestOfSram) {
   FirmwareOnBoard fw;
   std::vector<std::uint8_t> garbage(8 * 1024);
   for (std::size_t k = 0; k < garbage.size(); ++k) garbage[k] = static_cast<std::uint8_t>(0xA5 ^ k);
@@ -36,6 +38,10 @@ TEST(StartUp, MainStartsWithTheWholeLayoutZeroAndTheStackEmptyAfterGarbage) {
   ASSERT_TRUE(fw.run_to("main"));
   EXPECT_EQ(fw.machine().reg(kSp), kInitialSp);
   EXPECT_TRUE(all_zero(layout_bytes(fw.machine())));
+  // SRAM above the stack is not the firmware's: start-up leaves it as it was.
+  std::vector<std::uint8_t> above(garbage.size() - kLayoutBytes);
+  ASSERT_TRUE(fw.machine().read_memory(kInitialSp, above.data(), above.size()));
+  EXPECT_TRUE(std::equal(above.begin(), above.end(), garbage.begin() + kLayoutBytes));
   // Nothing before main touches a peripheral or the NVIC.
   EXPECT_TRUE(fw.take_trace().empty());
 }
