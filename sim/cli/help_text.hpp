@@ -31,7 +31,7 @@ INPUT (--input SPEC)
 SUMMARY
   At the end of a run, stderr gets "name: value" lines (lines, bytes-sent, simulated-time,
   host-time, real-time-factor, instructions, conversions, timing-violations, cpu-busy,
-  stack-high-water, faults, ...); --quiet leaves them out.
+  stack-high-water, faults, guest-errors, ...); --quiet leaves them out.
 
 EXIT STATUS
   0 the run completed (bounded by --lines or --duration, every --expect-text came, or ended

@@ -182,6 +182,11 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   app.add_flag("--gdb-wait", o.gdb_wait,
                "Hold the core at reset until GDB attaches, e.g. --gdb 3333 --gdb-wait")
       ->needs(gdb);
+  std::vector<std::string> logs;
+  app.add_option("--log", logs,
+                 "Print these events on stderr as they happen, e.g. --log guest-errors")
+      ->type_name("WHAT,...")
+      ->delimiter(',');
   app.add_flag("--quiet,-q", o.quiet, "Leave out the summary at the end, e.g. --quiet");
   app.add_option("--expect-text", o.expect_text,
                  "End with exit 0 once this text was sent; repeatable, in order, e.g. "
@@ -272,6 +277,12 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
           static_cast<int>(option_count("--timeout-exit-code", timeout_exit_code, 255));
     }
     if (!stall.empty()) o.stall = option_duration("--stall", stall);
+    for (const std::string& what : logs) {
+      if (what != "guest-errors") {
+        throw UsageError(fmt::format("--log: '{}' is not one of guest-errors", what));
+      }
+      o.log_guest_errors = true;
+    }
     check_outputs(o);
   } catch (const std::invalid_argument& e) {
     err << "velmor-sim: " << e.what() << '\n';

@@ -31,6 +31,7 @@ struct Options {
   std::vector<Tick> reset_at;  // sorted
   std::optional<std::uint16_t> gdb_port;
   bool gdb_wait = false;
+  bool log_guest_errors = false;  // --log guest-errors
   bool quiet = false;
   // Checks that end the run on what the firmware sends.
   std::vector<std::string> expect_text, fail_text;  // in the order given

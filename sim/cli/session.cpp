@@ -19,6 +19,7 @@
 
 #include "board/analog_source.hpp"
 #include "board/board.hpp"
+#include "cli/guest_error_log.hpp"
 #include "cli/output_file.hpp"
 #include "cli/pty_bridge.hpp"
 #include "cli/serial_output.hpp"
@@ -184,6 +185,11 @@ void Session::attach_recorders() {
       }
     });
   }
+  if (o_.log_guest_errors) {
+    machine().on_guest_error([this](const GuestError& e) {
+      err_ << format_guest_error(e, machine().symbols()) << std::flush;
+    });
+  }
   if (trace_file_) {
     trace_ = std::make_unique<TraceWriter>(trace_file_->stream(), machine().symbols(),
                                            TraceFilter(o_.trace_filter));
@@ -248,8 +254,8 @@ bool Session::between_slices() {
   if (o_.duration && machine().now() >= *o_.duration) duration_done_ = true;
   if (realtime_) pace();
   const bool checked = watch_ && watch_->ended();
-  return !(lines_done_ || output_closed_ || duration_done_ || checked ||
-           !write_failure_.empty() || g_interrupted.load());
+  return !(lines_done_ || output_closed_ || duration_done_ || checked || !write_failure_.empty() ||
+           g_interrupted.load());
 }
 
 void Session::pace() {
@@ -328,6 +334,7 @@ RunSummary Session::summarize() {
   if (checked && checked->kind == scenario::EndKind::Stall) {
     s.waiting_in = scenario::describe_wait_site(machine());
   }
+  s.guest_errors = machine().guest_error_count();
   s.stopped_by = fault_                    ? "fault"
                  : !write_failure_.empty() ? "write-failed"
                  : checked                 ? scenario::stopped_by_name(checked->kind)
@@ -344,11 +351,16 @@ int Session::exit_code() const {
   if (!write_failure_.empty()) return kExitFailure;
   if (watch_ && watch_->ended()) {
     switch (watch_->ended()->kind) {
-      case scenario::EndKind::ExpectText: return kExitOk;
-      case scenario::EndKind::FailText: return kExitFailText;
-      case scenario::EndKind::Timeout: return o_.timeout_exit_code;
-      case scenario::EndKind::Stall: return kExitStall;
-      default: break;
+      case scenario::EndKind::ExpectText:
+        return kExitOk;
+      case scenario::EndKind::FailText:
+        return kExitFailText;
+      case scenario::EndKind::Timeout:
+        return o_.timeout_exit_code;
+      case scenario::EndKind::Stall:
+        return kExitStall;
+      default:
+        break;
     }
   }
   if (g_interrupted && !lines_done_ && !duration_done_ && o_.bounded()) return kExitInterrupted;
@@ -415,7 +427,8 @@ std::vector<std::string> Session::finish_outputs() {
 }
 
 bool same_file(int a, int b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }

@@ -35,6 +35,7 @@ std::string format_summary(const RunSummary& s) {
   out += fmt::format("stack-high-water: {} bytes\n", s.stack_high_water);
   out += fmt::format("resets: {}\n", s.resets);
   out += fmt::format("faults: {}\n", s.fault.empty() ? "0" : s.fault);
+  out += fmt::format("guest-errors: {}\n", s.guest_errors);
   out += fmt::format("stopped-by: {}\n", s.stopped_by);
   if (!s.waiting_in.empty()) out += fmt::format("waiting-in: {}\n", s.waiting_in);
   return out;

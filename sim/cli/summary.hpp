@@ -26,6 +26,7 @@ struct RunSummary {
   std::uint32_t stack_high_water = 0;  // bytes
   unsigned resets = 0;                 // chip resets after loading: --reset-at, watchdog, debugger
   std::string fault;                   // "" or "HardFault_Handler: cause"
+  std::uint64_t guest_errors = 0;      // see core/guest_errors.hpp
   std::string stopped_by;  // lines, duration, interrupt, fault, output-closed, write-failed,
                            // debugger, expect-text, fail-text, timeout, stall
   std::string waiting_in;  // after a stall: the wait loop and what it polls

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/guest_errors.hpp"
+
 namespace velmor {
 
 // A device occupies a window of the peripheral region. The bus checks every access against
@@ -20,6 +22,18 @@ class Device {
   virtual std::uint32_t peek(std::uint32_t offset, unsigned width) { return read(offset, width); }
   // Chip reset: every register back to its reset value, every pending event dropped.
   virtual void reset() = 0;
+
+  // The bus that maps the device hears its guest errors.
+  void report_guest_errors_to(GuestErrorSink& sink) { guest_errors_ = &sink; }
+
+ protected:
+  // A guest error in the access being served (see core/guest_errors.hpp); `what` is a literal.
+  void guest_error(std::string_view what) const {
+    if (guest_errors_) guest_errors_->guest_error(what);
+  }
+
+ private:
+  GuestErrorSink* guest_errors_ = nullptr;
 };
 
 // Where a device raises its interrupt request: the NVIC. Level-sensitive, as on the core:

@@ -289,6 +289,10 @@ void on_scs_write(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t
     return;
   }
   trace_scs(m, off, size, true, v, at);
+  if (!m.scs.guest_error().empty()) {
+    m.guest_errors.report({at.tick, at.pc, SystemControlSpace::block_name(off),
+                           SystemControlSpace::register_name(off), m.scs.guest_error()});
+  }
   // Enables, pending bits and priorities decide what is taken next: look at the boundary.
   m.end_slice_after_this_instruction();
   m.end_access();

@@ -312,4 +312,12 @@ void Machine::add_access_observer(std::function<void(const BusAccess&)> fn) {
   impl_->trace.add_observer(std::move(fn));
 }
 
+std::uint64_t Machine::guest_error_count() const {
+  return impl_->guest_errors.count();
+}
+
+void Machine::on_guest_error(std::function<void(const GuestError&)> fn) {
+  impl_->guest_errors.on_error(std::move(fn));
+}
+
 }  // namespace velmor

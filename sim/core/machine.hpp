@@ -139,6 +139,10 @@ class Machine : public InterruptSink, public ResetSink {
   void clear_trace();
   void add_access_observer(std::function<void(const BusAccess&)> fn);
 
+  // Guest errors (core/guest_errors.hpp) since the machine was made, and a listener for each.
+  std::uint64_t guest_error_count() const;
+  void on_guest_error(std::function<void(const GuestError&)> fn);
+
   // The implementation (core/machine_impl.hpp), named here for its callbacks.
   struct Impl;
 

@@ -104,7 +104,8 @@ struct Machine::Impl {
   Scheduler scheduler;
   SymbolTable symbols;
   AccessTrace trace;
-  PeripheralBus bus{trace};
+  GuestErrors guest_errors;
+  PeripheralBus bus{trace, guest_errors};
   Nvic nvic;
   // A SysTick wrap happens in an event, between instructions: the run loop takes it next.
   SysTick systick{scheduler, [this] { nvic.set_pending(kSysTick); }};

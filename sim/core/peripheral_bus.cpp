@@ -26,6 +26,14 @@ void PeripheralBus::map(const regmap::Peripheral& peripheral, Device& device) {
     }
   }
   windows_.push_back({&peripheral, &device});
+  device.report_guest_errors_to(*this);
+}
+
+void PeripheralBus::guest_error(std::string_view what) {
+  if (!serving_) return;
+  const Target& t = *serving_->target;
+  errors_.report(
+      {serving_->at.tick, serving_->at.pc, t.window->peripheral->name, t.reg->name, what});
 }
 
 void PeripheralBus::reset_devices() {
@@ -68,7 +76,9 @@ std::optional<std::uint32_t> PeripheralBus::read(std::uint32_t address, unsigned
   // A write-only register reads as zero and the device never sees the read.
   std::uint32_t value = 0;
   if (t->reg->readable) {
+    serve(*t, at);
     value = t->window->device->read(t->reg->offset, width) & width_mask(width);
+    served();
     ++device_accesses_;
   }
   trace_.record({at.tick, at.pc, address, static_cast<std::uint8_t>(width), false, value,
@@ -85,8 +95,14 @@ bool PeripheralBus::write(std::uint32_t address, unsigned width, std::uint32_t v
   trace_.record({at.tick, at.pc, address, static_cast<std::uint8_t>(width), true, value,
                  t->window->peripheral->name, t->reg->name, false});
   if (t->reg->writable) {
+    serve(*t, at);
     t->window->device->write(t->reg->offset, width, value);
+    served();
     ++device_accesses_;
+  } else {
+    serve(*t, at);
+    guest_error("write to a read-only register, ignored");
+    served();
   }
   return true;
 }
@@ -116,7 +132,9 @@ std::optional<std::uint32_t> PeripheralBus::read_alias(std::uint32_t address, un
   if (!t || !t->reg->readable) return std::nullopt;
   std::uint32_t reg_address = t->window->peripheral->base + t->reg->offset;
   unsigned bit = (byte_address - reg_address) * 8 + byte_bit;
+  serve(*t, at);
   std::uint32_t reg_value = t->window->device->read(t->reg->offset, t->reg->width);
+  served();
   ++device_accesses_;
   std::uint32_t value = reg_value >> bit & 1;
   const auto& name = t->window->peripheral->name;
@@ -144,9 +162,11 @@ bool PeripheralBus::write_alias(std::uint32_t address, unsigned width, std::uint
                  alias_name(*t->reg, bit), true});
   // One read-modify-write of the whole register, with nothing in between.
   Device& device = *t->window->device;
+  serve(*t, at);
   std::uint32_t old_value = device.read(t->reg->offset, t->reg->width) & width_mask(t->reg->width);
   std::uint32_t new_value = (old_value & ~(1u << bit)) | ((value & 1u) << bit);
   device.write(t->reg->offset, t->reg->width, new_value);
+  served();
   device_accesses_ += 2;
   BusAccess read_part{at.tick,   at.pc, reg_address,  t->reg->width, false,
                       old_value, name,  t->reg->name, true};

@@ -10,6 +10,7 @@
 
 #include "core/access_trace.hpp"
 #include "core/device.hpp"
+#include "core/guest_errors.hpp"
 #include "regmap/register_map.hpp"
 
 namespace velmor {
@@ -25,9 +26,11 @@ struct AccessContext {
   std::uint32_t pc;
 };
 
-class PeripheralBus {
+// Guest errors: a write to a read-only register, and what the devices report while they serve
+// a CPU access, go to `errors` with the access's time, code address and register.
+class PeripheralBus : private GuestErrorSink {
  public:
-  explicit PeripheralBus(AccessTrace& trace) : trace_(trace) {}
+  PeripheralBus(AccessTrace& trace, GuestErrors& errors) : trace_(trace), errors_(errors) {}
 
   // Throws std::invalid_argument when the window overlaps one already mapped.
   void map(const regmap::Peripheral& peripheral, Device& device);
@@ -64,7 +67,18 @@ class PeripheralBus {
   // that trace entries stay valid after the machine is gone.
   static std::string_view alias_name(const regmap::Register& reg, unsigned bit);
 
+  // The CPU access a device is serving, for its guest errors; none for the debugger's.
+  struct Serving {
+    AccessContext at;
+    const Target* target;
+  };
+  void serve(const Target& t, AccessContext at) { serving_ = Serving{at, &t}; }
+  void served() { serving_.reset(); }
+  void guest_error(std::string_view what) override;
+
   AccessTrace& trace_;
+  GuestErrors& errors_;
+  std::optional<Serving> serving_;
   std::vector<Window> windows_;
   std::uint64_t device_accesses_ = 0;
 };

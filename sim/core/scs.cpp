@@ -180,6 +180,7 @@ std::optional<std::uint32_t> SystemControlSpace::peek(std::uint32_t offset, unsi
 }
 
 bool SystemControlSpace::write(std::uint32_t offset, unsigned width, std::uint32_t value) {
+  guest_error_ = {};
   if (SysTick::owns(offset)) return systick_.write(offset, width, value);
   return write_control_block(offset, width, value);
 }
@@ -285,7 +286,10 @@ bool SystemControlSpace::write_control_block(std::uint32_t offset, unsigned widt
       vtor_ = value & 0x3FFFFF80;
       return true;
     case kAircr:
-      if (value >> 16 != kAircrKey) return true;  // ignored without the key
+      if (value >> 16 != kAircrKey) {
+        guest_error_ = "write without the key 0x05FA in VECTKEY, ignored";
+        return true;
+      }
       nvic_.set_priority_group(value >> 8 & 7);
       if (value & (1u << 2)) reset_requested_ = true;
       return true;

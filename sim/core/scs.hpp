@@ -69,6 +69,9 @@ class SystemControlSpace {
   std::optional<std::uint32_t> read(std::uint32_t offset, unsigned width);
   std::optional<std::uint32_t> peek(std::uint32_t offset, unsigned width) const;
   bool write(std::uint32_t offset, unsigned width, std::uint32_t value);
+  // What the last write() did that the core lets pass but the firmware surely did not mean (a
+  // guest error, core/guest_errors.hpp), or empty.
+  std::string_view guest_error() const { return guest_error_; }
 
   // For the trace: "NVIC", "SCB" or "SCS", and the register ("ISER[0]", "ICSR").
   static std::string_view block_name(std::uint32_t offset);
@@ -106,6 +109,7 @@ class SystemControlSpace {
   std::uint32_t mmfar_ = 0;
   int active_vector_ = 0;
   bool reset_requested_ = false;
+  std::string_view guest_error_;
 };
 
 }  // namespace velmor

@@ -77,8 +77,9 @@ void Gpio::write(std::uint32_t offset, unsigned, std::uint32_t value) {
     case reg::GPTGL_OFFSET:
       regs_.out ^= byte;
       break;
-    default:
-      return;  // GPIN is an input
+    default:  // GPIN is an input
+      guest_error("write to a read-only register, ignored");
+      return;
   }
   apply();
 }

@@ -90,7 +90,9 @@ std::uint32_t Spi::read(std::uint32_t offset, unsigned width) {
 void Spi::write(std::uint32_t offset, unsigned, std::uint32_t value) {
   switch (offset) {
     case reg::SPITX_OFFSET:
-      if (!(con_ & reg::SPICON_TFLUSH) && tx_fifo_.size() < kFifoDepth) {
+      if (tx_fifo_.size() == kFifoDepth) {
+        guest_error("write dropped: the transmit FIFO is full");
+      } else if (!(con_ & reg::SPICON_TFLUSH)) {
         tx_fifo_.push_back(static_cast<std::uint8_t>(value));
       }
       if (con_ & reg::SPICON_TIM) try_start();
@@ -111,8 +113,9 @@ void Spi::write(std::uint32_t offset, unsigned, std::uint32_t value) {
     case reg::SPICNT_OFFSET:
       cnt_ = static_cast<std::uint16_t>(value);
       break;
-    default:
-      break;  // SPISTA and SPIRX are read-only
+    default:  // SPISTA and SPIRX
+      guest_error("write to a read-only register, ignored");
+      break;
   }
   update();
 }

@@ -110,7 +110,8 @@ void Uart::write(std::uint32_t offset, unsigned, std::uint32_t value) {
   const auto byte = static_cast<std::uint8_t>(value);
   switch (offset) {
     case reg::COMTX_OFFSET:
-      thr_ = byte;  // replaces a byte still waiting
+      if (thr_) guest_error("write over a byte still waiting, which it replaces");
+      thr_ = byte;
       thre_pending_ = false;
       try_start_frame();
       break;
@@ -141,8 +142,9 @@ void Uart::write(std::uint32_t offset, unsigned, std::uint32_t value) {
       con_ = byte;
       clocks_changed();
       break;
-    default:
-      return;  // COMIIR, COMLSR and COMMSR are status registers
+    default:  // COMIIR, COMLSR and COMMSR are status registers
+      guest_error("write to a read-only register, ignored");
+      return;
   }
   update();
 }

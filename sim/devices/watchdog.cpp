@@ -110,10 +110,13 @@ void Watchdog::write(std::uint32_t offset, unsigned, std::uint32_t value) {
         } else {
           start_value_ = ld_;
         }
+      } else {
+        guest_error("wrong key (0xCCCC clears), ignored");
       }
       break;
-    default:
-      break;  // T3VAL and T3STA are read-only
+    default:  // T3VAL and T3STA
+      guest_error("write to a read-only register, ignored");
+      break;
   }
   update();
 }

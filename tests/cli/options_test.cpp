@@ -32,7 +32,8 @@ TEST(Options, ReadsAFullCommandLine) {
                           "a.vcd",         "--vcd-window", "1ms:2ms",
                           "--trace",       "a.trace",      "--trace-filter",
                           "UART,SPI0",     "--reset-at",   "50ms",
-                          "--reset-at",    "10ms",         "--quiet"});
+                          "--reset-at",    "10ms",         "--quiet",
+                          "--log",         "guest-errors"});
   ASSERT_TRUE(std::holds_alternative<Options>(p.result)) << p.err;
   const Options& o = std::get<Options>(p.result);
   EXPECT_EQ(o.firmware, "fw.elf");
@@ -47,6 +48,7 @@ TEST(Options, ReadsAFullCommandLine) {
   EXPECT_EQ(o.trace_filter, (std::vector<std::string>{"UART", "SPI0"}));
   EXPECT_EQ(o.reset_at, (std::vector<Tick>{160'000, 800'000}));  // in time order
   EXPECT_TRUE(o.quiet);
+  EXPECT_TRUE(o.log_guest_errors);
   EXPECT_FALSE(o.gdb_port);
 }
 
@@ -65,7 +67,7 @@ TEST(Options, HelpShowsAnExampleForEveryOption) {
   for (const char* option :
        {"--lines", "--duration", "--input", "--seed", "--vref", "--serial", "--realtime", "--fast",
         "--vcd ", "--vcd-window", "--trace ", "--trace-filter", "--reset-at", "--gdb ",
-        "--gdb-wait", "--quiet", "--version"}) {
+        "--gdb-wait", "--log", "--quiet", "--version"}) {
     EXPECT_NE(p.out.find(option), std::string::npos) << option;
   }
   std::istringstream lines(p.out);
@@ -108,6 +110,7 @@ TEST(Options, UsageErrorsAreOneLineNamingTheProblem) {
       {{"fw.elf", "--input", "sine:1v:1v:1hz+csv:in.csv", "--trace", "./in.csv"},
        "in.csv is the --input file"},
       {{"fw.elf", "--vcd", "/tmp"}, "is a directory"},
+      {{"fw.elf", "--log", "guest-errors,everything"}, "--log: 'everything' is not one of"},
   };
   for (const auto& c : cases) {
     const Parsed p = parse(c.words);

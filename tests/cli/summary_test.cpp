@@ -56,11 +56,14 @@ TEST(Summary, GivesEveryFigureAsANameValueLine) {
   EXPECT_EQ(f.at("cpu-busy"), "0.7500");
   EXPECT_EQ(f.at("stack-high-water"), "184 bytes");
   EXPECT_EQ(f.at("faults"), "0");
+  EXPECT_EQ(f.at("guest-errors"), "0");
   EXPECT_EQ(f.at("stopped-by"), "lines");
   EXPECT_TRUE(f.contains("host-time"));
 
   s.fault = "HardFault_Handler: bus error";
   EXPECT_EQ(parse(format_summary(s)).at("faults"), "HardFault_Handler: bus error");
+  s.guest_errors = 3;
+  EXPECT_EQ(parse(format_summary(s)).at("guest-errors"), "3");
 }
 
 }  // namespace

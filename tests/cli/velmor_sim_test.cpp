@@ -84,6 +84,7 @@ TEST_F(VelmorSim, FiveLinesOfAFullScaleInput) {
   EXPECT_EQ(s["lines"], "5");
   EXPECT_EQ(s["bytes-sent"], "95");
   EXPECT_EQ(s["faults"], "0");
+  EXPECT_EQ(s["guest-errors"], "0");
   EXPECT_EQ(s["timing-violations"], "0");
   EXPECT_EQ(s["stopped-by"], "lines");
   // 95 bytes of 10 bits at 9600 baud take at least 99 ms.
