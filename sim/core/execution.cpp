@@ -470,17 +470,51 @@ std::optional<StopReason> Machine::Impl::after_slice(uc_err err) {
     }
     return std::nullopt;
   }
-  if (bkpt_hit) {
-    // A BKPT in the code halts the core on it, as a debugger expects.
-    write_reg(UC_ARM_REG_PC, current_pc | 1);
-    return StopReason::Breakpoint;
-  }
+  if (bkpt_hit) return on_bkpt(current_pc);
   if (breakpoint_hit) {
     resume_breakpoint = pc;
     return StopReason::Breakpoint;
   }
   if (watch_triggered) return StopReason::Watchpoint;
   if (loop_head_reached) return on_loop_head();
+  return std::nullopt;
+}
+
+std::optional<StopReason> Machine::Impl::on_bkpt(std::uint32_t pc) {
+  std::uint16_t hw = 0;
+  uc_mem_read(uc, pc, &hw, 2);
+  if (semihosting && hw == kSemihostingBkpt) {
+    // The calls reach flash and SRAM; a block anywhere else is not readable.
+    auto inside = [](std::uint32_t at, std::size_t size, std::uint32_t base, std::uint32_t length) {
+      return at >= base && at - base <= length && size <= length - (at - base);
+    };
+    SemihostingMemory memory{[this, inside](std::uint32_t at, void* out, std::size_t size) {
+                               bool readable = inside(at, size, kFlashBase, kFlashSize) ||
+                                               inside(at, size, kSramBase, kSramSize);
+                               return readable && uc_mem_read(uc, at, out, size) == UC_ERR_OK;
+                             },
+                             [this, inside](std::uint32_t at, const void* data, std::size_t size) {
+                               return inside(at, size, kSramBase, kSramSize) &&
+                                      uc_mem_write(uc, at, data, size) == UC_ERR_OK;
+                             }};
+    auto outcome = semihosting->call(read_reg(UC_ARM_REG_R0), read_reg(UC_ARM_REG_R1), memory,
+                                     scheduler.now());
+    write_reg(UC_ARM_REG_R0, outcome.r0);
+    write_reg(UC_ARM_REG_PC, (pc + 2) | 1);
+    if (!outcome.exit) return std::nullopt;
+    program_exit = outcome.exit;
+    return StopReason::Exited;
+  }
+  write_reg(UC_ARM_REG_PC, pc | 1);
+  // With a debugger attached the core halts on the BKPT; without one it is a HardFault.
+  if (halting_debug) return StopReason::Breakpoint;
+  if (nvic.execution_priority(masks()) < 0) {
+    enter_lockup(fmt::format("BKPT at pc 0x{:08x} in {}", pc, exception_name(ipsr)));
+    return std::nullopt;
+  }
+  last_fault_cause = fmt::format("BKPT at pc 0x{:08x} with no debugger attached", pc);
+  scs.record_hard_fault(fault_status::kDebugEvent);
+  enter_exception(kHardFault, pc);
   return std::nullopt;
 }
 

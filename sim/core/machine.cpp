@@ -80,6 +80,8 @@ void Machine::Impl::do_reset(ResetCause cause) {
   idle_loop.active = false;
   last_fault_cause.clear();
   resume_breakpoint.reset();
+  program_exit.reset();
+  if (semihosting) semihosting->reset();
   power_on_core();
   ++resets;
   for (auto& listener : reset_listeners) listener(cause);
@@ -182,6 +184,22 @@ Tick Machine::idle_ticks() const {
 
 void Machine::set_fast_forward(bool on) {
   impl_->fast_forward = on;
+}
+
+void Machine::set_semihosting(std::optional<SemihostingConsole> console) {
+  if (console) {
+    impl_->semihosting.emplace(std::move(*console));
+  } else {
+    impl_->semihosting.reset();
+  }
+}
+
+std::optional<ProgramExit> Machine::program_exit() const {
+  return impl_->program_exit;
+}
+
+void Machine::set_halting_debug(bool on) {
+  impl_->halting_debug = on;
 }
 
 StopReason Machine::run_until(Tick deadline) {

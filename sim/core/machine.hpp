@@ -11,6 +11,7 @@
 
 #include "core/device.hpp"
 #include "core/scheduler.hpp"
+#include "core/semihosting.hpp"
 #include "core/symbols.hpp"
 #include "core/time.hpp"
 #include "regmap/register_map.hpp"
@@ -54,6 +55,7 @@ enum class StopReason {
   Requested,   // request_stop() was called
   Locked,      // the core sits in a handler's endless loop (see lockup())
   Returned,    // a call_function() call returned
+  Exited,      // the program ended through semihosting (see program_exit())
 };
 
 // A firmware that ended in a handler's endless loop.
@@ -108,6 +110,16 @@ class Machine : public InterruptSink, public ResetSink {
   // Idle fast-forward skips the iterations of such a loop up to the next event; the result
   // is the same as spinning through them. On by default; off for comparisons.
   void set_fast_forward(bool on);
+
+  // Semihosting: with a console, `bkpt 0xab` is a semihosting call (core/semihosting.hpp);
+  // without, it is a BKPT like any other. A call that ends the program stops the run with
+  // StopReason::Exited and program_exit() says how it ended.
+  void set_semihosting(std::optional<SemihostingConsole> console);
+  std::optional<ProgramExit> program_exit() const;
+  // Halting debug, on while a debugger is attached: a BKPT halts the core on it (the run
+  // stops with StopReason::Breakpoint). Off, as on a chip with no debugger, a BKPT is a
+  // HardFault with HFSR.DEBUGEVT.
+  void set_halting_debug(bool on);
 
   // Running. Each returns why it stopped; events fire at exact instruction boundaries.
   StopReason run_until(Tick deadline);

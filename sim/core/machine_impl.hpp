@@ -52,6 +52,7 @@ struct Machine::Impl {
   AccessContext begin_access();
   void end_access();
   void end_slice_after_this_instruction();
+  std::optional<StopReason> on_bkpt(std::uint32_t pc);
 
   // --- it_block.cpp
   // Marks the IT instructions, and those that may lower the interrupt masks, in flash.
@@ -134,6 +135,9 @@ struct Machine::Impl {
   bool loop_head_reached = false;
   std::uint64_t mmio_accesses = 0;  // every access to a device, the alias region or the SCS
   bool bkpt_hit = false;
+  std::optional<Semihosting> semihosting;
+  std::optional<ProgramExit> program_exit;
+  bool halting_debug = false;
 
   // Exceptions: the exception number the core runs (IPSR), the last fault, lockup.
   int ipsr = 0;

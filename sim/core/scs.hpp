@@ -29,6 +29,7 @@ inline constexpr std::uint32_t kInvalidPc = 1u << 18;     // bad EXC_RETURN
 inline constexpr std::uint32_t kDivideByZero = 1u << 25;  // DIVBYZERO
 inline constexpr std::uint32_t kForced = 1u << 30;        // HFSR: escalated to HardFault
 inline constexpr std::uint32_t kVectorTable = 1u << 1;    // HFSR: vector fetch failed
+inline constexpr std::uint32_t kDebugEvent = 1u << 31;    // HFSR: BKPT without a debugger
 }  // namespace fault_status
 
 // Bits of the Interrupt Control and State Register (ICSR).

@@ -10,7 +10,10 @@
 namespace velmor::gdb {
 
 MachineTarget::MachineTarget(Machine& machine, std::function<void()> reset)
-    : machine_(machine), reset_(std::move(reset)) {}
+    : machine_(machine), reset_(std::move(reset)) {
+  // A debugger is there to halt the core: a BKPT stops for it instead of faulting.
+  machine_.set_halting_debug(true);
+}
 
 Halt MachineTarget::halt_from(StopReason reason, HaltReason otherwise) {
   Halt halt;
@@ -32,6 +35,14 @@ Halt MachineTarget::halt_from(StopReason reason, HaltReason otherwise) {
       break;
     case StopReason::Requested:
       halt.reason = HaltReason::Requested;
+      break;
+    case StopReason::Exited:
+      halt.reason = HaltReason::Lockup;
+      if (const auto exit = machine_.program_exit()) {
+        halt.detail = exit->error.empty()
+                          ? fmt::format("program exited with status {}", exit->status)
+                          : exit->error;
+      }
       break;
     case StopReason::Deadline:
       halt.reason = otherwise;

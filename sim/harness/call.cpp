@@ -28,6 +28,8 @@ std::string stop_text(StopReason reason) {
       return "locked up";
     case StopReason::Returned:
       return "returned";
+    case StopReason::Exited:
+      return "ended the program through semihosting";
   }
   return "stopped";
 }

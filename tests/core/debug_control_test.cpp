@@ -21,13 +21,31 @@ TEST_F(ProbeTest, BreakpointStopsBeforeTheInstructionAndResumesPastIt) {
   EXPECT_EQ(machine.run_until(10'000), StopReason::Deadline);
 }
 
-TEST_F(ProbeTest, BkptInstructionHaltsOnIt) {
+TEST_F(ProbeTest, BkptInstructionHaltsOnItForADebugger) {
   const std::uint16_t code[] = {0x2001 /* movs r0, #1 */, 0xBE00 /* bkpt 0 */, 0x4770};
   machine.write_memory(0x20001800, code, sizeof code);
   machine.set_reg(15, 0x20001800);
+  machine.set_halting_debug(true);
   EXPECT_EQ(machine.run_instructions(100), StopReason::Breakpoint);
   EXPECT_EQ(machine.reg(15), 0x20001802u);
   EXPECT_EQ(machine.reg(0), 1u);
+}
+
+// With no debugger to halt for, BKPT escalates to HardFault with HFSR.DEBUGEVT.
+TEST_F(ProbeTest, BkptWithoutADebuggerIsAHardFault) {
+  const std::uint16_t code[] = {0x2001 /* movs r0, #1 */, 0xBE00 /* bkpt 0 */, 0x4770};
+  machine.write_memory(0x20001800, code, sizeof code);
+  machine.set_reg(15, 0x20001800);
+  EXPECT_EQ(machine.run_instructions(100), StopReason::Locked);
+  auto lock = machine.lockup();
+  ASSERT_TRUE(lock);
+  EXPECT_EQ(lock->handler, "HardFault_Handler");
+  EXPECT_NE(lock->cause.find("BKPT at pc 0x20001802"), std::string::npos) << lock->cause;
+  std::uint32_t hfsr = 0, stacked_pc = 0;
+  machine.read_memory(0xE000ED2C, &hfsr, 4);
+  EXPECT_EQ(hfsr, 1u << 31);
+  machine.read_memory(machine.reg(13) + 24, &stacked_pc, 4);
+  EXPECT_EQ(stacked_pc, 0x20001802u) << "the frame returns to the BKPT";
 }
 
 TEST_F(ProbeTest, WriteWatchpointStopsAfterTheStoreInTheHandler) {
