@@ -44,6 +44,8 @@ EXIT STATUS
   5 a --fail-text was sent
   42 --timeout passed first, or the run ended before every --expect-text came
   130 Ctrl-C ended a bounded run before its end
+  With --semihosting, a program that exits ends the run with its own status (0 for
+  ADP_Stopped_ApplicationExit, the subcode of SYS_EXIT_EXTENDED, 1 otherwise).
 
 EXAMPLES
   velmor-sim build/firmware/Korlithtest.elf --lines 5 --input const:0x3FFFF

@@ -208,6 +208,13 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   app.add_option("--stall", stall,
                  "End with exit 4 when the UART sends nothing for this long, e.g. --stall 100ms")
       ->type_name("TIME");
+  app.add_flag("--semihosting", o.semihosting,
+               "Serve semihosting calls (bkpt 0xab): console output and exit status, e.g. "
+               "--semihosting");
+  bool no_fast_forward = false;
+  app.add_flag("--no-fast-forward", no_fast_forward,
+               "Run every cycle of idle wait loops instead of skipping them, e.g. "
+               "--no-fast-forward");
 
   try {
     app.parse(argc, argv);
@@ -242,6 +249,7 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
     } else {
       throw UsageError(fmt::format("--serial: '{}' is not one of stdout, pty, none", serial));
     }
+    o.fast_forward = !no_fast_forward;
     if (realtime_flag) o.pacing = Pacing::Realtime;
     if (fast_flag) o.pacing = Pacing::Fast;
     if (!vcd_window.empty()) {

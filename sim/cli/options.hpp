@@ -38,6 +38,8 @@ struct Options {
   std::optional<Tick> timeout;
   int timeout_exit_code = 42;
   std::optional<Tick> stall;
+  bool semihosting = false;  // bkpt 0xab serves semihosting calls
+  bool fast_forward = true;  // skip the rounds of idle wait loops
 
   bool bounded() const { return lines || duration || timeout; }
 };

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -131,6 +132,7 @@ class Session {
   bool lines_done_ = false, output_closed_ = false, duration_done_ = false;
   std::string write_failure_;  // the first failed write: "cannot write PATH: reason"
   std::optional<Lockup> fault_;
+  std::optional<ProgramExit> exit_;  // the program ended through semihosting
   bool realtime_ = false;
   Clock::time_point host_start_, pace_origin_wall_;
   Tick pace_origin_ticks_ = 0;
@@ -161,6 +163,23 @@ void Session::prepare() {
     resets_at_load_ = machine().reset_count();
   } catch (const std::exception& e) {
     throw Failure{kExitFailure, e.what()};
+  }
+  machine().set_fast_forward(o_.fast_forward);
+  if (o_.semihosting) {
+    machine().set_semihosting(
+        SemihostingConsole{[this](int stream, std::string_view text) {
+                             if (stream == 1) {
+                               for (char c : text) stdout_.put(static_cast<std::uint8_t>(c));
+                             } else {
+                               err_ << text << std::flush;
+                             }
+                           },
+                           [](std::size_t size) {
+                             std::string typed(size, '\0');
+                             std::cin.read(typed.data(), static_cast<std::streamsize>(size));
+                             typed.resize(static_cast<std::size_t>(std::cin.gcount()));
+                             return typed;
+                           }});
   }
   board_->converter().set_vref(vref);
   board_->converter().set_input(std::move(input));
@@ -277,6 +296,11 @@ void Session::run_board() {
     if (o_.duration) end = std::min(end, *o_.duration);
     if (next_reset_ < o_.reset_at.size()) end = std::min(end, o_.reset_at[next_reset_]);
     const StopReason why = machine().run_until(end);
+    if (why == StopReason::Exited) {
+      exit_ = machine().program_exit();
+      flush_output();
+      return;
+    }
     if (why == StopReason::Locked || machine().lockup()) {
       fault_ = machine().lockup();
       if (!fault_) fault_ = Lockup{"unknown handler", "the core locked up", 0};
@@ -330,12 +354,14 @@ RunSummary Session::summarize() {
   }
   s.resets = machine().reset_count() - resets_at_load_;
   if (fault_) s.fault = fmt::format("{}: {}", fault_->handler, fault_->cause);
+  if (exit_ && !exit_->error.empty()) s.fault = exit_->error;
   const auto& checked = watch_ ? watch_->ended() : std::nullopt;
   if (checked && checked->kind == scenario::EndKind::Stall) {
     s.waiting_in = scenario::describe_wait_site(machine());
   }
   s.guest_errors = machine().guest_error_count();
   s.stopped_by = fault_                    ? "fault"
+                 : exit_                   ? "exit"
                  : !write_failure_.empty() ? "write-failed"
                  : checked                 ? scenario::stopped_by_name(checked->kind)
                  : lines_done_             ? "lines"
@@ -348,6 +374,7 @@ RunSummary Session::summarize() {
 
 int Session::exit_code() const {
   if (fault_) return kExitFirmwareFault;
+  if (exit_) return exit_->error.empty() ? exit_->status : kExitFirmwareFault;
   if (!write_failure_.empty()) return kExitFailure;
   if (watch_ && watch_->ended()) {
     switch (watch_->ended()->kind) {
@@ -397,6 +424,7 @@ int Session::run() {
   }
 
   flush_output();  // what the last slice decoded, however the run ended
+  if (exit_ && !exit_->error.empty()) err_ << "velmor-sim: " << exit_->error << '\n';
   const std::vector<std::string> failures = finish_outputs();
   int code = exit_code();
   if (const auto& end = watch_ ? watch_->ended() : std::nullopt; end && !end->message.empty()) {
