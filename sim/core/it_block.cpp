@@ -7,6 +7,23 @@
 
 namespace velmor {
 
+namespace {
+
+std::uint8_t marks_of(std::uint16_t hw, std::uint16_t next) {
+  std::uint8_t marks = is_it_instruction(hw) ? Machine::Impl::kMarkIt : 0;
+  if (may_unmask(hw, next)) marks |= Machine::Impl::kMarkUnmask;
+  return marks;
+}
+
+}  // namespace
+
+std::uint8_t Machine::Impl::decode_marks(std::uint32_t pc) const {
+  std::uint16_t hw[2] = {};
+  if (uc_mem_read(uc, pc, hw, 2) != UC_ERR_OK) return 0;
+  if (uc_mem_read(uc, pc + 2, &hw[1], 2) != UC_ERR_OK) hw[1] = 0;
+  return marks_of(hw[0], hw[1]);
+}
+
 void Machine::Impl::mark_it_instructions(std::uint32_t address, std::size_t size) {
   it_map.resize(kFlashSize / 2);
   // One halfword more on each side: a 32-bit instruction may start before the range, and
@@ -19,9 +36,7 @@ void Machine::Impl::mark_it_instructions(std::uint32_t address, std::size_t size
   uc_mem_read(uc, first, halfwords.data(), (halfwords.size() - 1) * 2);
   if (end < kFlashSize) uc_mem_read(uc, end, &halfwords.back(), 2);
   for (std::size_t n = 0; n + 1 < halfwords.size(); ++n) {
-    std::uint8_t marks = is_it_instruction(halfwords[n]) ? kMarkIt : 0;
-    if (may_unmask(halfwords[n], halfwords[n + 1])) marks |= kMarkUnmask;
-    it_map[(first >> 1) + n] = marks;
+    it_map[(first >> 1) + n] = marks_of(halfwords[n], halfwords[n + 1]);
   }
 }
 

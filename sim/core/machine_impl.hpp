@@ -58,9 +58,12 @@ struct Machine::Impl {
   // Marks the IT instructions, and those that may lower the interrupt masks, in flash.
   void mark_it_instructions(std::uint32_t address, std::size_t size);
   static constexpr std::uint8_t kMarkIt = 1, kMarkUnmask = 2;
+  // The marks of the instruction at `pc`: from the map in flash, which only the debugger and
+  // loading change; decoded from memory anywhere else (SRAM code may rewrite itself).
   std::uint8_t marks_at(std::uint32_t pc) const {
-    return pc < it_map.size() * 2 ? it_map[pc >> 1] : 0;
+    return pc < it_map.size() * 2 ? it_map[pc >> 1] : decode_marks(pc);
   }
+  std::uint8_t decode_marks(std::uint32_t pc) const;
   bool is_it_at(std::uint32_t pc) const { return (marks_at(pc) & kMarkIt) != 0; }
   // Follows the block from an IT instruction at `pc`, or from inside one when `it_left` > 0.
   void track_it_block(std::uint32_t pc, unsigned it_left);
