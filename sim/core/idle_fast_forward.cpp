@@ -19,7 +19,8 @@ namespace {
 // What one round of a loop must leave as it found it: the core registers (the PC is the loop
 // head both times) and PRIMASK.
 std::uint32_t snapshot_register(Machine::Impl& m, std::size_t n) {
-  return m.read_reg(n < kCoreRegisterCount ? kCoreRegisterIds[n] : UC_ARM_REG_PRIMASK);
+  return n < kCoreRegisterCount ? m.read_reg(kCoreRegisterIds[n])
+                                : m.read_special(UC_ARM_REG_PRIMASK);
 }
 
 // Bounds one skip when no event and no deadline limit it.

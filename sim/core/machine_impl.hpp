@@ -78,7 +78,7 @@ struct Machine::Impl {
   void exception_return(std::uint32_t exc_return);
   void raise_fault(const RaisedFault& fault, std::uint32_t return_address);
   void enter_lockup(const std::string& cause);
-  PriorityMasks masks() const;
+  PriorityMasks masks();
   void power_on_core();
   std::optional<Lockup> describe_handler_loop(std::uint32_t pc) const;
 
@@ -102,6 +102,12 @@ struct Machine::Impl {
   std::uint32_t read_reg(int uc_reg) const;
   void write_reg(int uc_reg, std::uint32_t value);
   bool read_word(std::uint32_t address, std::uint32_t& value) const;
+
+  // --- special_registers.cpp
+  // MSP, PSP, CONTROL, PRIMASK, FAULTMASK and BASEPRI in any mode, unprivileged Thread too.
+  std::uint32_t read_special(int uc_reg);
+  void write_special(int uc_reg, std::uint32_t value);
+  bool lift_privilege();
   void do_reset(ResetCause cause);
 
   uc_engine* uc = nullptr;

@@ -32,6 +32,7 @@ struct Case {
 
 const Case kCases[] = {
     {"it_blocks"},
+    {"privilege"},
     {"unmask"},
 };
 
