@@ -1,0 +1,215 @@
+#!/usr/bin/python3
+"""Runs the console examples of the documentation and compares their output with what it shows.
+
+How to write an example that this test checks:
+
+- Markdown (README.md): a ```console block. Each line that starts with "$ " is a command (a
+  command ending in "\\" goes on over the next line); the lines up to the next command are its
+  expected output, standard output and standard error together as a terminal shows them.
+- Man page (docs/*.1): a .nf/.fi block whose first line starts with "$ ", with the same layout;
+  roff escapes such as \\- are undone first. Other .nf blocks are left alone.
+- A block that cannot run in a test, because it waits for a person or runs until Ctrl-C
+  (picocom, gtkwave, a server), has the line  <!-- not checked: REASON -->  (Markdown) or
+  .\\" not checked: REASON  (roff) right before it. Everything that ends by itself is checked.
+  Blocks of other types (```text, ```sh, indented text) are not run.
+- In expected output a line "..." stands for any number of lines, none included.
+- Host figures are masked on both sides (see MASKS); trailing blanks and the firmware's \\r are
+  ignored. Exit codes are not compared: the output shows what went wrong.
+
+How the commands run: each block gets a fresh scratch directory with links to every top-level
+entry of the checkout, and build/host and build/firmware linking to the trees under test, so
+the documented paths work from there and files the commands write (run.vcd, ...) stay there.
+Each command runs in its own /bin/sh (files persist within a block, shell variables do not),
+with the build's velmor-sim first on PATH, standard input from /dev/null and LC_ALL=C.UTF-8.
+
+Usage: console_examples_test.py SOURCE_DIR HOST_BUILD_DIR FIRMWARE_BUILD_DIR DOC...
+"""
+import difflib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from dataclasses import dataclass, field
+
+# Figures that depend on the host or the moment, masked in expected and actual output alike.
+MASKS = [
+    (re.compile(r"^host-time: [0-9.]+ s$"), "host-time: <host> s"),
+    (re.compile(r"^real-time-factor: [0-9.]+$"), "real-time-factor: <host>"),
+    (re.compile(r"/dev/pts/[0-9]+"), "/dev/pts/<N>"),
+]
+COMMAND_TIMEOUT_S = 120
+
+
+@dataclass
+class Command:
+    text: str
+    expected: list = field(default_factory=list)
+
+
+@dataclass
+class Block:
+    where: str  # file:line of the block's first line
+    commands: list
+
+
+def parse_commands(lines, where):
+    commands = []
+    continued = False
+    for line in lines:
+        if continued:
+            commands[-1].text += "\n" + line
+        elif line.startswith("$ "):
+            commands.append(Command(line[2:]))
+        elif commands:
+            commands[-1].expected.append(line)
+        else:
+            raise ValueError(f"{where}: a console block must start with a '$ ' command")
+        continued = line.endswith("\\")
+    return Block(where, commands)
+
+
+def markdown_blocks(path):
+    """The ```console blocks of a Markdown file, without those marked as not checked."""
+    blocks, lines = [], open(path, encoding="utf-8").read().split("\n")
+    i = 0
+    while i < len(lines):
+        if lines[i].strip() == "```console":
+            start = i
+            end = lines.index("```", start + 1) if "```" in lines[start + 1:] else len(lines)
+            previous = next((l for l in reversed(lines[:start]) if l.strip()), "")
+            if not previous.startswith("<!-- not checked:"):
+                blocks.append(parse_commands(lines[start + 1:end], f"{path}:{start + 1}"))
+            i = end
+        i += 1
+    return blocks
+
+
+def unroff(line):
+    line = re.sub(r"\\f[BIRP]", "", line)
+    return line.replace("\\-", "-").replace("\\&", "").replace("\\e", "\\")
+
+
+def manpage_blocks(path):
+    """The .nf/.fi blocks of a man page that start with a '$ ' command."""
+    blocks, lines = [], open(path, encoding="utf-8").read().split("\n")
+    for start, line in enumerate(lines):
+        if line.strip() != ".nf":
+            continue
+        end = lines.index(".fi", start)
+        body = [unroff(l) for l in lines[start + 1:end] if not l.startswith(".")]
+        if body and body[0].startswith("$ ") and not lines[start - 1].startswith('.\\" not checked:'):
+            blocks.append(parse_commands(body, f"{path}:{start + 1}"))
+    return blocks
+
+
+def masked(lines):
+    out = []
+    for line in lines:
+        line = line.rstrip()
+        for pattern, replacement in MASKS:
+            line = pattern.sub(replacement, line)
+        out.append(line)
+    while out and out[-1] == "":
+        out.pop()
+    return out
+
+
+def matches(expected, actual):
+    """True when actual is expected with each '...' line standing for any number of lines."""
+    parts, part = [], []
+    for line in expected:
+        if line == "...":
+            parts.append(part)
+            part = []
+        else:
+            part.append(line)
+    parts.append(part)
+    if len(parts) == 1:
+        return expected == actual
+    head, *middle, tail = parts
+    if actual[:len(head)] != head or len(actual) < len(head) + len(tail):
+        return False
+    if tail and actual[len(actual) - len(tail):] != tail:
+        return False
+    pos, stop = len(head), len(actual) - len(tail)
+    for part in middle:  # the leftmost place of each part leaves the most room for the rest
+        while pos + len(part) <= stop and actual[pos:pos + len(part)] != part:
+            pos += 1
+        if pos + len(part) > stop:
+            return False
+        pos += len(part)
+    return True
+
+
+def scratch_directory(source_dir, host_dir, firmware_dir):
+    scratch = tempfile.mkdtemp(prefix="velmor-docs-")
+    for name in os.listdir(source_dir):
+        if name != "build":
+            os.symlink(os.path.join(source_dir, name), os.path.join(scratch, name))
+    build = os.path.join(scratch, "build")
+    os.mkdir(build)
+    # The other trees beside the firmware's (targets, ...), then the two under test.
+    build_root = os.path.dirname(os.path.abspath(firmware_dir))
+    for name in os.listdir(build_root):
+        os.symlink(os.path.join(build_root, name), os.path.join(build, name))
+    for name, target in (("host", host_dir), ("firmware", firmware_dir)):
+        link = os.path.join(build, name)
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(os.path.abspath(target), link)
+    return scratch
+
+
+def run(command, cwd, host_dir):
+    env = {
+        "PATH": os.path.abspath(host_dir) + ":/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin",
+        "HOME": os.environ.get("HOME", cwd),
+        "LC_ALL": "C.UTF-8",
+        "TERM": "dumb",
+    }
+    try:
+        done = subprocess.run(["/bin/sh", "-c", command], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              timeout=COMMAND_TIMEOUT_S)
+        return done.stdout.decode("utf-8", "replace").split("\n")
+    except subprocess.TimeoutExpired:
+        return [f"<no end after {COMMAND_TIMEOUT_S} s>"]
+
+
+def check_block(block, source_dir, host_dir, firmware_dir):
+    """Returns the report of every command whose output differs (empty when all agree)."""
+    scratch = scratch_directory(source_dir, host_dir, firmware_dir)
+    failures = []
+    try:
+        for command in block.commands:
+            expected = masked(command.expected)
+            actual = masked(run(command.text, scratch, host_dir))
+            if not matches(expected, actual):
+                diff = difflib.unified_diff(expected, actual, "documented", "actual", lineterm="")
+                failures.append(f"{block.where}: $ {command.text}\n" + "\n".join(diff))
+    finally:
+        shutil.rmtree(scratch)
+    return failures
+
+
+def main():
+    source_dir, host_dir, firmware_dir, *docs = sys.argv[1:]
+    blocks = []
+    for doc in docs:
+        path = os.path.join(source_dir, doc)
+        blocks += manpage_blocks(path) if re.search(r"\.[1-9]$", doc) else markdown_blocks(path)
+    passed = failed = 0
+    for block in blocks:
+        failures = check_block(block, source_dir, host_dir, firmware_dir)
+        for failure in failures:
+            print(f"FAIL {failure}\n")
+        failed += bool(failures)
+        passed += not failures
+    print(f"{passed} passed, {failed} failed (console blocks of {', '.join(docs)})")
+    return 0 if passed and not failed else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
