@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Refuses an #include in the emulator that reaches a layer above the including file's own.
 
 Usage: check_layers.py SIM_DIR. Prints one line per offending include and exits 1 if any.

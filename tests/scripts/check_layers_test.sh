@@ -4,14 +4,14 @@ set -u
 check="$1"; sim="$2"
 fail() { echo "FAIL: $*"; exit 1; }
 
-out=$(python3 "$check" "$sim" 2>&1) || fail "the emulator's own sources were refused: $out"
+out=$(/usr/bin/python3 "$check" "$sim" 2>&1) || fail "the emulator's own sources were refused: $out"
 
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree/core" "$tree/board"
 echo '#include "board/board.hpp"' >"$tree/core/time.hpp"
 echo '#include "core/time.hpp"' >"$tree/board/board.hpp"
-out=$(python3 "$check" "$tree" 2>&1) && fail "a core header including board/ passed"
+out=$(/usr/bin/python3 "$check" "$tree" 2>&1) && fail "a core header including board/ passed"
 case "$out" in
   *"core/time.hpp:1: layer 'core' must not include 'board/'"*) ;;
   *) fail "unexpected message: $out" ;;
