@@ -1,8 +1,13 @@
 #include "board/analog_source.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <numbers>
 #include <optional>
@@ -50,6 +55,13 @@ std::optional<std::uint32_t> code(std::string_view text) {
   return value;
 }
 
+// "5v", "2.5v": the reference as a user writes it.
+std::string fmt_volts(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%gv", v);
+  return text;
+}
+
 struct Context {
   std::string_view source_text;
   double vref;
@@ -67,8 +79,16 @@ double volts_of(const Context& c, std::string_view text, bool level, const char*
     text.remove_suffix(1);
   }
   if (scale != 0) {
-    if (auto v = number(text)) return *v * scale;
-    fail(c.source_text, std::string(what) + " '" + std::string(text) + "' is not a voltage");
+    const auto v = number(text);
+    if (!v) fail(c.source_text, std::string(what) + " '" + std::string(text) + "' is not a voltage");
+    const double volts = *v * scale;
+    // A level is refused outside the converter's range, in volts as in codes.
+    if (level && (volts < 0 || volts > c.vref)) {
+      fail(c.source_text, std::string(what) + " " + std::string(text) + (scale == 1 ? "v" : "mv") +
+                              (volts < 0 ? " is below 0v"
+                                         : " is above the reference " + fmt_volts(c.vref)));
+    }
+    return volts;
   }
   auto k = code(text);
   if (!k) {
@@ -201,60 +221,67 @@ class Sum : public AnalogSource {
 constexpr std::size_t kMaxCsvLine = 4096;
 constexpr std::size_t kMaxCsvRows = 10'000'000;
 
+[[noreturn]] void fail_file(const std::string& path, const std::string& why) {
+  throw InputFileError(path + ": " + why);
+}
+
 // Reads one line into `line`; false at the end of the input. Throws on a line that never ends.
-bool read_csv_line(const Context& c, const std::string& path, std::istream& in, std::string& line,
+bool read_csv_line(const std::string& path, std::istream& in, std::string& line,
                    int number_of_line) {
   line.clear();
   for (int ch; (ch = in.get()) != std::char_traits<char>::eof();) {
     if (ch == '\n') return true;
     if (line.size() == kMaxCsvLine) {
-      fail(c.source_text, path + ":" + std::to_string(number_of_line) + ": line longer than " +
-                       std::to_string(kMaxCsvLine) + " characters");
+      fail_file(path + ":" + std::to_string(number_of_line),
+                "line longer than " + std::to_string(kMaxCsvLine) + " characters");
     }
     line.push_back(static_cast<char>(ch));
   }
   return !line.empty();
 }
 
-std::unique_ptr<AnalogSource> load_csv(const Context& c, const std::string& path) {
+std::string_view trim(std::string_view f) {
+  while (!f.empty() && (f.front() == ' ' || f.front() == '\t')) f.remove_prefix(1);
+  while (!f.empty() && (f.back() == ' ' || f.back() == '\t')) f.remove_suffix(1);
+  return f;
+}
+
+std::unique_ptr<AnalogSource> load_csv(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail_file(path, "is a directory");
   std::ifstream in(path);
-  if (!in) fail(c.source_text, "cannot open '" + path + "'");
+  if (!in) fail_file(path, std::string("cannot open: ") + std::strerror(errno));
   std::vector<std::pair<double, double>> rows;
   std::string line;
   int number_of_line = 0;
   bool first = true;
-  while (read_csv_line(c, path, in, line, number_of_line + 1)) {
+  while (read_csv_line(path, in, line, number_of_line + 1)) {
     ++number_of_line;
+    const std::string where = path + ":" + std::to_string(number_of_line);
     if (rows.size() == kMaxCsvRows) {
-      fail(c.source_text, "'" + path + "' holds more than " + std::to_string(kMaxCsvRows) + " samples");
+      fail_file(path, "holds more than " + std::to_string(kMaxCsvRows) + " samples");
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     auto begin = line.find_first_not_of(" \t");
     if (begin == std::string::npos || line[begin] == '#') continue;
-    auto fields = split(line, ',');
-    std::optional<double> t, v;
-    if (fields.size() == 2) {
-      auto trim = [](std::string_view f) {
-        while (!f.empty() && (f.front() == ' ' || f.front() == '\t')) f.remove_prefix(1);
-        while (!f.empty() && (f.back() == ' ' || f.back() == '\t')) f.remove_suffix(1);
-        return f;
-      };
-      t = number(trim(fields[0]));
-      v = number(trim(fields[1]));
-    }
+    const auto fields = split(line, ',');
     const bool was_first = first;
     first = false;
-    if (!t || !v) {
-      if (was_first) continue;  // a header row
-      fail(c.source_text, path + ":" + std::to_string(number_of_line) +
-                       ": expected 'time,value' in seconds and volts");
+    // A first line whose time is not a number names the columns ("time,volts").
+    if (was_first && !number(trim(fields[0]))) continue;
+    if (fields.size() != 2) {
+      fail_file(where, "'" + line + "' has " + std::to_string(fields.size()) +
+                           " fields; expected 'time,value' in seconds and volts");
     }
-    if (!rows.empty() && *t <= rows.back().first) {
-      fail(c.source_text, path + ":" + std::to_string(number_of_line) + ": times must increase");
-    }
+    const auto t = number(trim(fields[0]));
+    const auto v = number(trim(fields[1]));
+    if (!t) fail_file(where, "time '" + std::string(trim(fields[0])) + "' is not a number of seconds");
+    if (!v) fail_file(where, "value '" + std::string(trim(fields[1])) + "' is not a number of volts");
+    if (!rows.empty() && *t <= rows.back().first) fail_file(where, "times must increase");
     rows.emplace_back(*t, *v);
   }
-  if (rows.empty()) fail(c.source_text, "'" + path + "' holds no samples");
+  if (in.bad()) fail_file(path, std::string("cannot read: ") + std::strerror(errno));
+  if (rows.empty()) fail_file(path, "holds no samples");
   return std::make_unique<Samples>(std::move(rows));
 }
 
@@ -265,7 +292,7 @@ std::unique_ptr<AnalogSource> parse_term(const Context& c, std::string_view term
   std::string_view rest = colon == std::string_view::npos ? "" : term.substr(colon + 1);
   if (kind == "csv") {
     if (rest.empty()) fail(c.source_text, "csv needs a file name: csv:FILE");
-    return load_csv(c, std::string(rest));
+    return load_csv(std::string(rest));
   }
   auto args = split(rest, ':');
   auto need = [&](std::size_t n, const char* form) {

@@ -14,6 +14,7 @@
 #include "cli/help_text.hpp"
 #include "cli/output_file.hpp"
 #include "cli/trace_writer.hpp"
+#include "cli/usage_words.hpp"
 
 namespace velmor::cli {
 namespace {
@@ -28,9 +29,13 @@ std::uint64_t option_count(const char* option, const std::string& text, std::uin
   std::uint64_t value = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end || value > max) {
-    const std::string range = max == UINT64_MAX ? "" : fmt::format(" up to {}", max);
-    throw UsageError(fmt::format("{}: '{}' is not a whole number{}", option, text, range));
+  if (!text.empty() && ptr == end && (ec == std::errc::result_out_of_range || value > max)) {
+    throw UsageError(fmt::format("{}: '{}' is too large; give a whole number up to {}", option,
+                                 text, max));
+  }
+  if (text.empty() || ec != std::errc() || ptr != end) {
+    throw UsageError(fmt::format("{}: '{}' is not a whole number; give one from 0 to {}", option,
+                                 text, max));
   }
   return value;
 }
@@ -43,6 +48,20 @@ class HelpFormatter : public CLI::Formatter {
     return " " + opt->get_type_name();
   }
 };
+
+// A positive number of volts, "2.5" or "2.5v".
+double option_volts(const char* option, std::string text) {
+  const std::string given = text;
+  if (!text.empty() && (text.back() == 'v' || text.back() == 'V')) text.pop_back();
+  double volts = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, volts);
+  if (text.empty() || ec != std::errc() || ptr != end || !(volts > 0) || !std::isfinite(volts)) {
+    throw UsageError(fmt::format("{}: '{}' is not a positive voltage; give volts, e.g. {} 2.5",
+                                 option, given, option));
+  }
+  return volts;
+}
 
 Tick option_duration(const char* option, const std::string& text) {
   try {
@@ -122,13 +141,13 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   app.footer(kFooter);
   app.formatter(std::make_shared<HelpFormatter>());
   app.get_formatter()->column_width(32);
-  app.set_version_flag("--version", kVersionText);
+  app.set_version_flag("-V,--version", kVersionText);
 
   std::string duration, vcd_window, serial = "stdout";
   std::vector<std::string> reset_at;
   std::string lines, seed, gdb_port;
   std::string timeout, timeout_exit_code, stall;
-  double vref = 0;
+  std::string vref;
   bool realtime_flag = false, fast_flag = false;
 
   app.add_option("FIRMWARE.elf", o.firmware,
@@ -217,7 +236,11 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
                "--no-fast-forward");
 
   try {
+    check_words(app, argc, argv);
     app.parse(argc, argv);
+  } catch (const std::invalid_argument& e) {
+    err << "velmor-sim: " << e.what() << '\n';
+    return kExitUsage;
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     return kExitOk;
@@ -225,7 +248,7 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
     out << kVersionText << '\n';
     return kExitOk;
   } catch (const CLI::ParseError& e) {
-    err << "velmor-sim: " << e.what() << " (see --help)\n";
+    err << "velmor-sim: " << explain(app, e) << '\n';
     return kExitUsage;
   }
 
@@ -236,10 +259,7 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
     }
     if (!seed.empty()) o.seed = option_count("--seed", seed, UINT64_MAX);
     if (!duration.empty()) o.duration = option_duration("--duration", duration);
-    if (vref_opt->count() != 0) {
-      if (!(vref > 0) || !std::isfinite(vref)) throw UsageError("--vref: give a positive voltage");
-      o.vref = vref;
-    }
+    if (vref_opt->count() != 0) o.vref = option_volts("--vref", vref);
     if (serial == "stdout") {
       o.serial = SerialMode::Stdout;
     } else if (serial == "pty") {

@@ -150,6 +150,8 @@ void Session::prepare() {
     input = o_.input.empty() ? default_input(vref) : parse_input_spec(o_.input, vref, o_.seed);
   } catch (const std::invalid_argument& e) {
     throw Failure{kExitUsage, fmt::format("--input: {}", e.what())};
+  } catch (const InputFileError& e) {
+    throw Failure{kExitFailure, fmt::format("--input: {}", e.what())};
   }
 
   // A clear reason for the commonest mistakes before the ELF reader sees the file.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 #include "regmap/register_map.hpp"
@@ -20,7 +21,10 @@ bool is_core_block(std::string_view name) {
 }  // namespace
 
 TraceFilter::TraceFilter(const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
+  for (std::string name : names) {
+    // Names are upper case in the register map; "uart" means UART, as elsewhere.
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     bool known = false;
     if (is_core_block(name)) {
       instances_.push_back(name);

@@ -11,7 +11,7 @@
 namespace velmor::cli {
 
 // Which peripherals a trace keeps: instances ("UART", "SPI0", "GP1"), register block types
-// ("GPIO", "SPI") or the core's "NVIC", "SCB", "SCS". Empty keeps every access.
+// ("GPIO", "SPI") or the core's "NVIC", "SCB", "SCS", in any case. Empty keeps every access.
 class TraceFilter {
  public:
   TraceFilter() = default;

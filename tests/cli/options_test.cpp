@@ -79,8 +79,10 @@ TEST(Options, HelpShowsAnExampleForEveryOption) {
       EXPECT_NE(line.find("e.g."), std::string::npos) << line;
     }
   }
-  EXPECT_EQ(std::get<int>(parse({"--version"}).result), 0);
-  EXPECT_EQ(parse({"--version"}).out.rfind("velmor-sim ", 0), 0u);
+  for (const char* version : {"--version", "-V"}) {
+    EXPECT_EQ(std::get<int>(parse({version}).result), 0);
+    EXPECT_EQ(parse({version}).out.rfind("velmor-sim ", 0), 0u) << version;
+  }
 }
 
 TEST(Options, UsageErrorsAreOneLineNamingTheProblem) {
@@ -123,6 +125,43 @@ TEST(Options, UsageErrorsAreOneLineNamingTheProblem) {
     EXPECT_NE(p.err.find(c.message), std::string::npos) << shown << "-> " << p.err;
     EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << shown << p.err;  // exactly one line
   }
+}
+
+// Each error names the option, the value and what is wanted, in place of the parser's phrases.
+TEST(Options, ErrorsNameTheOptionTheValueAndWhatIsWanted) {
+  const struct {
+    std::vector<std::string> words;
+    const char* message;
+  } cases[] = {
+      {{"fw.elf", "--serial", "pty", "--serial", "none"},
+       "--serial: given twice ('pty', then 'none'); give it once"},
+      {{"fw.elf", "--vref", "abc"}, "--vref: 'abc' is not a positive voltage; give volts"},
+      {{"fw.elf", "--lines"}, "--lines: needs a value N, e.g. --lines 20"},
+      {{"fw.elf", "--lines", "--fast"}, "--lines: needs a value N, e.g. --lines 20"},
+      {{"fw.elf", "other.elf"}, "'other.elf': one firmware image is enough"},
+      {{"fw.elf", "--bogus"}, "--bogus: no such option"},
+      {{"fw.elf", "--lines", "99999999999999999999"},
+       "--lines: '99999999999999999999' is too large; give a whole number up to "},
+      {{"fw.elf", "--input", ""}, "--input: the value is empty; give SPEC, e.g. --input "},
+      {{"fw.elf", "--vcd", ""}, "--vcd: the value is empty; give FILE, e.g. --vcd run.vcd"},
+      {{"fw.elf", "--realtime", "--fast"}, "--fast: cannot go with --realtime"},
+      {{"fw.elf", "--vcd-window", "1ms:2ms"}, "--vcd-window: needs --vcd as well"},
+  };
+  const char* raw_phrases[] = {"At Most", "required but received", "Could not convert",
+                               "required N missing", "not expected", "is not a whole number"};
+  for (const auto& c : cases) {
+    const Parsed p = parse(c.words);
+    std::string shown;
+    for (const auto& w : c.words) shown += w + " ";
+    ASSERT_TRUE(std::holds_alternative<int>(p.result)) << shown;
+    EXPECT_EQ(std::get<int>(p.result), kExitUsage) << shown;
+    EXPECT_NE(p.err.find("velmor-sim: " + std::string(c.message)), std::string::npos)
+        << shown << "-> " << p.err;
+    for (const char* raw : raw_phrases) EXPECT_EQ(p.err.find(raw), std::string::npos) << p.err;
+    EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << shown << p.err;  // exactly one line
+  }
+  // Help still comes whatever else is on the line.
+  EXPECT_EQ(std::get<int>(parse({"fw.elf", "--bogus", "--help"}).result), 0);
 }
 
 }  // namespace

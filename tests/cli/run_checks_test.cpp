@@ -115,14 +115,17 @@ TEST(RunChecksAt, AStallSaysWhereTheCoreWaitsAndWhatItPolls) {
 
 TEST(RunChecksAt, MalformedValuesAreUsageErrors) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"--expect-text", ""}, "velmor-sim: --expect-text: give a text that is not empty\n"},
-      {{"--fail-text", ""}, "velmor-sim: --fail-text: give a text that is not empty\n"},
+      {{"--expect-text", ""},
+       "velmor-sim: --expect-text: the value is empty; give TEXT, e.g. --expect-text 'ADC1 "
+       "Data: 3FFFF'\n"},
+      {{"--fail-text", ""},
+       "velmor-sim: --fail-text: the value is empty; give TEXT, e.g. --fail-text Fault\n"},
       {{"--timeout", "5"},
        "velmor-sim: --timeout: '5' is not a time: give a number and a unit, e.g. 2s, 150ms, "
        "20us\n"},
       {{"--stall", "0ms"}, "velmor-sim: --stall: '0ms' is shorter than one tick\n"},
       {{"--timeout", "1s", "--timeout-exit-code", "256"},
-       "velmor-sim: --timeout-exit-code: '256' is not a whole number up to 255\n"},
+       "velmor-sim: --timeout-exit-code: '256' is too large; give a whole number up to 255\n"},
   };
   for (const auto& [words, message] : cases) {
     std::vector<std::string> args = {kFirmware};

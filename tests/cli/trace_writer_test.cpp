@@ -54,10 +54,12 @@ TEST(Trace, FilterTakesInstancesOrBlockTypesAndRefusesOthers) {
   EXPECT_FALSE(by_instance.keeps("SPI1"));
   EXPECT_FALSE(by_instance.keeps("GP1"));
 
-  const TraceFilter by_type({"GPIO"});
+  const TraceFilter by_type({"gpio"});  // names in any case
   EXPECT_TRUE(by_type.keeps("GP0"));
   EXPECT_TRUE(by_type.keeps("GP2"));
   EXPECT_FALSE(by_type.keeps("UART"));
+  EXPECT_TRUE(TraceFilter({"uart"}).keeps("UART"));
+  EXPECT_TRUE(TraceFilter({"Nvic"}).keeps("NVIC"));
 
   EXPECT_TRUE(TraceFilter().keeps("WDT"));
   EXPECT_THROW(TraceFilter({"UART", "SPI9"}), std::invalid_argument);

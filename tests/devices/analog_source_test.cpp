@@ -31,7 +31,7 @@ TEST(AnalogSource, ConstantsAsCodesOrVolts) {
   for (auto [source_text, code] :
        {Case{"const:0", 0}, Case{"const:1", 1}, Case{"const:0x3FFFF", 0x3FFFF},
         Case{"const:0x294f3", 0x294F3}, Case{"const:131072", 0x20000}, Case{"const:2.5v", 0x20000},
-        Case{"const:2500mv", 0x20000}, Case{"const:-1v", 0}, Case{"const:7v", 0x3FFFF}}) {
+        Case{"const:2500mv", 0x20000}, Case{"const:0v", 0}, Case{"const:5v", 0x3FFFF}}) {
     auto source = parse_input_spec(source_text, kVref, 0);
     EXPECT_EQ(code_of(*source, 0.0), code) << source_text;
     EXPECT_EQ(code_of(*source, 12.5), code) << source_text;
@@ -91,15 +91,22 @@ TEST(AnalogSource, MalformedSpecsAreRefusedWithAOneLineMessage) {
     std::ofstream f(backwards);
     f << "0.5,1\n0.2,1\n";
   }
+  // A number, then no number: a bad sample, not a header.
+  const std::string no_value = ::testing::TempDir() + "no-value.csv";
+  std::ofstream(no_value) << "0,abc\n";
   struct Case {
     std::string source_text;
     std::string message;  // a part of the message
+    bool file = false;    // the file is at fault (InputFileError), not the text
   };
   const Case cases[] = {
       {"", "empty"},
       {"dc:5", "unknown source 'dc'"},
       {"const", "expected const:VALUE"},
       {"const:0x40000", "above 0x3FFFF"},
+      {"const:6v", "value 6v is above the reference 5v"},
+      {"const:-1v", "value -1v is below 0v"},
+      {"ramp:0:5100mv:1s", "end 5100mv is above the reference 5v"},
       {"const:banana", "'banana' is neither a code"},
       {"const:1.5", "neither a code"},
       {"const:xv", "not a voltage"},
@@ -111,23 +118,28 @@ TEST(AnalogSource, MalformedSpecsAreRefusedWithAOneLineMessage) {
       {"noise:-1mv", "must not be negative"},
       {"+const:1", "empty term"},
       {"csv:", "needs a file name"},
-      {"csv:/nonexistent/input.csv", "cannot open '/nonexistent/input.csv'"},
-      {"csv:/dev/zero", "/dev/zero:1: line longer than 4096 characters"},
-      {"csv:" + bad_csv, "bad.csv:2: expected 'time,value'"},
-      {"csv:" + backwards, "backwards.csv:2: times must increase"},
+      {"csv:/nonexistent/input.csv",
+       "/nonexistent/input.csv: cannot open: No such file or directory", true},
+      {"csv:" + ::testing::TempDir(), "is a directory", true},
+      {"csv:/dev/zero", "/dev/zero:1: line longer than 4096 characters", true},
+      {"csv:" + bad_csv, "bad.csv:2: value 'two' is not a number of volts", true},
+      {"csv:" + backwards, "backwards.csv:2: times must increase", true},
+      {"csv:" + no_value, "no-value.csv:1: value 'abc' is not a number of volts", true},
   };
   for (const auto& c : cases) {
     try {
       parse_input_spec(c.source_text, kVref, 0);
       ADD_FAILURE() << "accepted '" << c.source_text << "'";
-    } catch (const std::invalid_argument& e) {
+    } catch (const std::exception& e) {
       const std::string what = e.what();
       EXPECT_NE(what.find(c.message), std::string::npos) << what;
       EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+      EXPECT_EQ(dynamic_cast<const InputFileError*>(&e) != nullptr, c.file) << what;
     }
   }
   std::remove(bad_csv.c_str());
   std::remove(backwards.c_str());
+  std::remove(no_value.c_str());
 }
 
 TEST(AnalogSource, DefaultInputIsASlowSineWithinTheRange) {
