@@ -350,9 +350,11 @@ RunSummary Session::summarize() {
   s.conversions_started = board_->converter().conversions();
   s.timing_violations = board_->converter().timing_violations();
   s.idle = machine().idle_ticks();
-  std::array<std::uint8_t, kStackTop - kStackBottom> stack{};
-  if (machine().read_memory(kStackBottom, stack.data(), stack.size())) {
-    s.stack_high_water = stack_high_water(stack);
+  if (const auto extent = stack_extent(machine().symbols())) {
+    std::vector<std::uint8_t> stack(extent->top - extent->bottom);
+    if (machine().read_memory(extent->bottom, stack.data(), stack.size())) {
+      s.stack_high_water = stack_high_water(stack);
+    }
   }
   s.resets = machine().reset_count() - resets_at_load_;
   if (fault_) s.fault = fmt::format("{}: {}", fault_->handler, fault_->cause);

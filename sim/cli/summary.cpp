@@ -6,6 +6,13 @@
 
 namespace velmor::cli {
 
+std::optional<StackExtent> stack_extent(const SymbolTable& symbols) {
+  const auto section = symbols.find_section(".stack");
+  const auto initial_sp = symbols.find("__initial_sp");
+  if (!section || !initial_sp || initial_sp->address <= section->address) return std::nullopt;
+  return StackExtent{section->address, initial_sp->address};
+}
+
 std::uint32_t stack_high_water(std::span<const std::uint8_t> stack) {
   for (std::size_t word = 0; word + 4 <= stack.size(); word += 4) {
     if (stack[word] | stack[word + 1] | stack[word + 2] | stack[word + 3]) {

@@ -1,16 +1,22 @@
 // The end-of-run summary on stderr: "name: value" lines that scripts can parse.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "core/symbols.hpp"
 #include "core/time.hpp"
 
 namespace velmor::cli {
 
-// The firmware's stack: 1024 bytes below the initial stack pointer, zeroed at start-up.
-inline constexpr std::uint32_t kStackBottom = 0x20000050;
-inline constexpr std::uint32_t kStackTop = 0x20000450;
+// The firmware's stack, from the start of its ELF's .stack section up to __initial_sp, the
+// initial stack pointer; nothing when the image has either missing.
+struct StackExtent {
+  std::uint32_t bottom;
+  std::uint32_t top;
+};
+std::optional<StackExtent> stack_extent(const SymbolTable& symbols);
 
 struct RunSummary {
   std::uint64_t lines = 0;       // line feeds received from TX
@@ -33,7 +39,7 @@ struct RunSummary {
 };
 
 // Bytes of stack ever used, from the lowest non-zero word of the zeroed stack (its bytes in
-// address order from kStackBottom).
+// address order from its bottom).
 std::uint32_t stack_high_water(std::span<const std::uint8_t> stack);
 
 std::string format_summary(const RunSummary& s);

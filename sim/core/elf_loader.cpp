@@ -135,10 +135,19 @@ std::vector<ElfSegment> read_segments(const std::string& path, const ElfFile& fi
 
 SymbolTable read_symbols(const ElfFile& file) {
   SymbolTable table;
+  std::size_t names = 0;
+  if (elf_getshdrstrndx(file.elf(), &names) != 0) file.corrupt("unreadable section names");
   Elf_Scn* section = nullptr;
   while ((section = elf_nextscn(file.elf(), section)) != nullptr) {
     GElf_Shdr sh;
     if (!gelf_getshdr(section, &sh)) file.corrupt("unreadable section header");
+    if (sh.sh_flags & SHF_ALLOC) {
+      const char* name = elf_strptr(file.elf(), names, sh.sh_name);
+      if (name && name[0] != '\0') {
+        table.add_section(
+            {name, static_cast<std::uint32_t>(sh.sh_addr), static_cast<std::uint32_t>(sh.sh_size)});
+      }
+    }
     if (sh.sh_type != SHT_SYMTAB || sh.sh_entsize == 0) continue;
     Elf_Data* data = elf_getdata(section, nullptr);
     if (!data) file.corrupt("unreadable symbol table");

@@ -29,8 +29,20 @@ void SymbolTable::add(Symbol s) {
   symbols_.push_back(std::move(s));
 }
 
+void SymbolTable::add_section(Section s) {
+  sections_.push_back(std::move(s));
+}
+
 void SymbolTable::clear() {
   symbols_.clear();
+  sections_.clear();
+}
+
+std::optional<Section> SymbolTable::find_section(std::string_view name) const {
+  for (const auto& s : sections_) {
+    if (s.name == name) return s;
+  }
+  return std::nullopt;
 }
 
 std::optional<Symbol> SymbolTable::find(std::string_view name) const {

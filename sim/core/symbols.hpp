@@ -1,4 +1,4 @@
-// The symbol table of a loaded firmware ELF.
+// The symbol table of a loaded firmware ELF, with the extents of its allocated sections.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -16,11 +16,19 @@ struct Symbol {
   bool weak = false;  // a weak definition (a default handler alias)
 };
 
+struct Section {
+  std::string name;  // ".text", ".stack"
+  std::uint32_t address;
+  std::uint32_t size;
+};
+
 class SymbolTable {
  public:
   void add(Symbol s);
+  void add_section(Section s);
   void clear();
   std::optional<Symbol> find(std::string_view name) const;
+  std::optional<Section> find_section(std::string_view name) const;
   // The function or object that contains `address`, for "symbol+offset" in traces.
   std::optional<Symbol> containing(std::uint32_t address) const;
   // "UART_Int_Handler+0x6", or "0x000001a4" where no symbol contains the address.
@@ -29,6 +37,7 @@ class SymbolTable {
 
  private:
   std::vector<Symbol> symbols_;
+  std::vector<Section> sections_;
 };
 
 }  // namespace velmor

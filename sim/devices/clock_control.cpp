@@ -3,6 +3,17 @@
 #include "regmap/registers.hpp"
 
 namespace velmor {
+namespace {
+
+constexpr ClockRegisters kResetRegisters{
+    .clkcon0 = reg::CLKCON0_RVAL,
+    .clkcon1 = reg::CLKCON1_RVAL,
+    .clkdis = reg::CLKDIS_RVAL,
+    .xosccon = reg::XOSCCON_RVAL,
+    .clksysdiv = reg::CLKSYSDIV_RVAL,
+};
+
+}  // namespace
 
 ClockControl::ClockControl() {
   reset();
@@ -11,15 +22,15 @@ ClockControl::ClockControl() {
 std::uint32_t ClockControl::read(std::uint32_t offset, unsigned) {
   switch (offset) {
     case reg::CLKCON0_OFFSET:
-      return clkcon0_;
+      return regs_.clkcon0;
     case reg::CLKCON1_OFFSET:
-      return clkcon1_;
+      return regs_.clkcon1;
     case reg::CLKDIS_OFFSET:
-      return clkdis_;
+      return regs_.clkdis;
     case reg::XOSCCON_OFFSET:
-      return xosccon_;
+      return regs_.xosccon;
     case reg::CLKSYSDIV_OFFSET:
-      return clksysdiv_;
+      return regs_.clksysdiv;
     default:
       return 0;
   }
@@ -28,22 +39,22 @@ std::uint32_t ClockControl::read(std::uint32_t offset, unsigned) {
 void ClockControl::write(std::uint32_t offset, unsigned, std::uint32_t value) {
   switch (offset) {
     case reg::CLKCON0_OFFSET:
-      clkcon0_ = static_cast<std::uint16_t>(value);
+      regs_.clkcon0 = static_cast<std::uint16_t>(value);
       changed(true);
       break;
     case reg::CLKCON1_OFFSET:
-      clkcon1_ = static_cast<std::uint16_t>(value);
+      regs_.clkcon1 = static_cast<std::uint16_t>(value);
       changed(false);
       break;
     case reg::CLKDIS_OFFSET:
-      clkdis_ = static_cast<std::uint16_t>(value);
+      regs_.clkdis = static_cast<std::uint16_t>(value);
       changed(false);
       break;
     case reg::XOSCCON_OFFSET:
-      xosccon_ = static_cast<std::uint8_t>(value);
+      regs_.xosccon = static_cast<std::uint8_t>(value);
       break;
     case reg::CLKSYSDIV_OFFSET:
-      clksysdiv_ = static_cast<std::uint16_t>(value);
+      regs_.clksysdiv = static_cast<std::uint16_t>(value);
       changed(false);
       break;
     default:
@@ -52,11 +63,7 @@ void ClockControl::write(std::uint32_t offset, unsigned, std::uint32_t value) {
 }
 
 void ClockControl::reset() {
-  clkcon0_ = reg::CLKCON0_RVAL;
-  clkcon1_ = reg::CLKCON1_RVAL;
-  clkdis_ = reg::CLKDIS_RVAL;
-  xosccon_ = reg::XOSCCON_RVAL;
-  clksysdiv_ = reg::CLKSYSDIV_RVAL;
+  regs_ = kResetRegisters;
   changed(true);
 }
 
@@ -70,22 +77,23 @@ void ClockControl::on_change(std::function<void()> fn) {
 }
 
 unsigned ClockControl::core_divider() const {
-  return 1u << (clkcon0_ & reg::CLKCON0_CD_MSK);
+  return 1u << (regs_.clkcon0 & reg::CLKCON0_CD_MSK);
 }
 
 unsigned ClockControl::spi_divider(int spi) const {
-  const unsigned code = spi == 0 ? (clkcon1_ & reg::CLKCON1_SPI0CD_MSK) >> reg::CLKCON1_SPI0CD_POS
-                                 : (clkcon1_ & reg::CLKCON1_SPI1CD_MSK) >> reg::CLKCON1_SPI1CD_POS;
+  const unsigned code = spi == 0
+                            ? (regs_.clkcon1 & reg::CLKCON1_SPI0CD_MSK) >> reg::CLKCON1_SPI0CD_POS
+                            : (regs_.clkcon1 & reg::CLKCON1_SPI1CD_MSK) >> reg::CLKCON1_SPI1CD_POS;
   return 1u << code;
 }
 
 unsigned ClockControl::uart_divider() const {
-  unsigned divider = 1u << ((clkcon1_ & reg::CLKCON1_UARTCD_MSK) >> reg::CLKCON1_UARTCD_POS);
-  return (clksysdiv_ & reg::CLKSYSDIV_DIV2EN_MSK) ? 2 * divider : divider;
+  unsigned divider = 1u << ((regs_.clkcon1 & reg::CLKCON1_UARTCD_MSK) >> reg::CLKCON1_UARTCD_POS);
+  return (regs_.clksysdiv & reg::CLKSYSDIV_DIV2EN_MSK) ? 2 * divider : divider;
 }
 
 bool ClockControl::running(PeripheralClock clock) const {
-  return !(clkdis_ & (1u << static_cast<unsigned>(clock)));
+  return !(regs_.clkdis & (1u << static_cast<unsigned>(clock)));
 }
 
 void ClockControl::changed(bool core) {

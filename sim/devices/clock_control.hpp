@@ -29,6 +29,15 @@ enum class PeripheralClock : std::uint8_t {
   Adc = 9,
 };
 
+// What clock control's registers hold; reset() assigns the reset values (clock_control.cpp).
+struct ClockRegisters {
+  std::uint16_t clkcon0;
+  std::uint16_t clkcon1;
+  std::uint16_t clkdis;
+  std::uint8_t xosccon;
+  std::uint16_t clksysdiv;
+};
+
 class ClockControl : public Device {
  public:
   ClockControl();
@@ -48,19 +57,15 @@ class ClockControl : public Device {
   unsigned uart_divider() const;        // 2^UARTCD, doubled by DIV2EN
   bool running(PeripheralClock clock) const;
 
-  std::uint16_t clkcon0() const { return clkcon0_; }
-  std::uint16_t clkcon1() const { return clkcon1_; }
-  std::uint16_t clkdis() const { return clkdis_; }
-  std::uint16_t clksysdiv() const { return clksysdiv_; }
+  std::uint16_t clkcon0() const { return regs_.clkcon0; }
+  std::uint16_t clkcon1() const { return regs_.clkcon1; }
+  std::uint16_t clkdis() const { return regs_.clkdis; }
+  std::uint16_t clksysdiv() const { return regs_.clksysdiv; }
 
  private:
   void changed(bool core);
 
-  std::uint16_t clkcon0_ = 0;
-  std::uint16_t clkcon1_ = 0;
-  std::uint16_t clkdis_ = 0;
-  std::uint8_t xosccon_ = 0;
-  std::uint16_t clksysdiv_ = 0;
+  ClockRegisters regs_;
   std::vector<std::function<void(unsigned)>> core_listeners_;
   std::vector<std::function<void()>> change_listeners_;
 };

@@ -8,9 +8,9 @@
 #pragma once
 #include <cstdint>
 
+#include "chip/pin_mux.hpp"
 #include "chip/pins.hpp"
 #include "core/device.hpp"
-#include "chip/pin_mux.hpp"
 
 namespace velmor {
 

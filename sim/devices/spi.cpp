@@ -7,6 +7,20 @@ namespace {
 
 constexpr int kEdgesPerByte = 16;
 
+SpiRegisters reset_registers(int index) {
+  const bool spi0 = index == 0;
+  return {
+      .con = spi0 ? reg::SPI0CON_RVAL : reg::SPI1CON_RVAL,
+      .div = spi0 ? reg::SPI0DIV_RVAL : reg::SPI1DIV_RVAL,
+      .dma = spi0 ? reg::SPI0DMA_RVAL : reg::SPI1DMA_RVAL,
+      .cnt = spi0 ? reg::SPI0CNT_RVAL : reg::SPI1CNT_RVAL,
+      .tx_fifo = {},
+      .rx_fifo = {},
+      .rx_overflow = false,
+      .last_rx = spi0 ? reg::SPI0RX_RVAL : reg::SPI1RX_RVAL,
+  };
+}
+
 }  // namespace
 
 Spi::Spi(int index, Scheduler& scheduler, InterruptSink& irq, PinMux& mux, ClockControl& clocks)
@@ -25,25 +39,26 @@ Spi::Spi(int index, Scheduler& scheduler, InterruptSink& irq, PinMux& mux, Clock
 }
 
 Tick Spi::half_period() const {
-  return Tick{1u + (div_ & reg::SPIDIV_DIV_MSK)} * clocks_.spi_divider(index_);
+  return Tick{1u + (regs_.div & reg::SPIDIV_DIV_MSK)} * clocks_.spi_divider(index_);
 }
 
 bool Spi::can_run() const {
   auto clock = index_ == 0 ? PeripheralClock::Spi0 : PeripheralClock::Spi1;
-  return (con_ & reg::SPICON_ENABLE) && (con_ & reg::SPICON_MASEN) && clocks_.running(clock);
+  return (regs_.con & reg::SPICON_ENABLE) && (regs_.con & reg::SPICON_MASEN) &&
+         clocks_.running(clock);
 }
 
 std::uint16_t Spi::status() const {
-  const unsigned rx = static_cast<unsigned>(rx_fifo_.size());
-  const unsigned tx = static_cast<unsigned>(tx_fifo_.size());
-  const unsigned threshold = ((con_ & reg::SPICON_MOD_MSK) >> reg::SPICON_MOD_POS) + 1;
+  const unsigned rx = static_cast<unsigned>(regs_.rx_fifo.size());
+  const unsigned tx = static_cast<unsigned>(regs_.tx_fifo.size());
+  const unsigned threshold = ((regs_.con & reg::SPICON_MOD_MSK) >> reg::SPICON_MOD_POS) + 1;
   std::uint16_t st =
       static_cast<std::uint16_t>((rx << reg::SPISTA_RXFSTA_POS) | (tx << reg::SPISTA_TXFSTA_POS));
   if (active_ || tx > 0) st |= reg::SPISTA_TX_SET;
   if (rx >= threshold) st |= reg::SPISTA_RX_SET;
   if (rx > threshold) st |= reg::SPISTA_RXS_SET;
-  if (rx_overflow_) st |= reg::SPISTA_RXOF_SET;
-  if ((st & reg::SPISTA_RX) || rx_overflow_) st |= reg::SPISTA_IRQ_SET;
+  if (regs_.rx_overflow) st |= reg::SPISTA_RXOF_SET;
+  if ((st & reg::SPISTA_RX) || regs_.rx_overflow) st |= reg::SPISTA_IRQ_SET;
   return st;
 }
 
@@ -52,17 +67,17 @@ std::uint32_t Spi::peek(std::uint32_t offset, unsigned) {
     case reg::SPISTA_OFFSET:
       return status();
     case reg::SPIRX_OFFSET:
-      return rx_fifo_.empty() ? last_rx_ : rx_fifo_.front();
+      return regs_.rx_fifo.empty() ? regs_.last_rx : regs_.rx_fifo.front();
     case reg::SPITX_OFFSET:
       return 0;
     case reg::SPIDIV_OFFSET:
-      return div_;
+      return regs_.div;
     case reg::SPICON_OFFSET:
-      return con_;
+      return regs_.con;
     case reg::SPIDMA_OFFSET:
-      return dma_;
+      return regs_.dma;
     case reg::SPICNT_OFFSET:
-      return cnt_;
+      return regs_.cnt;
     default:
       return 0;
   }
@@ -71,15 +86,15 @@ std::uint32_t Spi::peek(std::uint32_t offset, unsigned) {
 std::uint32_t Spi::read(std::uint32_t offset, unsigned width) {
   std::uint32_t value = peek(offset, width);
   if (offset == reg::SPISTA_OFFSET) {
-    rx_overflow_ = false;  // RXOF clears when the status is read
+    regs_.rx_overflow = false;  // RXOF clears when the status is read
     update();
   } else if (offset == reg::SPIRX_OFFSET) {
-    if (!rx_fifo_.empty()) {
-      last_rx_ = rx_fifo_.front();
-      rx_fifo_.pop_front();
+    if (!regs_.rx_fifo.empty()) {
+      regs_.last_rx = regs_.rx_fifo.front();
+      regs_.rx_fifo.pop_front();
     }
-    if (!(con_ & reg::SPICON_TIM)) {  // TIM_RXRD: reading SPIRX starts the next transfer
-      if (tx_fifo_.empty() && can_run() && !active_) tx_fifo_.push_back(0);
+    if (!(regs_.con & reg::SPICON_TIM)) {  // TIM_RXRD: reading SPIRX starts the next transfer
+      if (regs_.tx_fifo.empty() && can_run() && !active_) regs_.tx_fifo.push_back(0);
       try_start();
     }
     update();
@@ -90,28 +105,28 @@ std::uint32_t Spi::read(std::uint32_t offset, unsigned width) {
 void Spi::write(std::uint32_t offset, unsigned, std::uint32_t value) {
   switch (offset) {
     case reg::SPITX_OFFSET:
-      if (tx_fifo_.size() == kFifoDepth) {
+      if (regs_.tx_fifo.size() == kFifoDepth) {
         guest_error("write dropped: the transmit FIFO is full");
-      } else if (!(con_ & reg::SPICON_TFLUSH)) {
-        tx_fifo_.push_back(static_cast<std::uint8_t>(value));
+      } else if (!(regs_.con & reg::SPICON_TFLUSH)) {
+        regs_.tx_fifo.push_back(static_cast<std::uint8_t>(value));
       }
-      if (con_ & reg::SPICON_TIM) try_start();
+      if (regs_.con & reg::SPICON_TIM) try_start();
       break;
     case reg::SPIDIV_OFFSET:
-      div_ = static_cast<std::uint16_t>(value);
+      regs_.div = static_cast<std::uint16_t>(value);
       break;
     case reg::SPICON_OFFSET:
-      con_ = static_cast<std::uint16_t>(value);
-      if (con_ & reg::SPICON_RFLUSH) rx_fifo_.clear();
-      if (con_ & reg::SPICON_TFLUSH) tx_fifo_.clear();
+      regs_.con = static_cast<std::uint16_t>(value);
+      if (regs_.con & reg::SPICON_RFLUSH) regs_.rx_fifo.clear();
+      if (regs_.con & reg::SPICON_TFLUSH) regs_.tx_fifo.clear();
       if (active_ && !can_run()) abandon();
       if (!active_) idle_lines();  // CPOL may have changed
       break;
     case reg::SPIDMA_OFFSET:
-      dma_ = static_cast<std::uint16_t>(value);
+      regs_.dma = static_cast<std::uint16_t>(value);
       break;
     case reg::SPICNT_OFFSET:
-      cnt_ = static_cast<std::uint16_t>(value);
+      regs_.cnt = static_cast<std::uint16_t>(value);
       break;
     default:  // SPISTA and SPIRX
       guest_error("write to a read-only register, ignored");
@@ -122,15 +137,7 @@ void Spi::write(std::uint32_t offset, unsigned, std::uint32_t value) {
 
 void Spi::reset() {
   scheduler_.cancel(event_);
-  const bool spi0 = index_ == 0;
-  con_ = spi0 ? reg::SPI0CON_RVAL : reg::SPI1CON_RVAL;
-  div_ = spi0 ? reg::SPI0DIV_RVAL : reg::SPI1DIV_RVAL;
-  dma_ = spi0 ? reg::SPI0DMA_RVAL : reg::SPI1DMA_RVAL;
-  cnt_ = spi0 ? reg::SPI0CNT_RVAL : reg::SPI1CNT_RVAL;
-  tx_fifo_.clear();
-  rx_fifo_.clear();
-  rx_overflow_ = false;
-  last_rx_ = spi0 ? reg::SPI0RX_RVAL : reg::SPI1RX_RVAL;
+  regs_ = reset_registers(index_);
   active_ = false;
   idle_lines();
   mux_.drive(lines_.mosi, false);
@@ -138,38 +145,39 @@ void Spi::reset() {
 }
 
 void Spi::idle_lines() {
-  mux_.drive(lines_.sclk, con_ & reg::SPICON_CPOL);
+  mux_.drive(lines_.sclk, regs_.con & reg::SPICON_CPOL);
   mux_.drive(lines_.cs, true);
 }
 
 void Spi::try_start() {
-  if (active_ || tx_fifo_.empty() || !can_run()) return;
-  tx_byte_ = tx_fifo_.front();
-  tx_fifo_.pop_front();
+  if (active_ || regs_.tx_fifo.empty() || !can_run()) return;
+  tx_byte_ = regs_.tx_fifo.front();
+  regs_.tx_fifo.pop_front();
   rx_byte_ = 0;
   active_ = true;
   half_ = half_period();
   start_ = scheduler_.now();
   mux_.drive(lines_.cs, false);
-  mux_.drive(lines_.sclk, con_ & reg::SPICON_CPOL);
-  if (!(con_ & reg::SPICON_CPHA)) mux_.drive(lines_.mosi, wire_bit(0));
+  mux_.drive(lines_.sclk, regs_.con & reg::SPICON_CPOL);
+  if (!(regs_.con & reg::SPICON_CPHA)) mux_.drive(lines_.mosi, wire_bit(0));
   event_ = scheduler_.schedule_at(start_ + half_, [this] { edge(1); });
 }
 
 bool Spi::wire_bit(int i) const {
-  return (con_ & reg::SPICON_LSB) ? (tx_byte_ >> i) & 1 : (tx_byte_ >> (7 - i)) & 1;
+  return (regs_.con & reg::SPICON_LSB) ? (tx_byte_ >> i) & 1 : (tx_byte_ >> (7 - i)) & 1;
 }
 
 void Spi::edge(int k) {
   const bool leading = k % 2 == 1;
-  const bool cpha = con_ & reg::SPICON_CPHA;
+  const bool cpha = regs_.con & reg::SPICON_CPHA;
   const int i = (k - 1) / 2;  // the bit this edge belongs to, in wire order
   if (leading != cpha) {
     // Sample before the clock moves: a slave that shifts on this edge is seen with its old bit.
-    bool in = (con_ & reg::SPICON_LOOPBACK) ? mux_.output(lines_.mosi) : mux_.sense(lines_.miso);
-    if (in) rx_byte_ |= (con_ & reg::SPICON_LSB) ? (1u << i) : (0x80u >> i);
+    bool in =
+        (regs_.con & reg::SPICON_LOOPBACK) ? mux_.output(lines_.mosi) : mux_.sense(lines_.miso);
+    if (in) rx_byte_ |= (regs_.con & reg::SPICON_LSB) ? (1u << i) : (0x80u >> i);
   }
-  const bool cpol = con_ & reg::SPICON_CPOL;
+  const bool cpol = regs_.con & reg::SPICON_CPOL;
   mux_.drive(lines_.sclk, leading ? !cpol : cpol);
   if (cpha && leading) {
     mux_.drive(lines_.mosi, wire_bit(i));
@@ -186,21 +194,21 @@ void Spi::edge(int k) {
 void Spi::finish() {
   active_ = false;
   ++transfers_;
-  cnt_ = static_cast<std::uint16_t>((cnt_ + 1) & 0xFF);
-  if (!(con_ & reg::SPICON_RFLUSH)) {
-    if (rx_fifo_.size() < kFifoDepth) {
-      rx_fifo_.push_back(rx_byte_);
+  regs_.cnt = static_cast<std::uint16_t>((regs_.cnt + 1) & 0xFF);
+  if (!(regs_.con & reg::SPICON_RFLUSH)) {
+    if (regs_.rx_fifo.size() < kFifoDepth) {
+      regs_.rx_fifo.push_back(rx_byte_);
     } else {
-      rx_overflow_ = true;
-      if (con_ & reg::SPICON_RXOF) {  // overwrite mode: the new byte replaces the oldest
-        rx_fifo_.pop_front();
-        rx_fifo_.push_back(rx_byte_);
+      regs_.rx_overflow = true;
+      if (regs_.con & reg::SPICON_RXOF) {  // overwrite mode: the new byte replaces the oldest
+        regs_.rx_fifo.pop_front();
+        regs_.rx_fifo.push_back(rx_byte_);
       }
     }
   }
-  const bool more = !tx_fifo_.empty() && can_run();
+  const bool more = !regs_.tx_fifo.empty() && can_run();
   update();
-  if (more && (con_ & reg::SPICON_CON)) {
+  if (more && (regs_.con & reg::SPICON_CON)) {
     try_start();  // CS stays low
     return;
   }

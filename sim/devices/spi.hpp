@@ -41,6 +41,18 @@
 
 namespace velmor {
 
+// What an SPI controller's registers hold; reset() assigns the reset values (spi.cpp).
+struct SpiRegisters {
+  std::uint16_t con;  // SPICON
+  std::uint16_t div;  // SPIDIV
+  std::uint16_t dma;  // SPIDMA
+  std::uint16_t cnt;  // SPICNT
+  std::deque<std::uint8_t> tx_fifo;
+  std::deque<std::uint8_t> rx_fifo;
+  bool rx_overflow;      // SPISTA's RXOF
+  std::uint8_t last_rx;  // what SPIRX reads with the receive FIFO empty
+};
+
 class Spi : public Device {
  public:
   static constexpr int kFifoDepth = 4;
@@ -82,15 +94,9 @@ class Spi : public Device {
   PinMux& mux_;
   ClockControl& clocks_;
 
-  std::uint16_t con_ = 0;
-  std::uint16_t div_ = 0;
-  std::uint16_t dma_ = 0;
-  std::uint16_t cnt_ = 0;
-  std::deque<std::uint8_t> tx_fifo_;
-  std::deque<std::uint8_t> rx_fifo_;
-  bool rx_overflow_ = false;
-  std::uint8_t last_rx_ = 0;
+  SpiRegisters regs_;
 
+  // The transfer on the lines.
   bool active_ = false;
   std::uint8_t tx_byte_ = 0;
   std::uint8_t rx_byte_ = 0;

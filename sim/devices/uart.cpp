@@ -12,6 +12,24 @@ constexpr std::uint8_t kLineErrors =
 constexpr std::uint8_t kModemDeltas =
     reg::COMMSR_DCTS | reg::COMMSR_DDSR | reg::COMMSR_TERI | reg::COMMSR_DDCD;
 
+constexpr UartRegisters kResetRegisters{
+    .ien = reg::COMIEN_RVAL,
+    .lcr = reg::COMLCR_RVAL,
+    .mcr = reg::COMMCR_RVAL,
+    .msr = reg::COMMSR_RVAL,
+    .fbr = reg::COMFBR_RVAL,
+    .div = reg::COMDIV_RVAL,
+    .con = reg::COMCON_RVAL,
+    .rbr = reg::COMRX_RVAL,
+    .dr = false,
+    .oe = false,
+    .pe = false,
+    .fe = false,
+    .bi = false,
+    .thr = std::nullopt,
+    .thre_pending = false,
+};
+
 unsigned word_length(std::uint8_t lcr) {
   return 5 + (lcr & reg::COMLCR_WLS_MSK);
 }
@@ -30,7 +48,7 @@ Uart::Uart(Scheduler& scheduler, InterruptSink& irq, PinMux& mux, ClockControl& 
     : scheduler_(scheduler), irq_(irq), mux_(mux), clocks_(clocks) {
   clocks_.on_change([this] { clocks_changed(); });
   mux_.on_input(Signal::UartRxd, [this](bool level, Tick when) {
-    if (!(mcr_ & reg::COMMCR_LOOPBACK)) on_rxd(level, when);
+    if (!(regs_.mcr & reg::COMMCR_LOOPBACK)) on_rxd(level, when);
   });
   reset();
 }
@@ -39,46 +57,47 @@ Uart::Uart(Scheduler& scheduler, InterruptSink& irq, PinMux& mux, ClockControl& 
 
 std::uint8_t Uart::lsr() const {
   std::uint8_t v = 0;
-  if (dr_) v |= reg::COMLSR_DR;
-  if (oe_) v |= reg::COMLSR_OE;
-  if (pe_) v |= reg::COMLSR_PE;
-  if (fe_) v |= reg::COMLSR_FE;
-  if (bi_) v |= reg::COMLSR_BI;
-  if (!thr_) v |= reg::COMLSR_THRE;
-  if (!thr_ && !tsr_busy_) v |= reg::COMLSR_TEMT;
+  if (regs_.dr) v |= reg::COMLSR_DR;
+  if (regs_.oe) v |= reg::COMLSR_OE;
+  if (regs_.pe) v |= reg::COMLSR_PE;
+  if (regs_.fe) v |= reg::COMLSR_FE;
+  if (regs_.bi) v |= reg::COMLSR_BI;
+  if (!regs_.thr) v |= reg::COMLSR_THRE;
+  if (!regs_.thr && !tx_.busy) v |= reg::COMLSR_TEMT;
   return v;
 }
 
 std::uint8_t Uart::iir() const {
-  if ((ien_ & reg::COMIEN_ELSI) && (lsr() & kLineErrors)) return reg::COMIIR_STA_RXLINESTATUS;
-  if ((ien_ & reg::COMIEN_ERBFI) && dr_) return reg::COMIIR_STA_RXBUFFULL;
-  if ((ien_ & reg::COMIEN_ETBEI) && thre_pending_) return reg::COMIIR_STA_TXBUFEMPTY;
-  if ((ien_ & reg::COMIEN_EDSSI) && (msr_ & kModemDeltas)) return reg::COMIIR_STA_MODEMSTATUS;
+  if ((regs_.ien & reg::COMIEN_ELSI) && (lsr() & kLineErrors)) return reg::COMIIR_STA_RXLINESTATUS;
+  if ((regs_.ien & reg::COMIEN_ERBFI) && regs_.dr) return reg::COMIIR_STA_RXBUFFULL;
+  if ((regs_.ien & reg::COMIEN_ETBEI) && regs_.thre_pending) return reg::COMIIR_STA_TXBUFEMPTY;
+  if ((regs_.ien & reg::COMIEN_EDSSI) && (regs_.msr & kModemDeltas))
+    return reg::COMIIR_STA_MODEMSTATUS;
   return reg::COMIIR_NINT_SET;
 }
 
 std::uint32_t Uart::peek(std::uint32_t offset, unsigned) {
   switch (offset) {
     case reg::COMRX_OFFSET:
-      return rbr_;
+      return regs_.rbr;
     case reg::COMIEN_OFFSET:
-      return ien_;
+      return regs_.ien;
     case reg::COMIIR_OFFSET:
       return iir();
     case reg::COMLCR_OFFSET:
-      return lcr_;
+      return regs_.lcr;
     case reg::COMMCR_OFFSET:
-      return mcr_;
+      return regs_.mcr;
     case reg::COMLSR_OFFSET:
       return lsr();
     case reg::COMMSR_OFFSET:
-      return msr_;
+      return regs_.msr;
     case reg::COMFBR_OFFSET:
-      return fbr_;
+      return regs_.fbr;
     case reg::COMDIV_OFFSET:
-      return div_;
+      return regs_.div;
     case reg::COMCON_OFFSET:
-      return con_;
+      return regs_.con;
     default:
       return 0;
   }
@@ -88,16 +107,16 @@ std::uint32_t Uart::read(std::uint32_t offset, unsigned width) {
   const std::uint32_t value = peek(offset, width);
   switch (offset) {
     case reg::COMRX_OFFSET:
-      dr_ = false;
+      regs_.dr = false;
       break;
     case reg::COMIIR_OFFSET:
-      if (value == reg::COMIIR_STA_TXBUFEMPTY) thre_pending_ = false;
+      if (value == reg::COMIIR_STA_TXBUFEMPTY) regs_.thre_pending = false;
       break;
     case reg::COMLSR_OFFSET:
-      oe_ = pe_ = fe_ = bi_ = false;
+      regs_.oe = regs_.pe = regs_.fe = regs_.bi = false;
       break;
     case reg::COMMSR_OFFSET:
-      msr_ &= static_cast<std::uint8_t>(~kModemDeltas);
+      regs_.msr &= static_cast<std::uint8_t>(~kModemDeltas);
       break;
     default:
       return value;
@@ -110,36 +129,37 @@ void Uart::write(std::uint32_t offset, unsigned, std::uint32_t value) {
   const auto byte = static_cast<std::uint8_t>(value);
   switch (offset) {
     case reg::COMTX_OFFSET:
-      if (thr_) guest_error("write over a byte still waiting, which it replaces");
-      thr_ = byte;
-      thre_pending_ = false;
+      if (regs_.thr) guest_error("write over a byte still waiting, which it replaces");
+      regs_.thr = byte;
+      regs_.thre_pending = false;
       try_start_frame();
       break;
     case reg::COMIEN_OFFSET:
       // Enabling the transmit-empty interrupt while the holding register is empty raises it.
-      if ((byte & reg::COMIEN_ETBEI) && !(ien_ & reg::COMIEN_ETBEI) && !thr_) thre_pending_ = true;
-      ien_ = byte;
+      if ((byte & reg::COMIEN_ETBEI) && !(regs_.ien & reg::COMIEN_ETBEI) && !regs_.thr)
+        regs_.thre_pending = true;
+      regs_.ien = byte;
       break;
     case reg::COMLCR_OFFSET:
-      lcr_ = byte;
-      set_txd(txd_);  // BRK may have changed
+      regs_.lcr = byte;
+      set_txd(tx_.txd);  // BRK may have changed
       break;
     case reg::COMMCR_OFFSET:
-      mcr_ = byte;
-      set_txd(txd_);  // LOOPBACK may have changed
+      regs_.mcr = byte;
+      set_txd(tx_.txd);  // LOOPBACK may have changed
       refresh_modem_status();
       break;
     // A divisor may start or stop the baud clock, like the clock gate does.
     case reg::COMFBR_OFFSET:
-      fbr_ = static_cast<std::uint16_t>(value);
+      regs_.fbr = static_cast<std::uint16_t>(value);
       clocks_changed();
       break;
     case reg::COMDIV_OFFSET:
-      div_ = static_cast<std::uint16_t>(value);
+      regs_.div = static_cast<std::uint16_t>(value);
       clocks_changed();
       break;
     case reg::COMCON_OFFSET:
-      con_ = byte;
+      regs_.con = byte;
       clocks_changed();
       break;
     default:  // COMIIR, COMLSR and COMMSR are status registers
@@ -150,22 +170,11 @@ void Uart::write(std::uint32_t offset, unsigned, std::uint32_t value) {
 }
 
 void Uart::reset() {
-  scheduler_.cancel(tx_event_);
-  scheduler_.cancel(rx_event_);
-  ien_ = reg::COMIEN_RVAL;
-  lcr_ = reg::COMLCR_RVAL;
-  mcr_ = reg::COMMCR_RVAL;
-  msr_ = reg::COMMSR_RVAL;
-  fbr_ = reg::COMFBR_RVAL;
-  div_ = reg::COMDIV_RVAL;
-  con_ = reg::COMCON_RVAL;
-  rbr_ = reg::COMRX_RVAL;
-  dr_ = oe_ = pe_ = fe_ = bi_ = false;
-  thr_.reset();
-  thre_pending_ = false;
-  tsr_busy_ = false;
-  rx_active_ = false;
-  rx_wait_high_ = false;
+  scheduler_.cancel(tx_.event);
+  scheduler_.cancel(rx_.event);
+  regs_ = kResetRegisters;
+  tx_ = {};
+  rx_ = {};
   set_txd(true);
   update();
 }
@@ -179,11 +188,11 @@ void Uart::update() {
 
 std::uint64_t Uart::bit_length_2048() const {
   std::uint64_t fraction = 2048;  // M + N / 2048, in 1/2048
-  if (fbr_ & reg::COMFBR_ENABLE) {
-    fraction = ((fbr_ & reg::COMFBR_DIVM_MSK) >> reg::COMFBR_DIVM_POS) * 2048u +
-               (fbr_ & reg::COMFBR_DIVN_MSK);
+  if (regs_.fbr & reg::COMFBR_ENABLE) {
+    fraction = ((regs_.fbr & reg::COMFBR_DIVM_MSK) >> reg::COMFBR_DIVM_POS) * 2048u +
+               (regs_.fbr & reg::COMFBR_DIVN_MSK);
   }
-  return std::uint64_t{clocks_.uart_divider()} * 32u * div_ * fraction;
+  return std::uint64_t{clocks_.uart_divider()} * 32u * regs_.div * fraction;
 }
 
 double Uart::baud() const {
@@ -193,7 +202,7 @@ double Uart::baud() const {
 }
 
 bool Uart::running() const {
-  return !(con_ & reg::COMCON_DISABLE) && clocks_.running(PeripheralClock::Uart) &&
+  return !(regs_.con & reg::COMCON_DISABLE) && clocks_.running(PeripheralClock::Uart) &&
          bit_length_2048() > 0;
 }
 
@@ -210,10 +219,10 @@ void Uart::clocks_changed() {
 // ---- Transmitter -----------------------------------------------------------------------------
 
 void Uart::try_start_frame() {
-  if (tsr_busy_ || !thr_ || !running()) return;
-  const std::uint32_t data = *thr_ & ((1u << word_length(lcr_)) - 1);
-  thr_.reset();
-  thre_pending_ = true;  // the holding register emptied into the shift register
+  if (tx_.busy || !regs_.thr || !running()) return;
+  const std::uint32_t data = *regs_.thr & ((1u << word_length(regs_.lcr)) - 1);
+  regs_.thr.reset();
+  regs_.thre_pending = true;  // the holding register emptied into the shift register
   // The frame in half bits, first half at bit 0: start, data LSB first, parity, stop.
   std::uint32_t halves = 0;
   int n = 0;
@@ -223,23 +232,23 @@ void Uart::try_start_frame() {
     }
   };
   put(false, 2);
-  for (unsigned b = 0; b < word_length(lcr_); ++b) put((data >> b) & 1, 2);
-  if (lcr_ & reg::COMLCR_PEN) put(parity_bit(lcr_, data), 2);
+  for (unsigned b = 0; b < word_length(regs_.lcr); ++b) put((data >> b) & 1, 2);
+  if (regs_.lcr & reg::COMLCR_PEN) put(parity_bit(regs_.lcr, data), 2);
   int stop_halves = 2;
-  if (lcr_ & reg::COMLCR_STOP) stop_halves = word_length(lcr_) == 5 ? 3 : 4;
+  if (regs_.lcr & reg::COMLCR_STOP) stop_halves = word_length(regs_.lcr) == 5 ? 3 : 4;
   put(true, stop_halves);
-  frame_bits_ = halves;
-  frame_length_ = n;
-  frame_half_ = 0;
-  frame_start_ = scheduler_.now();
-  frame_bit_2048_ = bit_length_2048();
-  tsr_busy_ = true;
+  tx_.frame_bits = halves;
+  tx_.frame_length = n;
+  tx_.frame_half = 0;
+  tx_.frame_start = scheduler_.now();
+  tx_.bit_2048 = bit_length_2048();
+  tx_.busy = true;
   tx_bit();
 }
 
 void Uart::tx_bit() {
-  if (frame_half_ == frame_length_) {
-    tsr_busy_ = false;
+  if (tx_.frame_half == tx_.frame_length) {
+    tx_.busy = false;
     ++frames_sent_;
     try_start_frame();
     update();
@@ -247,112 +256,112 @@ void Uart::tx_bit() {
   }
   // The line changes only where the frame's level does, so the next event is the next half bit
   // of another level, or the end of the frame.
-  const bool level = (frame_bits_ >> frame_half_) & 1;
+  const bool level = (tx_.frame_bits >> tx_.frame_half) & 1;
   set_txd(level);
   do {
-    ++frame_half_;
-  } while (frame_half_ < frame_length_ && ((frame_bits_ >> frame_half_) & 1) == level);
-  const Tick next = frame_start_ + (frame_half_ * frame_bit_2048_) / 4096;
-  tx_event_ = scheduler_.schedule_at(next, [this] { tx_bit(); });
+    ++tx_.frame_half;
+  } while (tx_.frame_half < tx_.frame_length && ((tx_.frame_bits >> tx_.frame_half) & 1) == level);
+  const Tick next = tx_.frame_start + (tx_.frame_half * tx_.bit_2048) / 4096;
+  tx_.event = scheduler_.schedule_at(next, [this] { tx_bit(); });
 }
 
 void Uart::set_txd(bool level) {
-  txd_ = level;
-  const bool line = level && !(lcr_ & reg::COMLCR_BRK);
-  const bool loopback = mcr_ & reg::COMMCR_LOOPBACK;
+  tx_.txd = level;
+  const bool line = level && !(regs_.lcr & reg::COMLCR_BRK);
+  const bool loopback = regs_.mcr & reg::COMMCR_LOOPBACK;
   // In loopback the pin idles high and the transmitter feeds the receiver directly.
   mux_.drive(Signal::UartTxd, loopback ? true : line);
   if (loopback) on_rxd(line, scheduler_.now());
 }
 
 void Uart::stop_transmitter() {
-  scheduler_.cancel(tx_event_);
-  tsr_busy_ = false;
+  scheduler_.cancel(tx_.event);
+  tx_.busy = false;
   set_txd(true);
 }
 
 // ---- Receiver --------------------------------------------------------------------------------
 
 bool Uart::rx_level() const {
-  if (mcr_ & reg::COMMCR_LOOPBACK) return txd_ && !(lcr_ & reg::COMLCR_BRK);
+  if (regs_.mcr & reg::COMMCR_LOOPBACK) return tx_.txd && !(regs_.lcr & reg::COMLCR_BRK);
   return mux_.sense(Signal::UartRxd);
 }
 
 void Uart::on_rxd(bool level, Tick when) {
   if (!running()) return;
-  if (rx_wait_high_) {
-    rx_wait_high_ = !level;
+  if (rx_.wait_high) {
+    rx_.wait_high = !level;
     return;
   }
-  if (rx_active_ || level) return;
-  rx_active_ = true;
-  rx_start_ = when;
-  rx_bit_ = 0;
-  rx_bits_ = 0;
-  rx_bit_2048_ = bit_length_2048();
-  rx_event_ = scheduler_.schedule_at(rx_start_ + rx_bit_2048_ / 4096, [this] { rx_sample(); });
+  if (rx_.active || level) return;
+  rx_.active = true;
+  rx_.start = when;
+  rx_.bit = 0;
+  rx_.bits = 0;
+  rx_.bit_2048 = bit_length_2048();
+  rx_.event = scheduler_.schedule_at(rx_.start + rx_.bit_2048 / 4096, [this] { rx_sample(); });
 }
 
 void Uart::rx_sample() {
   const bool level = rx_level();
-  const unsigned data_bits = word_length(lcr_);
-  const bool parity = lcr_ & reg::COMLCR_PEN;
+  const unsigned data_bits = word_length(regs_.lcr);
+  const bool parity = regs_.lcr & reg::COMLCR_PEN;
   const unsigned stop_index = 1 + data_bits + (parity ? 1 : 0);
-  if (rx_bit_ == 0 && level) {  // a glitch, not a start bit
-    rx_active_ = false;
+  if (rx_.bit == 0 && level) {  // a glitch, not a start bit
+    rx_.active = false;
     return;
   }
-  if (level) rx_bits_ |= 1u << rx_bit_;
-  if (static_cast<unsigned>(rx_bit_) < stop_index) {
-    ++rx_bit_;
-    const Tick next = rx_start_ + ((2u * rx_bit_ + 1) * rx_bit_2048_) / 4096;
-    rx_event_ = scheduler_.schedule_at(next, [this] { rx_sample(); });
+  if (level) rx_.bits |= 1u << rx_.bit;
+  if (static_cast<unsigned>(rx_.bit) < stop_index) {
+    ++rx_.bit;
+    const Tick next = rx_.start + ((2u * rx_.bit + 1) * rx_.bit_2048) / 4096;
+    rx_.event = scheduler_.schedule_at(next, [this] { rx_sample(); });
     return;
   }
   // The stop bit: the frame is complete.
-  const std::uint32_t data = (rx_bits_ >> 1) & ((1u << data_bits) - 1);
-  const bool parity_received = (rx_bits_ >> (1 + data_bits)) & 1;
-  if (dr_) oe_ = true;
-  rbr_ = static_cast<std::uint8_t>(data);
-  dr_ = true;
-  if (parity && parity_received != parity_bit(lcr_, data)) pe_ = true;
+  const std::uint32_t data = (rx_.bits >> 1) & ((1u << data_bits) - 1);
+  const bool parity_received = (rx_.bits >> (1 + data_bits)) & 1;
+  if (regs_.dr) regs_.oe = true;
+  regs_.rbr = static_cast<std::uint8_t>(data);
+  regs_.dr = true;
+  if (parity && parity_received != parity_bit(regs_.lcr, data)) regs_.pe = true;
   if (!level) {
-    fe_ = true;
-    if (rx_bits_ == 0) bi_ = true;  // the line stayed low for the whole frame
-    rx_wait_high_ = !rx_level();
+    regs_.fe = true;
+    if (rx_.bits == 0) regs_.bi = true;  // the line stayed low for the whole frame
+    rx_.wait_high = !rx_level();
   }
-  rx_active_ = false;
+  rx_.active = false;
   update();
 }
 
 void Uart::stop_receiver() {
-  scheduler_.cancel(rx_event_);
-  rx_active_ = false;
-  rx_wait_high_ = false;
+  scheduler_.cancel(rx_.event);
+  rx_.active = false;
+  rx_.wait_high = false;
 }
 
 // ---- Modem status ----------------------------------------------------------------------------
 
 std::uint8_t Uart::modem_inputs() const {
-  if (!(mcr_ & reg::COMMCR_LOOPBACK)) return 0;  // not wired: inactive
+  if (!(regs_.mcr & reg::COMMCR_LOOPBACK)) return 0;  // not wired: inactive
   std::uint8_t in = 0;
-  if (mcr_ & reg::COMMCR_RTS) in |= reg::COMMSR_CTS;
-  if (mcr_ & reg::COMMCR_DTR) in |= reg::COMMSR_DSR;
-  if (mcr_ & reg::COMMCR_OUT1) in |= reg::COMMSR_RI;
-  if (mcr_ & reg::COMMCR_OUT2) in |= reg::COMMSR_DCD;
+  if (regs_.mcr & reg::COMMCR_RTS) in |= reg::COMMSR_CTS;
+  if (regs_.mcr & reg::COMMCR_DTR) in |= reg::COMMSR_DSR;
+  if (regs_.mcr & reg::COMMCR_OUT1) in |= reg::COMMSR_RI;
+  if (regs_.mcr & reg::COMMCR_OUT2) in |= reg::COMMSR_DCD;
   return in;
 }
 
 void Uart::refresh_modem_status() {
   const std::uint8_t now = modem_inputs();
-  const std::uint8_t before = msr_ & 0xF0;
+  const std::uint8_t before = regs_.msr & 0xF0;
   const std::uint8_t changed = now ^ before;
-  std::uint8_t deltas = msr_ & kModemDeltas;
+  std::uint8_t deltas = regs_.msr & kModemDeltas;
   if (changed & reg::COMMSR_CTS) deltas |= reg::COMMSR_DCTS;
   if (changed & reg::COMMSR_DSR) deltas |= reg::COMMSR_DDSR;
   if ((before & reg::COMMSR_RI) && !(now & reg::COMMSR_RI)) deltas |= reg::COMMSR_TERI;
   if (changed & reg::COMMSR_DCD) deltas |= reg::COMMSR_DDCD;
-  msr_ = now | deltas;
+  regs_.msr = now | deltas;
 }
 
 }  // namespace velmor

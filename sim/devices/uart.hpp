@@ -33,12 +33,27 @@
 #include <cstdint>
 #include <optional>
 
+#include "chip/pin_mux.hpp"
 #include "core/device.hpp"
 #include "core/scheduler.hpp"
 #include "devices/clock_control.hpp"
-#include "chip/pin_mux.hpp"
 
 namespace velmor {
+
+// What the UART's registers hold; reset() assigns the reset values (uart.cpp).
+struct UartRegisters {
+  std::uint8_t ien;                 // COMIEN
+  std::uint8_t lcr;                 // COMLCR
+  std::uint8_t mcr;                 // COMMCR
+  std::uint8_t msr;                 // COMMSR
+  std::uint16_t fbr;                // COMFBR
+  std::uint16_t div;                // COMDIV
+  std::uint8_t con;                 // COMCON
+  std::uint8_t rbr;                 // COMRX: the last byte received
+  bool dr, oe, pe, fe, bi;          // COMLSR's receive bits
+  std::optional<std::uint8_t> thr;  // the byte waiting in the transmit holding register
+  bool thre_pending;                // the transmit-empty report COMIIR gives until it is read
+};
 
 class Uart : public Device {
  public:
@@ -85,39 +100,32 @@ class Uart : public Device {
   PinMux& mux_;
   ClockControl& clocks_;
 
-  // Registers.
-  std::uint8_t ien_ = 0;
-  std::uint8_t lcr_ = 0;
-  std::uint8_t mcr_ = 0;
-  std::uint8_t msr_ = 0;
-  std::uint16_t fbr_ = 0;
-  std::uint16_t div_ = 1;
-  std::uint8_t con_ = 0;
-  std::uint8_t rbr_ = 0;
-  bool dr_ = false, oe_ = false, pe_ = false, fe_ = false, bi_ = false;
-  std::optional<std::uint8_t> thr_;
-  bool thre_pending_ = false;
+  // The transmit shift register.
+  struct Transmitter {
+    bool busy = false;
+    std::uint32_t frame_bits = 0;  // the frame in half bits, first at bit 0
+    int frame_length = 0;          // in half bits
+    int frame_half = 0;            // half bits sent
+    Tick frame_start = 0;
+    std::uint64_t bit_2048 = 0;
+    Scheduler::EventId event = 0;
+    bool txd = true;
+  };
+  // The receive shift register.
+  struct Receiver {
+    bool active = false;
+    bool wait_high = false;  // after a low stop bit, until the line is high again
+    int bit = 0;
+    std::uint32_t bits = 0;
+    Tick start = 0;
+    std::uint64_t bit_2048 = 0;
+    Scheduler::EventId event = 0;
+  };
 
-  // Transmit shift register.
-  bool tsr_busy_ = false;
-  std::uint32_t frame_bits_ = 0;  // the frame, first bit at bit 0
-  int frame_length_ = 0;          // in half bits
-  int frame_half_ = 0;            // half bits sent
-  Tick frame_start_ = 0;
-  std::uint64_t frame_bit_2048_ = 0;
-  Scheduler::EventId tx_event_ = 0;
-  bool txd_ = true;
+  UartRegisters regs_;
+  Transmitter tx_;
+  Receiver rx_;
   std::uint64_t frames_sent_ = 0;
-
-  // Receive shift register.
-  bool rx_active_ = false;
-  bool rx_wait_high_ = false;
-  int rx_bit_ = 0;
-  std::uint32_t rx_bits_ = 0;
-  Tick rx_start_ = 0;
-  std::uint64_t rx_bit_2048_ = 0;
-  Scheduler::EventId rx_event_ = 0;
-
   bool irq_level_ = false;
 };
 

@@ -10,10 +10,11 @@
 //
 // Writing 0xCCCC to T3CLRI reloads the count from T3LD and clears the interrupt; other values
 // do nothing. A T3CON write that leaves ENABLE and the prescaler as they were does not touch
-// the count; a new prescaler counts on from the current value at the new rate. Writes to T3LD, T3CON and T3CLRI take effect at once, and the matching T3STA bit
-// (LD, CON, CLRI) reads 1 for two periods of the 32.768 kHz clock afterwards while the write
-// crosses into that clock domain. LOCK reads 0 (T3CON is never locked), bit 5 reads 1 as at
-// reset, and T3VAL and T3STA ignore writes. PD has no effect on the model.
+// the count; a new prescaler counts on from the current value at the new rate. Writes to T3LD,
+// T3CON and T3CLRI take effect at once, and the matching T3STA bit (LD, CON, CLRI) reads 1 for two
+// periods of the 32.768 kHz clock afterwards while the write crosses into that clock domain. LOCK
+// reads 0 (T3CON is never locked), bit 5 reads 1 as at reset, and T3VAL and T3STA ignore writes. PD
+// has no effect on the model.
 //
 // T3VAL is computed from the time elapsed since the count started, not ticked.
 #pragma once
@@ -24,6 +25,19 @@
 #include "core/scheduler.hpp"
 
 namespace velmor {
+
+// What the watchdog's registers hold; reset() assigns the reset values (watchdog.cpp).
+struct WatchdogRegisters {
+  std::uint16_t ld;    // T3LD
+  std::uint16_t con;   // T3CON
+  std::uint16_t clri;  // T3CLRI, as last written
+  bool irq_pending;    // T3STA's IRQ
+  // T3VAL: start_value at the tick the count started, counting down while ENABLE is set;
+  // 0x10000 after a free-running wrap.
+  std::uint32_t start_value;
+  // T3STA's LD, CON and CLRI read 1 until these ticks.
+  Tick ld_sync_until, con_sync_until, clri_sync_until;
+};
 
 class Watchdog : public Device {
  public:
@@ -55,15 +69,9 @@ class Watchdog : public Device {
   InterruptSink& irq_;
   ResetSink& reset_;
 
-  std::uint16_t ld_ = 0x1000;
-  std::uint16_t con_ = 0xE9;
-  std::uint16_t clri_ = 0;
-  bool irq_pending_ = false;
-  // Counting: value start_value_ at start_tick_, running while ENABLE is set.
-  std::uint32_t start_value_ = 0x1000;  // 0x10000 after a free-running wrap
-  Tick start_tick_ = 0;
+  WatchdogRegisters regs_;
+  Tick start_tick_ = 0;  // when the count was regs_.start_value
   Scheduler::EventId event_ = 0;
-  Tick ld_sync_until_ = 0, con_sync_until_ = 0, clri_sync_until_ = 0;
   std::uint64_t timeouts_ = 0;
 };
 

@@ -4,7 +4,10 @@
 
 #include <map>
 #include <sstream>
+#include <string>
 #include <vector>
+
+#include "core/elf_loader.hpp"
 
 namespace velmor::cli {
 namespace {
@@ -18,6 +21,30 @@ TEST(StackHighWater, CountsFromTheLowestWordEverWritten) {
   EXPECT_EQ(stack_high_water(stack), 184u);
   stack[0] = 1;
   EXPECT_EQ(stack_high_water(stack), 1024u);
+}
+
+SymbolTable symbols_of(const std::string& elf) {
+  const MemoryRegion memory[] = {{0x00000000, 0x20000}, {0x20000000, 0x2000}};
+  return read_elf(elf, memory).symbols;
+}
+
+// The stack comes from the image, not from the shipped firmware's layout.
+TEST(StackExtent, FromTheStackSectionUpToTheInitialStackPointer) {
+  const auto shipped = stack_extent(symbols_of(VELMOR_FIRMWARE_DIR "/Korlithtest.elf"));
+  ASSERT_TRUE(shipped);
+  EXPECT_EQ(shipped->bottom, 0x20000050u);
+  EXPECT_EQ(shipped->top, 0x20000450u);
+
+  SymbolTable other;
+  other.add_section({".stack", 0x20000100, 0x800});
+  other.add({"__initial_sp", 0x20000900, 0, false});
+  const auto extent = stack_extent(other);
+  ASSERT_TRUE(extent);
+  EXPECT_EQ(extent->bottom, 0x20000100u);
+  EXPECT_EQ(extent->top, 0x20000900u);
+
+  // A program with neither (the core probe keeps its stack by hand) has no stack to measure.
+  EXPECT_FALSE(stack_extent(symbols_of(VELMOR_TARGETS_DIR "/core_probe.elf")));
 }
 
 // Scripts read the summary as "name: value" lines with the value's number first.
