@@ -11,6 +11,7 @@ namespace {
 constexpr std::uint32_t kCpuid = 0x412FC231;  // Cortex-M3 r2p1
 constexpr std::uint32_t kCcrReset = 1u << 9;  // STKALIGN: 8-byte aligned exception frames
 constexpr std::uint32_t kAircrKey = 0x05FA;
+constexpr std::string_view kReadOnlyWrite = "write to a read-only register, ignored";
 constexpr std::uint32_t kAircrReadKey = 0xFA05;
 
 // Offsets of the registers.
@@ -265,7 +266,10 @@ bool SystemControlSpace::write_control_block(std::uint32_t offset, unsigned widt
   }
   if (in(offset, kIser, kIabr + 0x20)) {
     std::uint32_t bank = offset & ~0x7Fu;
-    if (bank == kIabr) return true;  // read-only
+    if (bank == kIabr) {
+      guest_error_ = kReadOnlyWrite;
+      return true;
+    }
     for (unsigned bit = 0; bit < 32; ++bit) {
       int irq = bank_irq(offset, bank, bit);
       if (irq >= kDeviceIrqCount) break;
@@ -320,7 +324,8 @@ bool SystemControlSpace::write_control_block(std::uint32_t offset, unsigned widt
       return true;
     case kIctr:
     case kCpuidOffset:
-      return true;  // read-only: writes are ignored
+      guest_error_ = kReadOnlyWrite;
+      return true;
     default:
       return false;
   }

@@ -48,6 +48,8 @@ const Case kCases[] = {
     {"spista_is_read_only", {{0x40004400, 2, 0}}, "SPI1.SPISTA", "read-only"},
     {"comlsr_is_read_only", {{0x40005014, 1, 0}}, "UART.COMLSR", "read-only"},
     {"t3val_is_read_only", {{0x40002584, 2, 0}}, "WDT.T3VAL", "read-only"},
+    {"cpuid_is_read_only", {{0xE000ED00, 4, 0}}, "SCB.CPUID", "read-only"},
+    {"iabr_is_read_only", {{0xE000E300, 4, 1}}, "NVIC.IABR[0]", "read-only"},
     {"fine_stores",
      {{0x4000258C, 2, 0xCCCC},
       {0xE000ED0C, 4, 0x05FA0000},
