@@ -71,7 +71,8 @@ bool is_pure_32(std::uint16_t hw1, std::uint16_t hw2) {
   if ((hw1 & 0xFA00) == 0xF200 && !(hw2 & 0x8000)) return true;           // plain binary immediate
   if ((hw1 & 0xFE00) == 0xEA00) return true;                              // shifted register
   if ((hw1 & 0xFF00) == 0xFA00 && (hw2 & 0xF000) == 0xF000) return true;  // register ops
-  if ((hw1 & 0xF800) == 0xF000 && (hw2 & 0xD000) == 0x8000) return true;  // B<cond>.W
+  // B<cond>.W; cond 111x is not a branch but MSR, MRS and the hints.
+  if ((hw1 & 0xF800) == 0xF000 && (hw2 & 0xD000) == 0x8000) return (hw1 & 0x0380) != 0x0380;
   if ((hw1 & 0xF800) == 0xF000 && (hw2 & 0xD000) == 0x9000) return true;  // B.W
   return false;
 }

@@ -34,6 +34,7 @@ const Case kCases[] = {
     {"it_blocks"},
     {"privilege"},
     {"unmask"},
+    {"wait_window"},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
