@@ -57,7 +57,7 @@ void Nvic::reset() {
 
 void Nvic::set_line(int irq, bool high) {
   int e = kFirstIrq + irq;
-  if (high && !(lines_ & bit(e)) && (active_ & bit(e))) latched_ |= bit(e);
+  if (high && !(lines_ & bit(e))) latched_ |= bit(e);
   lines_ = high ? lines_ | bit(e) : lines_ & ~bit(e);
 }
 

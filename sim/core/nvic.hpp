@@ -44,8 +44,8 @@ class Nvic {
 
   void reset();
 
-  // Level-sensitive device line: pending while high and the interrupt is not active, and
-  // latched when it rises while the interrupt is active.
+  // Level-sensitive device line: pending while high and the interrupt is not active; a rise
+  // also latches the pending state, which stays when the line falls before the handler runs.
   void set_line(int irq, bool high);
   bool line(int irq) const { return lines_ >> (kFirstIrq + irq) & 1; }
 

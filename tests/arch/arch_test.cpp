@@ -32,6 +32,7 @@ struct Case {
 
 const Case kCases[] = {
     {"it_blocks"},
+    {"nvic_latch", true},
     {"privilege"},
     {"unmask"},
     {"wait_window"},
