@@ -56,15 +56,19 @@ std::optional<PeripheralBus::Target> PeripheralBus::register_at(std::uint32_t ad
   return std::nullopt;
 }
 
-std::optional<PeripheralBus::Target> PeripheralBus::register_containing(std::uint32_t address) {
+std::optional<PeripheralBus::Target> PeripheralBus::register_containing(std::uint32_t address,
+                                                                        bool write) {
   for (const auto& w : windows_) {
     const auto& p = *w.peripheral;
     if (address < p.base || address - p.base >= p.size) continue;
+    std::optional<Target> found;
     for (const auto& r : p.registers) {
       std::uint32_t start = p.base + r.offset;
-      if (address >= start && address - start < r.width) return Target{&w, &r};
+      if (address < start || address - start >= r.width) continue;
+      if (write ? r.writable : r.readable) return Target{&w, &r};
+      if (!found) found = Target{&w, &r};
     }
-    return std::nullopt;
+    return found;
   }
   return std::nullopt;
 }
@@ -201,7 +205,7 @@ std::optional<std::uint8_t> PeripheralBus::peek_byte(std::uint32_t address) {
 bool PeripheralBus::poke_bytes(std::uint32_t address, const std::uint8_t* data, std::size_t size) {
   std::size_t n = 0;
   while (n < size) {
-    auto t = register_containing(address + static_cast<std::uint32_t>(n));
+    auto t = register_containing(address + static_cast<std::uint32_t>(n), true);
     if (!t || !t->reg->writable) return false;
     std::uint32_t reg_address = t->window->peripheral->base + t->reg->offset;
     std::uint32_t value = t->window->device->peek(t->reg->offset, t->reg->width);

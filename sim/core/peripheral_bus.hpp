@@ -61,8 +61,9 @@ class PeripheralBus : private GuestErrorSink {
   };
   // The register that starts exactly at `address`.
   std::optional<Target> register_at(std::uint32_t address, bool write);
-  // The register whose bytes include `address`.
-  std::optional<Target> register_containing(std::uint32_t address);
+  // The register whose bytes include `address`; of two at the same bytes (COMTX, COMRX), the
+  // one that takes reads, or writes when `write`.
+  std::optional<Target> register_containing(std::uint32_t address, bool write = false);
   // "T3CON.5"; kept for the life of the program, like the register map's own names, so
   // that trace entries stay valid after the machine is gone.
   static std::string_view alias_name(const regmap::Register& reg, unsigned bit);

@@ -31,6 +31,7 @@ struct Case {
 };
 
 const Case kCases[] = {
+    {"bitband", true},
     {"it_blocks"},
     {"nvic_latch", true},
     {"privilege"},
