@@ -71,7 +71,7 @@ bool Machine::Impl::take_pending_exception() {
 }
 
 // Pushes r0-r3, r12, lr, the return address and xPSR, then starts the handler.
-void Machine::Impl::enter_exception(int exception, std::uint32_t return_address) {
+void Machine::Impl::enter_exception(int exception, std::uint32_t return_address, bool thumb) {
   std::uint32_t control = read_special(UC_ARM_REG_CONTROL);
   bool thread = ipsr == 0;
   bool on_psp = thread && (control & kControlSpsel);
@@ -84,6 +84,7 @@ void Machine::Impl::enter_exception(int exception, std::uint32_t return_address)
   words[6] = return_address & ~1u;
   words[7] = (xpsr & ~(kFrameAlignBit | 0x1FFu)) | (realign ? kFrameAlignBit : 0) |
              static_cast<std::uint32_t>(ipsr);
+  if (!thumb) words[7] &= ~kThumbBit;
   bool pushed = frame >= kSramBase && frame + 0x20 <= kSramBase + kSramSize &&
                 uc_mem_write(uc, frame, words, sizeof words) == UC_ERR_OK;
   if (!pushed) {
@@ -191,6 +192,15 @@ void Machine::Impl::exception_return(std::uint32_t exc_return) {
     write_special(UC_ARM_REG_MSP, sp_after);
   }
   write_reg(UC_ARM_REG_PC, words[6] | 1);
+  // Thumb is the only state of the core: a frame that returns to another is a UsageFault on
+  // the instruction it returns to.
+  if (!(xpsr & kThumbBit)) {
+    raise_fault(
+        {fault_status::kInvalidState, std::nullopt,
+         fmt::format("exception return to 0x{:08x} with T clear in the stacked xPSR", words[6]),
+         true},
+        words[6]);
+  }
 }
 
 void Machine::Impl::raise_fault(const RaisedFault& fault, std::uint32_t return_address) {
@@ -203,7 +213,7 @@ void Machine::Impl::raise_fault(const RaisedFault& fault, std::uint32_t return_a
   if (cfsr_bits != 0) {
     int own = configurable_fault(cfsr_bits);
     if (nvic.enabled(own) && nvic.preempts(own, current)) {
-      enter_exception(own, return_address);
+      enter_exception(own, return_address, !fault.thumb_clear);
       return;
     }
   }
@@ -213,7 +223,7 @@ void Machine::Impl::raise_fault(const RaisedFault& fault, std::uint32_t return_a
     return;
   }
   scs.record_hard_fault(fault_status::kForced);
-  enter_exception(kHardFault, return_address);
+  enter_exception(kHardFault, return_address, !fault.thumb_clear);
 }
 
 void Machine::Impl::enter_lockup(const std::string& cause) {

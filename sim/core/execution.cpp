@@ -443,7 +443,8 @@ std::optional<StopReason> Machine::Impl::after_slice(uc_err err) {
     raise_fault({fault_status::kInvalidState, std::nullopt,
                  fmt::format("branch to 0x{:08x} in ARM state (address bit 0 clear) after pc "
                              "0x{:08x}",
-                             pc, current_pc)},
+                             pc, current_pc),
+                 true},
                 pc);
     return std::nullopt;
   }

@@ -38,6 +38,7 @@ struct RaisedFault {
   std::uint32_t cfsr_bits;
   std::optional<std::uint32_t> bus_address;
   std::string cause;
+  bool thumb_clear = false;  // the fault leaves EPSR.T clear, and its frame shows it
 };
 
 struct Machine::Impl {
@@ -73,7 +74,7 @@ struct Machine::Impl {
 
   // --- exceptions.cpp
   bool take_pending_exception();  // true when one was entered
-  void enter_exception(int exception, std::uint32_t return_address);
+  void enter_exception(int exception, std::uint32_t return_address, bool thumb = true);
   void enter_handler(int exception, std::uint32_t exc_return);
   void exception_return(std::uint32_t exc_return);
   void raise_fault(const RaisedFault& fault, std::uint32_t return_address);

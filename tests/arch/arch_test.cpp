@@ -32,6 +32,10 @@ struct Case {
 
 const Case kCases[] = {
     {"bitband", true},
+    {"exc_return",
+     false,
+     // QEMU 7.2 calls the fault of a Thumb-less return UNALIGNED; the architecture: INVSTATE.
+     {{"cfsr 0x00020000", "cfsr 0x01000000"}}},
     {"it_blocks"},
     {"nvic_latch", true},
     {"privilege"},
