@@ -8,6 +8,8 @@ namespace velmor {
 
 const char* exception_name(int exception) {
   switch (exception) {
+    case 0:
+      return "Thread mode";  // IPSR 0: no exception
     case kReset:
       return "Reset";
     case kNmi:

@@ -27,7 +27,7 @@ enum Exception : int {
   kSysTick = 15,
 };
 
-// "HardFault", "SysTick", "IRQ 17".
+// "HardFault", "SysTick", "IRQ 17"; "Thread mode" for 0, the IPSR of no exception.
 const char* exception_name(int exception);
 
 // Masks that the core's special registers add to the priority of the active exceptions.

@@ -127,6 +127,19 @@ INSTANTIATE_TEST_SUITE_P(
             "InterruptWithoutVector", {3}, "write32", "HardFault_Handler", "IRQ 3 has no handler"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With FAULTMASK set nothing can take a fault: the core locks up, in Thread mode here.
+TEST_F(ProbeTest, FaultWithFaultmaskSetLocksUpAndNamesTheMode) {
+  const std::uint16_t code[] = {0xB671 /* cpsid f */, 0xDE00 /* udf #0 */};
+  machine.write_memory(0x20001800, code, sizeof code);
+  machine.set_reg(15, 0x20001800);
+  EXPECT_EQ(machine.run_instructions(100), StopReason::Locked);
+  auto lock = machine.lockup();
+  ASSERT_TRUE(lock);
+  EXPECT_NE(lock->cause.find("undefined instruction at pc 0x20001802 in Thread mode"),
+            std::string::npos)
+      << lock->cause;
+}
+
 TEST_F(ProbeTest, ThreadModeIdleLoopIsNotALockup) {
   EXPECT_EQ(machine.run_until(100'000), StopReason::Deadline);
   EXPECT_FALSE(machine.lockup());
