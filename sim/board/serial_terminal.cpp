@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <stdexcept>
+#include <utility>
 
 namespace velmor {
 namespace {
@@ -140,8 +141,22 @@ void SerialTerminal::decode_frame() {
 // ---- Sending on P0.1 -------------------------------------------------------------------------
 
 void SerialTerminal::send(std::uint8_t byte) {
-  tx_queue_.push_back(byte);
+  tx_queue_.push_back({byte, 0});
   if (!sending_) start_next_frame();
+}
+
+void SerialTerminal::send_break(Tick length) {
+  if (length == 0) return;
+  tx_queue_.push_back({0, length});
+  if (!sending_) start_next_frame();
+}
+
+void SerialTerminal::when_sent(std::function<void()> fn) {
+  if (!sending_) {
+    fn();
+    return;
+  }
+  sent_listeners_.push_back(std::move(fn));
 }
 
 void SerialTerminal::send(std::string_view text) {
@@ -151,11 +166,22 @@ void SerialTerminal::send(std::string_view text) {
 void SerialTerminal::start_next_frame() {
   if (tx_queue_.empty()) {
     sending_ = false;
+    for (auto& fn : std::exchange(sent_listeners_, {})) fn();
     return;
   }
   sending_ = true;
-  const std::uint32_t data = tx_queue_.front() & ((1u << format_.data_bits) - 1);
+  const TxItem item = tx_queue_.front();
   tx_queue_.pop_front();
+  if (item.break_length != 0) {
+    pins_.drive_external(kChipRx, false);
+    // One bit time of idle line after the break, so the receiver sees it end before a start bit.
+    send_event_ = scheduler_.schedule_in(item.break_length, [this] {
+      pins_.drive_external(kChipRx, true);
+      send_event_ = scheduler_.schedule_in(half_bits(2), [this] { start_next_frame(); });
+    });
+    return;
+  }
+  const std::uint32_t data = item.byte & ((1u << format_.data_bits) - 1);
   std::uint32_t frame = data << 1;  // start bit 0, then the data LSB first
   unsigned n = 1 + format_.data_bits;
   if (format_.parity != 'N') {

@@ -55,7 +55,12 @@ class SerialTerminal {
   // Queues bytes to go out on P0.1, one frame after the other at the terminal's rate.
   void send(std::uint8_t byte);
   void send(std::string_view text);
+  // Queues a break: P0.1 held low for `length` (longer than a frame, the receiver sees an
+  // all-low frame without stop bit), then idle high again.
+  void send_break(Tick length);
   bool sending() const { return sending_; }
+  // Calls `fn` once everything queued so far has gone out; at once when nothing is queued.
+  void when_sent(std::function<void()> fn);
 
  private:
   // Offset of the boundary of half bit `half` from the start of a frame.
@@ -85,8 +90,13 @@ class SerialTerminal {
   std::vector<std::pair<int, ByteListener>> listeners_;
   int next_listener_ = 1;
 
-  // Transmitter.
-  std::deque<std::uint8_t> tx_queue_;
+  // Transmitter: bytes, and breaks (a non-zero length).
+  struct TxItem {
+    std::uint8_t byte = 0;
+    Tick break_length = 0;
+  };
+  std::deque<TxItem> tx_queue_;
+  std::vector<std::function<void()>> sent_listeners_;
   bool sending_ = false;
   std::uint32_t tx_frame_ = 0;  // bit 0 first on the line
   unsigned tx_bit_ = 0;

@@ -57,6 +57,31 @@ TEST(SerialTerminal, SendsFramesOnP01AtItsRateAndIdlesHigh) {
   }
 }
 
+TEST(SerialTerminal, ABreakHoldsP01LowInTurnThenOneBitIdleAndTellsWhenAllIsSent) {
+  Rig rig;
+  SerialTerminal term(rig.pins, rig.scheduler);
+  PinRecorder rx(rig.pins, kRx);
+  const auto half_bits = [](Tick n) { return n * 16'000'000ull / 19200; };
+  Tick sent_at = 0;
+  term.send(0xFF);  // start bit only: one low bit, then high
+  term.send_break(milliseconds(5));
+  term.send(0xFF);
+  term.when_sent([&] { sent_at = rig.scheduler.now(); });
+  rig.run_for(milliseconds(10));
+  // start (0), data and stop (1), break (0) after the first frame, idle (1) after the break,
+  // then the second frame's start bit one bit time later.
+  ASSERT_EQ(rx.edges.size(), 6u);
+  const Tick break_at = half_bits(20);
+  EXPECT_EQ(rx.edges[2].when, break_at);
+  EXPECT_FALSE(rx.edges[2].level);
+  EXPECT_EQ(rx.edges[3].when, break_at + milliseconds(5));
+  EXPECT_EQ(rx.edges[4].when, break_at + milliseconds(5) + half_bits(2));
+  EXPECT_EQ(sent_at, rx.edges[4].when + half_bits(20));
+  bool at_once = false;
+  term.when_sent([&] { at_once = true; });
+  EXPECT_TRUE(at_once) << "nothing queued: called at once";
+}
+
 TEST(SerialTerminal, RefusesFormatsItCannotUse) {
   Rig rig;
   SerialTerminal term(rig.pins, rig.scheduler);
