@@ -33,13 +33,14 @@ struct Options {
   bool gdb_wait = false;
   bool log_guest_errors = false;  // --log guest-errors
   bool quiet = false;
-  // Checks that end the run on what the firmware sends.
+  // Checks that end the run on what the firmware sends, and a scenario.
   std::vector<std::string> expect_text, fail_text;  // in the order given
   std::optional<Tick> timeout;
   int timeout_exit_code = 42;
   std::optional<Tick> stall;
   bool semihosting = false;  // bkpt 0xab serves semihosting calls
   bool fast_forward = true;  // skip the rounds of idle wait loops
+  std::string scenario;  // FILE.yaml: steps that drive the board and check what it does
 
   bool bounded() const { return lines || duration || timeout; }
 };

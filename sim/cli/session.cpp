@@ -28,6 +28,8 @@
 #include "cli/trace_writer.hpp"
 #include "cli/vcd_writer.hpp"
 #include "scenario/run_watch.hpp"
+#include "scenario/scenario_loader.hpp"
+#include "scenario/scenario_runner.hpp"
 #include "scenario/wait_site.hpp"
 #ifdef VELMOR_HAVE_GDB
 #include "gdb/gdb_server.hpp"
@@ -100,6 +102,8 @@ class Session {
   void attach_recorders();
   void attach_serial();
   void attach_checks();
+  // How a check or the scenario ended the run, if one did.
+  std::optional<scenario::RunEnd> checked_end() const;
   void run_board();
   void run_debugged();
   // Everything between two slices of simulated time; false when the run is over.
@@ -140,6 +144,8 @@ class Session {
   std::unique_ptr<Board> board_;
   // After the board: it leaves the board's listeners and events when it goes.
   std::unique_ptr<scenario::RunWatch> watch_;
+  std::optional<scenario::Scenario> scenario_;
+  std::unique_ptr<scenario::ScenarioRunner> runner_;
 };
 
 void Session::prepare() {
@@ -152,6 +158,16 @@ void Session::prepare() {
     throw Failure{kExitUsage, fmt::format("--input: {}", e.what())};
   } catch (const InputFileError& e) {
     throw Failure{kExitFailure, fmt::format("--input: {}", e.what())};
+  }
+
+  if (!o_.scenario.empty()) {
+    auto loaded = scenario::load_scenario_file(o_.scenario, [&](std::string_view source) {
+      parse_input_spec(source, vref, o_.seed);
+    });
+    if (auto* error = std::get_if<std::string>(&loaded)) {
+      throw Failure{kExitUsage, fmt::format("--scenario: {}", *error)};
+    }
+    scenario_ = std::get<scenario::Scenario>(std::move(loaded));
   }
 
   // A clear reason for the commonest mistakes before the ELF reader sees the file.
@@ -233,6 +249,21 @@ void Session::attach_serial() {
 void Session::attach_checks() {
   const scenario::RunChecks checks{o_.expect_text, o_.fail_text, o_.timeout, o_.stall};
   if (checks.any()) watch_ = std::make_unique<scenario::RunWatch>(*board_, checks);
+  if (scenario_) {
+    const double vref = o_.vref.value_or(kDefaultVref);
+    runner_ = std::make_unique<scenario::ScenarioRunner>(
+        *board_, std::move(*scenario_),
+        [vref, seed = o_.seed](std::string_view source) {
+          return parse_input_spec(source, vref, seed);
+        });
+    runner_->start();
+  }
+}
+
+std::optional<scenario::RunEnd> Session::checked_end() const {
+  if (watch_ && watch_->ended()) return watch_->ended();
+  if (runner_ && runner_->ended()) return runner_->ended();
+  return std::nullopt;
 }
 
 void Session::on_tx_byte(std::uint8_t byte) {
@@ -274,7 +305,7 @@ bool Session::between_slices() {
   }
   if (o_.duration && machine().now() >= *o_.duration) duration_done_ = true;
   if (realtime_) pace();
-  const bool checked = watch_ && watch_->ended();
+  const bool checked = checked_end().has_value();
   return !(lines_done_ || output_closed_ || duration_done_ || checked || !write_failure_.empty() ||
            g_interrupted.load());
 }
@@ -359,7 +390,7 @@ RunSummary Session::summarize() {
   s.resets = machine().reset_count() - resets_at_load_;
   if (fault_) s.fault = fmt::format("{}: {}", fault_->handler, fault_->cause);
   if (exit_ && !exit_->error.empty()) s.fault = exit_->error;
-  const auto& checked = watch_ ? watch_->ended() : std::nullopt;
+  const auto checked = checked_end();
   if (checked && checked->kind == scenario::EndKind::Stall) {
     s.waiting_in = scenario::describe_wait_site(machine());
   }
@@ -380,8 +411,8 @@ int Session::exit_code() const {
   if (fault_) return kExitFirmwareFault;
   if (exit_) return exit_->error.empty() ? exit_->status : kExitFirmwareFault;
   if (!write_failure_.empty()) return kExitFailure;
-  if (watch_ && watch_->ended()) {
-    switch (watch_->ended()->kind) {
+  if (const auto end = checked_end()) {
+    switch (end->kind) {
       case scenario::EndKind::ExpectText:
         return kExitOk;
       case scenario::EndKind::FailText:
@@ -390,13 +421,16 @@ int Session::exit_code() const {
         return o_.timeout_exit_code;
       case scenario::EndKind::Stall:
         return kExitStall;
-      default:
-        break;
+      case scenario::EndKind::ScenarioPassed:
+        return kExitOk;
+      case scenario::EndKind::ScenarioFailed:
+        return kExitScenarioFailed;
     }
   }
   if (g_interrupted && !lines_done_ && !duration_done_ && o_.bounded()) return kExitInterrupted;
   // The run ended another way before every expected text had come: they did not come in time.
   if (watch_ && watch_->expecting()) return o_.timeout_exit_code;
+  if (runner_ && !runner_->ended()) return o_.timeout_exit_code;
   return kExitOk;
 }
 
@@ -431,8 +465,11 @@ int Session::run() {
   if (exit_ && !exit_->error.empty()) err_ << "velmor-sim: " << exit_->error << '\n';
   const std::vector<std::string> failures = finish_outputs();
   int code = exit_code();
-  if (const auto& end = watch_ ? watch_->ended() : std::nullopt; end && !end->message.empty()) {
+  if (const auto end = checked_end(); end && !end->message.empty()) {
     err_ << "velmor-sim: " << scenario::stopped_by_name(end->kind) << ": " << end->message << '\n';
+  }
+  if (runner_ && !runner_->ended() && !fault_ && !exit_) {
+    err_ << "velmor-sim: scenario: " << runner_->current_step() << " had not finished\n";
   }
   if (!failures.empty() && code != kExitFirmwareFault) code = kExitFailure;
   if (!o_.quiet) write_summary();

@@ -1,0 +1,294 @@
+#include "scenario/scenario_loader.hpp"
+
+#include <fmt/format.h>
+#include <yaml-cpp/yaml.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/time_text.hpp"
+#include "scenario/pin_names.hpp"
+
+namespace velmor::scenario {
+namespace {
+
+// A refusal at a node of the file; caught once, at the top.
+struct Refusal {
+  YAML::Mark mark;
+  std::string message;
+};
+
+[[noreturn]] void refuse(const YAML::Node& at, std::string message) {
+  throw Refusal{at.Mark(), std::move(message)};
+}
+
+constexpr const char* kStepKinds =
+    "delay, wait-serial, expect-serial, write-serial, serial-break, set-input, reset, "
+    "wait-pin, expect-pin, expect-line, expect-summary";
+
+std::string scalar(const YAML::Node& node, std::string_view what) {
+  if (!node.IsScalar()) refuse(node, fmt::format("{} must be a single value", what));
+  return node.Scalar();
+}
+
+std::string text(const YAML::Node& node, std::string_view what) {
+  std::string t = scalar(node, what);
+  if (t.empty()) refuse(node, fmt::format("{} must not be empty", what));
+  return t;
+}
+
+std::uint64_t number(const YAML::Node& node, std::string_view what, std::uint64_t max) {
+  const std::string t = scalar(node, what);
+  std::string_view digits = t;
+  int base = 10;
+  if (digits.starts_with("0x") || digits.starts_with("0X")) {
+    digits.remove_prefix(2);
+    base = 16;
+  }
+  std::uint64_t value = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [ptr, ec] = std::from_chars(digits.data(), end, value, base);
+  if (digits.empty() || ec != std::errc() || ptr != end || value > max) {
+    refuse(node, fmt::format("{}: '{}' is not a whole number from 0 to {}", what, t,
+                             max > 0xFFFF ? fmt::format("0x{:X}", max) : std::to_string(max)));
+  }
+  return value;
+}
+
+Tick time(const YAML::Node& node, std::string_view what) {
+  const std::string t = scalar(node, what);
+  Tick ticks = 0;
+  try {
+    ticks = parse_duration(t);
+  } catch (const std::invalid_argument& e) {
+    refuse(node, fmt::format("{}: {}", what, e.what()));
+  }
+  if (ticks == 0) refuse(node, fmt::format("{}: '{}' is shorter than one tick", what, t));
+  return ticks;
+}
+
+bool level(const YAML::Node& node) {
+  const std::string t = scalar(node, "value");
+  if (t == "1" || t == "high") return true;
+  if (t == "0" || t == "low") return false;
+  refuse(node, fmt::format("value: '{}' is not a pin level: give 0 or 1", t));
+}
+
+Pin pin(const YAML::Node& node) {
+  const std::string name = text(node, "pin");
+  const auto id = parse_board_pin(name);
+  if (!id) {
+    refuse(node, fmt::format("pin: '{}' is not a pin: give P0.0 to P2.7, or one of {}", name,
+                             board_pin_names()));
+  }
+  return {*id, name};
+}
+
+// The fields of a step given as a mapping, each known and given once.
+class Fields {
+ public:
+  Fields(const YAML::Node& node, std::string_view step, std::set<std::string> known) : node_(node) {
+    if (!node.IsMap()) {
+      refuse(node, fmt::format("{} takes fields {{{}}}", step, join(known)));
+    }
+    for (const auto& entry : node) {
+      const std::string key = scalar(entry.first, "a field name");
+      if (!known.contains(key)) {
+        refuse(entry.first,
+               fmt::format("unknown field '{}' of {} (known: {})", key, step, join(known)));
+      }
+      if (given_.contains(key)) refuse(entry.first, fmt::format("field '{}' given twice", key));
+      given_.insert(key);
+    }
+  }
+  bool has(const std::string& key) const { return given_.contains(key); }
+  YAML::Node operator[](const std::string& key) const { return node_[key]; }
+  YAML::Node require(const std::string& key, std::string_view step) const {
+    if (!has(key)) refuse(node_, fmt::format("{} needs the field '{}'", step, key));
+    return node_[key];
+  }
+
+ private:
+  static std::string join(const std::set<std::string>& names) {
+    std::string s;
+    for (const std::string& n : names) s += (s.empty() ? "" : ", ") + n;
+    return s;
+  }
+  YAML::Node node_;
+  std::set<std::string> given_;
+};
+
+Action wait_serial(const YAML::Node& v) {
+  if (v.IsScalar()) return WaitSerial{text(v, "wait-serial"), kDefaultWaitTimeout};
+  const Fields f(v, "wait-serial", {"text", "timeout"});
+  WaitSerial w{text(f.require("text", "wait-serial"), "text"), kDefaultWaitTimeout};
+  if (f.has("timeout")) w.timeout = time(f["timeout"], "timeout");
+  return w;
+}
+
+Action write_serial(const YAML::Node& v) {
+  if (v.IsScalar()) return WriteSerial{text(v, "write-serial")};
+  if (!v.IsSequence() || v.size() == 0) {
+    refuse(v, "write-serial takes a text or a list of byte values, e.g. [0x41, 13]");
+  }
+  std::string bytes;
+  for (const auto& b : v) bytes.push_back(static_cast<char>(number(b, "a byte value", 255)));
+  return WriteSerial{bytes};
+}
+
+Action wait_pin(const YAML::Node& v) {
+  const Fields f(v, "wait-pin", {"pin", "value", "timeout"});
+  WaitPin w{pin(f.require("pin", "wait-pin")), level(f.require("value", "wait-pin")),
+            kDefaultWaitTimeout};
+  if (f.has("timeout")) w.timeout = time(f["timeout"], "timeout");
+  return w;
+}
+
+Action expect_pin(const YAML::Node& v) {
+  const Fields f(v, "expect-pin", {"pin", "value"});
+  return ExpectPin{pin(f.require("pin", "expect-pin")), level(f.require("value", "expect-pin"))};
+}
+
+Action expect_line(const YAML::Node& v) {
+  const Fields f(v, "expect-line", {"code", "min", "max", "timeout"});
+  ExpectLine e;
+  if (f.has("code")) {
+    if (f.has("min") || f.has("max")) refuse(v, "expect-line takes code, or min and max, not both");
+    e.min = e.max = static_cast<std::uint32_t>(number(f["code"], "code", 0xFFFFFFFF));
+    e.exact = true;
+  } else if (f.has("min") || f.has("max")) {
+    e.min = static_cast<std::uint32_t>(number(f.require("min", "expect-line"), "min", 0xFFFFFFFF));
+    e.max = static_cast<std::uint32_t>(number(f.require("max", "expect-line"), "max", 0xFFFFFFFF));
+    if (e.min > e.max) refuse(f["max"], "expect-line: max is below min");
+  } else {
+    refuse(v, "expect-line needs the field 'code', or 'min' and 'max'");
+  }
+  if (f.has("timeout")) e.timeout = time(f["timeout"], "timeout");
+  return e;
+}
+
+Action expect_summary(const YAML::Node& v) {
+  const std::set<std::string> known(std::begin(kSummaryCounters), std::end(kSummaryCounters));
+  const Fields f(v, "expect-summary", known);
+  ExpectSummary e;
+  for (const char* counter : kSummaryCounters) {
+    if (f.has(counter)) e.counters.emplace_back(counter, number(f[counter], counter, UINT64_MAX));
+  }
+  if (e.counters.empty()) refuse(v, "expect-summary needs at least one counter");
+  return e;
+}
+
+Action action(const std::string& kind, const YAML::Node& key, const YAML::Node& v,
+              const InputCheck& check_input) {
+  if (kind == "reset") {
+    if (!v.IsNull()) refuse(v, "reset takes no value");
+    return Reset{};
+  }
+  if (v.IsNull()) refuse(key, fmt::format("{} needs a value", kind));
+  if (kind == "delay") return Delay{time(v, "delay")};
+  if (kind == "wait-serial") return wait_serial(v);
+  if (kind == "expect-serial") return ExpectSerial{text(v, "expect-serial")};
+  if (kind == "write-serial") return write_serial(v);
+  if (kind == "serial-break") return SerialBreak{time(v, "serial-break")};
+  if (kind == "set-input") {
+    const std::string source = text(v, "set-input");
+    if (check_input) {
+      try {
+        check_input(source);
+      } catch (const std::invalid_argument& e) {
+        refuse(v, fmt::format("set-input: {}", e.what()));
+      }
+    }
+    return SetInput{source};
+  }
+  if (kind == "wait-pin") return wait_pin(v);
+  if (kind == "expect-pin") return expect_pin(v);
+  if (kind == "expect-line") return expect_line(v);
+  if (kind == "expect-summary") return expect_summary(v);
+  refuse(key, fmt::format("unknown step '{}' (known: {})", kind, kStepKinds));
+}
+
+Position position_of(const YAML::Mark& mark) {
+  return {mark.line + 1, mark.column + 1};
+}
+
+Step step(const YAML::Node& node, int number, const InputCheck& check_input) {
+  // "- reset" alone, or a mapping of one kind to its value.
+  if (node.IsScalar()) {
+    if (node.Scalar() == "reset") return {number, position_of(node.Mark()), "reset", Reset{}};
+    refuse(node, fmt::format("step '{}' needs a value, e.g. '- delay: 20ms'", node.Scalar()));
+  }
+  if (!node.IsMap() || node.size() != 1) {
+    refuse(node, "a step is one kind and its value, e.g. '- delay: 20ms'");
+  }
+  const auto entry = *node.begin();
+  const std::string kind = scalar(entry.first, "a step kind");
+  return {number, position_of(entry.first.Mark()), kind,
+          action(kind, entry.first, entry.second, check_input)};
+}
+
+Scenario scenario(const YAML::Node& root, const InputCheck& check_input) {
+  if (root.IsNull()) throw Refusal{YAML::Mark::null_mark(), "the scenario is empty"};
+  const Fields f(root, "a scenario", {"name", "version", "steps"});
+  const YAML::Node version = f.require("version", "a scenario");
+  if (scalar(version, "version") != "1") {
+    refuse(version, fmt::format("version {} is not known: this velmor-sim reads version 1",
+                                version.Scalar()));
+  }
+  Scenario s;
+  if (f.has("name")) s.name = scalar(f["name"], "name");
+  const YAML::Node steps = f.require("steps", "a scenario");
+  if (!steps.IsSequence() || steps.size() == 0) refuse(steps, "steps must be a list of steps");
+  for (const auto& node : steps) {
+    s.steps.push_back(step(node, static_cast<int>(s.steps.size()) + 1, check_input));
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string LoadError::to_string() const {
+  if (position.line == 0) return message;
+  return fmt::format("{}:{}: {}", position.line, position.column, message);
+}
+
+std::variant<Scenario, LoadError> parse_scenario(std::string_view text,
+                                                 const InputCheck& check_input) {
+  try {
+    return scenario(YAML::Load(std::string(text)), check_input);
+  } catch (const Refusal& r) {
+    const bool known = r.mark.line >= 0 && r.mark.column >= 0;
+    return LoadError{known ? position_of(r.mark) : Position{}, r.message};
+  } catch (const YAML::Exception& e) {
+    const bool known = e.mark.line >= 0 && e.mark.column >= 0;
+    return LoadError{known ? position_of(e.mark) : Position{}, "not YAML: " + e.msg};
+  }
+}
+
+std::variant<Scenario, LoadError> parse_scenario(std::istream& in, const InputCheck& check_input) {
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse_scenario(text.str(), check_input);
+}
+
+std::variant<Scenario, std::string> load_scenario_file(const std::string& path,
+                                                       const InputCheck& check_input) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fmt::format("{}: {}", path, std::strerror(errno));
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return fmt::format("{}: {}", path, std::strerror(errno));
+  auto result = parse_scenario(text.str(), check_input);
+  if (auto* error = std::get_if<LoadError>(&result)) {
+    return fmt::format("{}:{}", path,
+                       error->position.line == 0 ? " " + error->message : error->to_string());
+  }
+  return std::get<Scenario>(std::move(result));
+}
+
+}  // namespace velmor::scenario
