@@ -28,21 +28,33 @@ INPUT (--input SPEC)
   PERIOD takes s, ms or us, FREQ hz or khz. Default: a 0.5 Hz sine over 90 % of the range.
   The reference voltage is 5 V unless --vref gives another.
 
+SCENARIO (--scenario FILE.yaml)
+  name: ..., version: 1, then steps, run in order on simulated time (man velmor-sim: every step):
+    delay: 20ms                  wait-serial: TEXT | {text, timeout}   expect-serial: TEXT
+    write-serial: TEXT | [0x41, 13]                                    serial-break: 5ms
+    set-input: SPEC              reset                                 expect-pin: {pin, value}
+    wait-pin: {pin: P1_3_CNV, value: 1, timeout}    expect-line: {code} | {min, max, timeout}
+    expect-summary: {timing-violations: 0, faults: 0}
+  A file with an unknown step or field or a bad value is refused before the run (exit 2). A
+  scenario that passes exits 0; a failed step exits 6 with one line naming it.
+
 SUMMARY
   At the end of a run, stderr gets "name: value" lines (lines, bytes-sent, simulated-time,
   host-time, real-time-factor, instructions, conversions, timing-violations, cpu-busy,
   stack-high-water, faults, guest-errors, ...); --quiet leaves them out.
 
 EXIT STATUS
-  0 the run completed (bounded by --lines or --duration, every --expect-text came, or ended
-    by Ctrl-C when unbounded)
+  0 the run completed (bounded by --lines or --duration, every --expect-text came, the
+    --scenario passed, or ended by Ctrl-C when unbounded)
   1 a file could not be read or written (also standard output: a full disk), or the firmware
     could not be loaded; a closed pipe (| head) is a normal end
   2 a usage error: an unknown option or a malformed value
   3 the firmware faulted (its handler and cause are in the summary's faults line)
   4 --stall: the UART sent nothing for that long (the summary's waiting-in line says where)
   5 a --fail-text was sent
-  42 --timeout passed first, or the run ended before every --expect-text came
+  6 a step of the --scenario failed
+  42 --timeout passed first, or the run ended before every --expect-text came or the scenario
+    finished
   130 Ctrl-C ended a bounded run before its end
   With --semihosting, a program that exits ends the run with its own status (0 for
   ADP_Stopped_ApplicationExit, the subcode of SYS_EXIT_EXTENDED, 1 otherwise).
@@ -52,6 +64,7 @@ EXAMPLES
   velmor-sim build/firmware/Korlithtest.elf --serial pty        # then: picocom -b 9600 /dev/pts/N
   velmor-sim build/firmware/Korlithtest.elf --duration 100ms --vcd run.vcd --trace run.trace
   velmor-sim build/firmware/Korlithtest.elf --expect-text 'Data: 3FFFF' --timeout 1s --stall 50ms
+  velmor-sim build/firmware/Korlithtest.elf --scenario scenarios/input-step.yaml
 )";
 
 }  // namespace velmor::cli
