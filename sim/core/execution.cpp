@@ -47,8 +47,25 @@ bool divides_by_zero(Machine::Impl& m, std::uint32_t pc) {
   return true;
 }
 
-// An IT instruction or one that may unmask interrupts (see mark_it_instructions); false when
-// execution stops before it. Out of line, as the code hook runs for every instruction.
+// A load or store at `pc` whose address breaks its alignment rule is a UsageFault before it
+// executes. Inside an IT block a stop would only come after the block: there it goes on.
+bool faults_unaligned(Machine::Impl& m, std::uint32_t pc) {
+  if (m.it.contains(pc)) return false;
+  std::uint16_t hw[2] = {};
+  if (uc_mem_read(m.uc, pc, hw, sizeof hw) != UC_ERR_OK) return false;
+  auto access =
+      aligned_access(hw[0], hw[1], [&m](unsigned n) { return m.read_reg(kCoreRegisterIds[n]); });
+  if (!access || access->address % access->alignment == 0) return false;
+  m.data_fault =
+      RaisedFault{fault_status::kUnaligned, std::nullopt,
+                  fmt::format("unaligned access to 0x{:08x} at pc 0x{:08x}", access->address, pc)};
+  stop_emulation(m);
+  return true;
+}
+
+// An IT instruction, one that may unmask interrupts or a load or store with an alignment rule
+// (see mark_it_instructions); false when execution stops before it. Out of line, as the code
+// hook runs for every instruction.
 [[gnu::noinline]] bool on_marked(Machine::Impl& m, std::uint32_t pc, std::uint8_t marks) {
   if ((marks & Machine::Impl::kMarkIt) && !m.it_exit_slice) {
     m.track_it_block(pc, 0);
@@ -63,6 +80,10 @@ bool divides_by_zero(Machine::Impl& m, std::uint32_t pc) {
   // after this instruction, so that it is taken right there.
   if (marks & Machine::Impl::kMarkUnmask) {
     m.slice_budget = std::min(m.slice_budget, m.slice_executed + 1);
+  }
+  if ((marks & (Machine::Impl::kMarkAlign | Machine::Impl::kMarkAlignTrap)) &&
+      faults_unaligned(m, pc)) {
+    return false;
   }
   return true;
 }
@@ -95,7 +116,9 @@ void on_code(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
     stop_emulation(m);
     return;
   }
-  if (const std::uint8_t marks = m.marks_at(pc); marks != 0 && !on_marked(m, pc, marks)) return;
+  std::uint8_t marks = m.marks_at(pc);
+  if (!m.scs.unaligned_traps()) marks &= ~Machine::Impl::kMarkAlignTrap;
+  if (marks != 0 && !on_marked(m, pc, marks)) return;
   if (m.scs.divide_by_zero_traps() && trap_division_by_zero(m, pc)) return;
   if (m.loops.observe(pc)) {
     m.loop_head_reached = true;

@@ -58,7 +58,8 @@ struct Machine::Impl {
   // --- it_block.cpp
   // Marks the IT instructions, and those that may lower the interrupt masks, in flash.
   void mark_it_instructions(std::uint32_t address, std::size_t size);
-  static constexpr std::uint8_t kMarkIt = 1, kMarkUnmask = 2;
+  // kMarkAlign: a load or store that must be aligned; kMarkAlignTrap: only with UNALIGN_TRP.
+  static constexpr std::uint8_t kMarkIt = 1, kMarkUnmask = 2, kMarkAlign = 4, kMarkAlignTrap = 8;
   // The marks of the instruction at `pc`: from the map in flash, which only the debugger and
   // loading change; decoded from memory anywhere else (SRAM code may rewrite itself).
   std::uint8_t marks_at(std::uint32_t pc) const {

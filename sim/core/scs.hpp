@@ -26,6 +26,7 @@ inline constexpr std::uint32_t kUnstackingBusError = 1u << 11;
 inline constexpr std::uint32_t kUndefinedInstruction = 1u << 16;
 inline constexpr std::uint32_t kInvalidState = 1u << 17;
 inline constexpr std::uint32_t kInvalidPc = 1u << 18;     // bad EXC_RETURN
+inline constexpr std::uint32_t kUnaligned = 1u << 24;     // UNALIGNED
 inline constexpr std::uint32_t kDivideByZero = 1u << 25;  // DIVBYZERO
 inline constexpr std::uint32_t kForced = 1u << 30;        // HFSR: escalated to HardFault
 inline constexpr std::uint32_t kVectorTable = 1u << 1;    // HFSR: vector fetch failed
@@ -82,6 +83,7 @@ class SystemControlSpace {
   bool stack_align_8() const { return (ccr_ & (1u << 9)) != 0; }
   bool nonbase_thread_enable() const { return (ccr_ & 1u) != 0; }
   bool divide_by_zero_traps() const { return (ccr_ & (1u << 4)) != 0; }
+  bool unaligned_traps() const { return (ccr_ & (1u << 3)) != 0; }
   void set_active_vector(int exception) { active_vector_ = exception; }
   // AIRCR.SYSRESETREQ was written; cleared by reading.
   bool take_reset_request();

@@ -1,6 +1,7 @@
 // What a Thumb-2 instruction is, from its halfwords alone: pure functions, for code anywhere.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 namespace velmor {
 
@@ -46,4 +47,21 @@ constexpr unsigned it_instructions_left(std::uint32_t xpsr) {
   return 4 - lowest;
 }
 
+// Loads and stores that must be aligned. Load and store multiple, LDRD, STRD and the exclusives
+// always; single word and halfword accesses only with CCR.UNALIGN_TRP. Accesses based on SP
+// (always word aligned) or on the PC (literals) are left out.
+enum class AlignmentRule { None, Always, WithTrap };
+AlignmentRule alignment_rule(std::uint16_t hw1, std::uint16_t hw2);
+
+// The address an instruction that alignment_rule() names accesses, with the alignment it needs.
+// `reg(n)` reads core register n (r0-r14).
+struct AlignedAccess {
+  std::uint32_t address;
+  std::uint32_t alignment;  // bytes
+};
+template <typename ReadRegister>
+std::optional<AlignedAccess> aligned_access(std::uint16_t hw1, std::uint16_t hw2, ReadRegister reg);
+
 }  // namespace velmor
+
+#include "core/thumb_alignment.hpp"

@@ -31,6 +31,7 @@ struct Case {
 };
 
 const Case kCases[] = {
+    {"alignment"},
     {"bitband", true},
     {"exc_return",
      false,
