@@ -3,6 +3,7 @@ BUILD     ?= build
 HOST_DIR  := $(BUILD)/host
 FW_DIR    := $(BUILD)/firmware
 TGT_DIR   := $(BUILD)/targets
+BENCH_DIR := $(BUILD)/bench
 ASAN_DIR  := $(BUILD)/asan
 PREFIX    ?= /usr/local
 JOBS      ?= $(shell nproc)
@@ -61,8 +62,15 @@ sanitize: firmware targets bootstrap
 	@$(LOGGED) $(ASAN_DIR)/build.log cmake --build $(ASAN_DIR) -j $(JOBS)
 	@ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
-bench: firmware targets host
+$(BENCH_DIR)/build.ninja: | bootstrap
+	@$(LOGGED) $(BENCH_DIR)/configure.log \
+	  cmake -S bench/programs -B $(BENCH_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN)
+
+# The emulator's speed and memory, beside QEMU's Cortex-M3 on the same loop image.
+bench: firmware targets host $(BENCH_DIR)/build.ninja
+	@$(LOGGED) $(BENCH_DIR)/build.log cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(HOST_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+	@bench/compare_with_qemu.py $(HOST_DIR)/velmor-sim $(FW_DIR)/Korlithtest.elf $(BENCH_DIR)
 
 # Runs the shipped image on the emulated board: `make run ARGS="--lines 20"`.
 run: firmware sim
