@@ -14,14 +14,15 @@ import subprocess
 import sys
 import time
 
-SHORT, LONG = 50_000_000, 250_000_000  # loop passes, five instructions each
+SHORT, LONG = 10_000_000, 90_000_000  # loop passes, five instructions each
 QEMU = ["qemu-system-arm", "-M", "lm3s6965evb", "-cpu", "cortex-m3", "-nographic",
         "-monitor", "none", "-serial", "none", "-semihosting", "-icount", "shift=6,sleep=off",
         "-kernel"]
 
 
-def run(command):
-    """Runs a command to its end; returns (host seconds, peak resident bytes)."""
+def run(command, expect=None):
+    """Runs a command to its end; returns (host seconds, peak resident bytes). `expect` is a
+    text its standard error must hold, to be sure the run ended the way it should."""
     start = time.perf_counter()
     with open(os.devnull, "wb") as null:
         child = subprocess.Popen(command, stdout=null, stderr=subprocess.PIPE)
@@ -29,14 +30,14 @@ def run(command):
         seconds = time.perf_counter() - start
         errors = child.stderr.read().decode(errors="replace")
         child.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"compare_with_qemu: {command[0]} failed: {errors.strip()}")
+    if os.waitstatus_to_exitcode(status) != 0 or (expect and expect not in errors):
+        sys.exit(f"compare_with_qemu: {' '.join(command)} failed: {errors.strip()}")
     return seconds, usage.ru_maxrss * 1024
 
 
-def loop_rate(prefix, programs):
-    t_short, _ = run(prefix + [os.path.join(programs, f"compute_loop_{SHORT}.elf")])
-    t_long, _ = run(prefix + [os.path.join(programs, f"compute_loop_{LONG}.elf")])
+def loop_rate(prefix, programs, expect=None):
+    t_short, _ = run(prefix + [os.path.join(programs, f"compute_loop_{SHORT}.elf")], expect)
+    t_long, _ = run(prefix + [os.path.join(programs, f"compute_loop_{LONG}.elf")], expect)
     return 5 * (LONG - SHORT) / (t_long - t_short)
 
 
@@ -44,9 +45,10 @@ def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__.strip().splitlines()[2])
     sim, firmware, programs = sys.argv[1:]
-    sim_run = [sim, "--semihosting", "--fast", "--serial", "none", "--quiet"]
+    # The duration only bounds a run that went wrong; it must end by the program's own exit.
+    sim_run = [sim, "--semihosting", "--fast", "--serial", "none", "--duration", "40s"]
 
-    ours = loop_rate(sim_run, programs)
+    ours = loop_rate(sim_run, programs, expect="stopped-by: exit")
     qemu = loop_rate(QEMU, programs)
     print("one instruction = one tick of the 16 MHz core clock on velmor-sim")
     print(f"compute loop, velmor-sim:           {ours / 1e6:8.1f} M instructions/s")
