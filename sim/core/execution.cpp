@@ -69,8 +69,9 @@ bool faults_unaligned(Machine::Impl& m, std::uint32_t pc) {
 [[gnu::noinline]] bool on_marked(Machine::Impl& m, std::uint32_t pc, std::uint8_t marks) {
   if ((marks & Machine::Impl::kMarkIt) && !m.it_exit_slice) {
     m.track_it_block(pc, 0);
-    if (m.slice_budget - m.slice_executed < m.it.count + 1) {
-      // The slice ends inside this block: stop before it; the next slice runs into it.
+    if (m.slice_budget - m.slice_executed < m.it.count + 1 || m.breakpoint_in_block()) {
+      // The slice ends inside this block, at its budget or a breakpoint: stop before it; the
+      // next slice runs into it up to there.
       m.it.active = false;
       stop_emulation(m);
       return false;
@@ -100,7 +101,7 @@ void on_code(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
       return;
     }
   }
-  // Inside an IT block a stop would come late (see above); breakpoints there are not kept.
+  // Breakpoints inside an IT block were seen at its IT instruction (see on_marked).
   if (m.it.contains(pc)) {
     // nothing: the block runs on
   } else if (m.resume_breakpoint) {

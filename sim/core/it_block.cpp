@@ -86,6 +86,14 @@ void Machine::Impl::follow_it_block(std::uint32_t pc) {
   it.active = false;
 }
 
+bool Machine::Impl::breakpoint_in_block() const {
+  if (breakpoints.empty()) return false;
+  for (unsigned n = 0; n < it.count; ++n) {
+    if (breakpoints.count(it.address[n])) return true;
+  }
+  return false;
+}
+
 std::optional<uc_err> Machine::Impl::run_into_it_block(std::uint32_t pc, std::uint64_t budget) {
   unsigned left = it_instructions_left(read_reg(UC_ARM_REG_XPSR));
   bool at_it = left == 0 && is_it_at(pc);
@@ -97,15 +105,28 @@ std::optional<uc_err> Machine::Impl::run_into_it_block(std::uint32_t pc, std::ui
   if (at_it) ahead[n++] = pc;
   for (unsigned k = 0; k < it.count; ++k) ahead[n++] = it.address[k];
   it.active = false;
-  if (budget >= n) return std::nullopt;
+  // Where the slice ends: after `budget` instructions, or at a breakpoint before that (the one
+  // at the PC is where the run resumes).
+  std::uint64_t stop_index = std::min<std::uint64_t>(budget, n);
+  bool at_breakpoint = false;
+  for (unsigned k = 1; k < stop_index && !breakpoints.empty(); ++k) {
+    if (breakpoints.count(ahead[k])) {
+      stop_index = k;
+      at_breakpoint = true;
+    }
+  }
+  if (stop_index >= n) return std::nullopt;
   // Unicorn only honours an exit address when it translates the code anew.
-  std::uint32_t stop_at = ahead[budget];
+  std::uint32_t stop_at = ahead[stop_index];
   uc_ctl_remove_cache(uc, ahead[0], it.end);
   it_exit_slice = true;
   uc_err err = uc_emu_start(uc, pc | 1, stop_at, 0, 0);
   it_exit_slice = false;
   uc_ctl_remove_cache(uc, ahead[0], it.end);
-  if (err == UC_ERR_OK && (read_reg(UC_ARM_REG_PC) & ~1u) == stop_at) slice_executed = budget;
+  if (err == UC_ERR_OK && (read_reg(UC_ARM_REG_PC) & ~1u) == stop_at) {
+    slice_executed = stop_index;
+    breakpoint_hit = at_breakpoint;
+  }
   return err;
 }
 

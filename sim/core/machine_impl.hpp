@@ -70,7 +70,9 @@ struct Machine::Impl {
   // Follows the block from an IT instruction at `pc`, or from inside one when `it_left` > 0.
   void track_it_block(std::uint32_t pc, unsigned it_left);
   void follow_it_block(std::uint32_t pc);
-  // Runs a slice that must end inside an IT block; nothing when the budget does not.
+  bool breakpoint_in_block() const;
+  // Runs a slice that must end inside an IT block, at its budget or at a breakpoint in the
+  // block; nothing when neither falls inside it.
   std::optional<uc_err> run_into_it_block(std::uint32_t pc, std::uint64_t budget);
 
   // --- exceptions.cpp

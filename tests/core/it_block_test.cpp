@@ -50,5 +50,40 @@ TEST(ItBlock, ConditionFailedInstructionsCountAsInstructions) {
   }
 }
 
+// A breakpoint on any instruction of a block stops there, before it, with the instructions
+// before it counted; resumed, the block finishes with the result it gives without a stop.
+TEST(ItBlock, BreakpointInsideABlockStopsOnItsInstruction) {
+  Machine machine;
+  machine.load_elf(kProbeElf);
+  machine.reset();
+  const std::uint32_t start = machine.symbols().find("it_sequence")->address;
+  // The instructions of the first block, after the ITETE seven instructions in.
+  std::vector<std::uint32_t> inside;
+  std::uint32_t at = start;
+  for (int n = 0; n < 12; ++n) {
+    std::uint16_t hw = 0;
+    machine.read_memory(at, &hw, 2);
+    if (n >= 8) inside.push_back(at);
+    at += (hw & 0xF800) >= 0xE800 ? 4 : 2;
+  }
+  for (std::size_t k = 0; k < inside.size(); ++k) {
+    for (std::uint32_t input : {0u, 1u}) {
+      machine.reset();
+      machine.set_reg(0, input);
+      machine.set_reg(14, kReturnSentinel | 1);
+      machine.set_reg(15, start);
+      const std::uint64_t before = machine.instructions();
+      machine.add_breakpoint(inside[k]);
+      ASSERT_EQ(machine.run_instructions(100), StopReason::Breakpoint) << "instruction " << k;
+      EXPECT_EQ(machine.reg(15), inside[k]);
+      EXPECT_EQ(machine.instructions() - before, 8 + k);
+      machine.remove_breakpoint(inside[k]);
+      ASSERT_EQ(machine.run_instructions(100), StopReason::Returned);
+      EXPECT_EQ(machine.reg(0), input ? 0x00100401u : 0x25030810u);
+      EXPECT_EQ(machine.instructions() - before, 25u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmor::testing
