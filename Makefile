@@ -13,7 +13,7 @@ TOOLCHAIN := $(CURDIR)/cmake/arm-none-eabi.cmake
 # The whole output of the last run of each step stays in a log beside its build tree.
 LOGGED    := scripts/logged
 
-.PHONY: all bootstrap firmware targets sim host test sanitize bench run install clean format
+.PHONY: all bootstrap firmware targets sim host test sanitize bench soak run install clean format
 
 all: firmware host
 
@@ -71,6 +71,13 @@ bench: firmware targets host $(BENCH_DIR)/build.ninja
 	@$(LOGGED) $(BENCH_DIR)/build.log cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(HOST_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
 	@bench/compare_with_qemu.py $(HOST_DIR)/velmor-sim $(FW_DIR)/Korlithtest.elf $(BENCH_DIR)
+
+# The reliability campaigns in their long form, each suite in a process of its own (so that
+# its peak memory is its own), printing their figures; `make test` runs their short form.
+SOAK_TESTS := $(HOST_DIR)/tests/reliability_tests
+soak: firmware targets host
+	@for suite in $$($(SOAK_TESTS) --gtest_list_tests | grep -E '^[A-Za-z0-9_]+\.$$'); do \
+	  VELMOR_SOAK=1 $(SOAK_TESTS) --gtest_filter="$$suite*" --gtest_brief=1 || exit 1; done
 
 # Runs the shipped image on the emulated board: `make run ARGS="--lines 20"`.
 run: firmware sim
