@@ -75,6 +75,7 @@ void TxDecoder::finish_frame() {
 }
 
 std::string TxDecoder::cut() {
+  flush(pins_.now());  // a frame whose stop bit was sampled before the reset counts
   in_frame_ = false;
   wait_high_ = !pins_.level(pin_);
   std::string line = std::move(text_);
