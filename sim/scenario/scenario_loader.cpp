@@ -217,6 +217,21 @@ Position position_of(const YAML::Mark& mark) {
   return {mark.line + 1, mark.column + 1};
 }
 
+// Messages quote names and values from the file; their control bytes are escaped so that the
+// message stays one line.
+std::string one_line(std::string_view message) {
+  std::string out;
+  for (char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += fmt::format("\\x{:02x}", byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 Step step(const YAML::Node& node, int number, const InputCheck& check_input) {
   // "- reset" alone, or a mapping of one kind to its value.
   if (node.IsScalar()) {
@@ -263,10 +278,12 @@ std::variant<Scenario, LoadError> parse_scenario(std::string_view text,
     return scenario(YAML::Load(std::string(text)), check_input);
   } catch (const Refusal& r) {
     const bool known = r.mark.line >= 0 && r.mark.column >= 0;
-    return LoadError{known ? position_of(r.mark) : Position{}, r.message};
+    return LoadError{known ? position_of(r.mark) : Position{}, one_line(r.message)};
   } catch (const YAML::Exception& e) {
     const bool known = e.mark.line >= 0 && e.mark.column >= 0;
-    return LoadError{known ? position_of(e.mark) : Position{}, "not YAML: " + e.msg};
+    return LoadError{known ? position_of(e.mark) : Position{}, one_line("not YAML: " + e.msg)};
+  } catch (const std::exception& e) {
+    return LoadError{{}, one_line(std::string("not a scenario: ") + e.what())};
   }
 }
 

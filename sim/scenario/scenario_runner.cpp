@@ -74,7 +74,7 @@ std::string ScenarioRunner::current_step() const {
 void ScenarioRunner::advance() {
   while (!ended_ && current_ < scenario_.steps.size()) {
     if (!begin(scenario_.steps[current_])) {
-      waiting_ = true;
+      waiting_ = !ended_;  // a check that failed at once has ended the scenario
       return;
     }
     ++current_;
