@@ -16,6 +16,18 @@ TIME
   time, counted in ticks of the 16 MHz oscillator (1 tick = 62.5 ns); each instruction takes one
   tick at the undivided core clock.
 
+PACING
+  A run is paced to the wall clock when the UART is a serial line that a program reads as it
+  comes: --serial pty, or --serial stdout or stdio with standard output a terminal. Otherwise
+  (stdout a file or a pipe, --serial none) it runs as fast as the host can. The --realtime
+  and --fast options override this.
+
+SERIAL (--serial)
+  stdio takes what comes on standard input to the RX pin at the line's rate; a terminal is raw
+  for the run and restored at exit, and Ctrl-C still ends the run (its signal keys stay on, so
+  0x03 cannot be typed to the firmware; --serial pty passes every byte). pty:LINK also makes a
+  symlink LINK to the pty, removed at exit; a file at LINK that is not a symlink is not replaced.
+
 INPUT (--input SPEC)
   const:VALUE                 a constant                         const:0x3FFFF  const:1.25v
   ramp:FROM:TO:PERIOD         sawtooth from FROM to TO           ramp:0:0x3FFFF:100ms

@@ -102,7 +102,7 @@ void check_outputs(const Options& o) {
   for (const auto& [option, path] : outputs) {
     if (path->empty()) continue;
     if (names_standard_output(*path)) {
-      if (o.serial == SerialMode::Stdout) {
+      if (o.serial == SerialMode::Stdout || o.serial == SerialMode::Stdio) {
         throw UsageError(fmt::format(
             "{}: '{}' is standard output, where the report lines go; add --serial none or "
             "--serial pty",
@@ -168,12 +168,16 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
           ->type_name("VOLTS");
   app.add_option(
          "--serial", serial,
-         "UART to stdout (default), a pty for picocom or screen, or none, e.g. --serial pty")
-      ->type_name("stdout|pty|none");
+         "UART to stdout (default), stdio (stdout and stdin), pty for picocom or screen, "
+         "pty:LINK (with a symlink to it) or none, e.g. --serial pty:/tmp/velmor")
+      ->type_name("WHERE");
+  app.add_flag("--serial-wait", o.serial_wait,
+               "Hold the core at reset until a program opens the pty, e.g. --serial pty "
+               "--serial-wait");
   auto* realtime = app.add_flag("--realtime", realtime_flag,
-                                "Pace to the wall clock (default on a terminal), e.g. --realtime");
+                                "Pace to the wall clock (default: see PACING), e.g. --realtime");
   auto* fast = app.add_flag("--fast", fast_flag,
-                            "Run as fast as the host can (default otherwise), e.g. --fast");
+                            "Run as fast as the host can (default: see PACING), e.g. --fast");
   realtime->excludes(fast);
   auto* vcd =
       app.add_option("--vcd", o.vcd, "Write the board's pins as a VCD waveform, e.g. --vcd run.vcd")
@@ -265,12 +269,24 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
     if (vref_opt->count() != 0) o.vref = option_volts("--vref", vref);
     if (serial == "stdout") {
       o.serial = SerialMode::Stdout;
-    } else if (serial == "pty") {
+    } else if (serial == "stdio") {
+      o.serial = SerialMode::Stdio;
+    } else if (serial == "pty" || serial.starts_with("pty:")) {
       o.serial = SerialMode::Pty;
+      if (serial.starts_with("pty:")) {
+        o.serial_link = serial.substr(4);
+        if (o.serial_link.empty()) {
+          throw UsageError("--serial: 'pty:' names no link; give pty:LINK, e.g. pty:/tmp/velmor");
+        }
+      }
     } else if (serial == "none") {
       o.serial = SerialMode::None;
     } else {
-      throw UsageError(fmt::format("--serial: '{}' is not one of stdout, pty, none", serial));
+      throw UsageError(
+          fmt::format("--serial: '{}' is not one of stdout, stdio, pty, pty:LINK, none", serial));
+    }
+    if (o.serial_wait && o.serial != SerialMode::Pty) {
+      throw UsageError(fmt::format("--serial-wait: needs --serial pty, not --serial {}", serial));
     }
     o.fast_forward = !no_fast_forward;
     if (realtime_flag) o.pacing = Pacing::Realtime;

@@ -12,8 +12,10 @@
 
 namespace velmor::cli {
 
-enum class SerialMode { Stdout, Pty, None };
-enum class Pacing { Auto, Realtime, Fast };  // Auto: real time when stdout is a terminal
+enum class SerialMode { Stdout, Stdio, Pty, None };
+// Auto: real time when the UART is on a serial line for another program (a pty) or on a terminal
+// (stdout or stdio with standard output a terminal); as fast as the host can otherwise.
+enum class Pacing { Auto, Realtime, Fast };
 
 struct Options {
   std::string firmware;
@@ -23,6 +25,8 @@ struct Options {
   std::uint64_t seed = 1;
   std::optional<double> vref;
   SerialMode serial = SerialMode::Stdout;
+  std::string serial_link;   // --serial pty:LINK: a symlink to the pty for the run
+  bool serial_wait = false;  // hold the core at reset until a program opens the pty
   Pacing pacing = Pacing::Auto;
   std::string vcd;
   std::optional<TimeWindow> vcd_window;

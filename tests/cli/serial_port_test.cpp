@@ -1,0 +1,244 @@
+// The serial port as scripts and terminals use it: pacing to the line, a fixed link to the pty,
+// holding the core until a program opens the port, the UART on stdio, and the signal of a
+// terminal that closes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "process.hpp"
+#include "uart_decoder.hpp"
+#include "vcd_reader.hpp"
+
+namespace velmor::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The value of "name: value" in a summary, or "".
+std::string field(const std::string& text, const std::string& name) {
+  const auto at = text.find("\n" + name + ": ");
+  if (at == std::string::npos) return "";
+  const auto begin = at + name.size() + 3;
+  return text.substr(begin, text.find_first_of("\r\n", begin) - begin);
+}
+
+// The word after `prefix` on a complete line, or "" while it has not come.
+std::string announced(const std::string& err, const std::string& prefix) {
+  const auto at = err.find(prefix);
+  if (at == std::string::npos || err.find('\n', at) == std::string::npos) return "";
+  const auto begin = at + prefix.size();
+  return err.substr(begin, err.find_first_of(", \n", begin) - begin);
+}
+
+// velmor-sim on a terminal of its own, as a user starts it in a terminal window: stdin, stdout
+// and stderr on a pseudo-terminal that is its controlling terminal.
+class OnTerminal {
+ public:
+  explicit OnTerminal(std::vector<std::string> args) {
+    args.insert(args.begin(), kSimBinary);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      execv(kSimBinary.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+  ~OnTerminal() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  int master() const { return master_; }
+  const std::string& seen() const { return seen_; }
+
+  // Reads the terminal until `text` has come; false at the time limit.
+  bool read_until(const std::string& text, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (seen_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end || !pump(50)) return false;
+    }
+    return true;
+  }
+  // Reads until the program exits; its exit code, or -1 at the time limit.
+  int finish(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) return -1;
+      pump(20);
+    }
+    pid_ = -1;
+    while (pump(0)) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  bool pump(int wait_ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, wait_ms) <= 0 || !(p.revents & POLLIN)) return wait_ms > 0;
+    char buf[4096];
+    const ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen_.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::string seen_;
+};
+
+class SerialPort : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           (std::string("velmor-serial-") + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+double real_time_factor(const std::string& summary) {
+  const std::string value = field(summary, "real-time-factor");
+  return value.empty() ? -1 : std::stod(value);
+}
+
+// Paced (host time at least the simulated time) when a program reads the UART as a serial line;
+// as fast as the host can when it goes nowhere, whatever stdout is.
+TEST_F(SerialPort, PacingFollowsTheSerialLineNotStdout) {
+  const Finished pty = run_sim({kFirmware, "--serial", "pty", "--duration", "300ms"});
+  EXPECT_EQ(pty.exit_code, 0) << pty.err;
+  EXPECT_LE(real_time_factor(pty.err), 1.05) << pty.err;
+
+  const Finished fast = run_sim({kFirmware, "--serial", "pty", "--fast", "--duration", "300ms"});
+  EXPECT_GT(real_time_factor(fast.err), 2.0) << fast.err;
+
+  OnTerminal none({kFirmware, "--serial", "none", "--duration", "300ms"});
+  EXPECT_EQ(none.finish(20s), 0) << none.seen();
+  EXPECT_GT(real_time_factor(none.seen()), 2.0) << none.seen();
+
+  OnTerminal shown({kFirmware, "--duration", "100ms"});
+  EXPECT_EQ(shown.finish(20s), 0) << shown.seen();
+  EXPECT_LE(real_time_factor(shown.seen()), 1.05) << shown.seen();
+}
+
+// A script opens a fixed name with pyserial; --serial-wait keeps the firmware at reset until
+// then, so the first lines it reads are the first lines the firmware sent.
+TEST_F(SerialPort, ALinkNamesThePortAndTheCoreWaitsForAProgramToOpenIt) {
+  if (std::system("/usr/bin/python3 -c 'import serial' 2>/dev/null") != 0) {
+    GTEST_SKIP() << "python3-serial is not installed";
+  }
+  const std::string link = path("port");
+  fs::create_symlink("/nonexistent/pts", link);  // left by a run that was killed
+  Child sim({kFirmware, "--serial", "pty:" + link, "--serial-wait", "--lines", "3", "--input",
+             "const:0x2BEEF"});
+  std::string pty;
+  ASSERT_TRUE(sim.read_err_until(
+      [&](const std::string& err) { return !(pty = announced(err, "serial on ")).empty(); }, 10s))
+      << sim.err_so_far();
+  EXPECT_NE(sim.err_so_far().find("waiting for a program to open it"), std::string::npos);
+  ASSERT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), pty);
+  std::this_thread::sleep_for(300ms);  // paced, 15 lines would be sent and lost by now
+
+  const std::string script =
+      "import serial\n"
+      "port = serial.Serial('" + link + "', 9600, timeout=5)\n"
+      "for _ in range(3): print(repr(port.readline()))\n";
+  const std::string got = path("got");
+  std::ofstream(path("read.py")) << script;
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + path("read.py") + " > " + got).c_str()), 0);
+  const Finished r = sim.finish(20s);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string line = "b'ADC1 Data: 2BEEF \\r\\n'\n";
+  EXPECT_EQ(slurp(got), line + line + line);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));  // removed at exit
+}
+
+TEST_F(SerialPort, ALinkNeverReplacesAFile) {
+  const std::string file = path("notes");
+  std::ofstream(file) << "keep me";
+  const Finished r = run_sim({kFirmware, "--serial", "pty:" + file, "--lines", "1"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("it exists and is not a symlink; refusing to replace it"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(slurp(file), "keep me");
+}
+
+// --serial stdio in a terminal: raw for the run, with Ctrl-C still ending it, and as it was
+// afterwards. What is typed reaches the RX pin.
+TEST_F(SerialPort, StdioMakesTheTerminalRawForTheRunAndRestoresIt) {
+  OnTerminal sim({kFirmware, "--serial", "stdio", "--input", "const:0x1ABCD", "--vcd",
+                  path("stdio.vcd")});
+  ASSERT_TRUE(sim.read_until("ADC1 Data: 1ABCD \r\nADC1 Data: 1ABCD \r\n", 10s)) << sim.seen();
+  termios during{};
+  ASSERT_EQ(tcgetattr(sim.master(), &during), 0);
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_NE(during.c_lflag & ISIG, 0u);
+  const std::string typed = "Hi\r";
+  ASSERT_EQ(::write(sim.master(), typed.data(), typed.size()), 3);
+  std::this_thread::sleep_for(200ms);
+  ASSERT_EQ(::write(sim.master(), "\x03", 1), 1);  // Ctrl-C
+  EXPECT_EQ(sim.finish(10s), 0) << sim.seen();
+  EXPECT_EQ(field(sim.seen(), "stopped-by"), "interrupt") << sim.seen();
+  termios after{};
+  ASSERT_EQ(tcgetattr(sim.master(), &after), 0);
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO), ICANON | ECHO);
+  const Vcd vcd = parse_vcd(slurp(path("stdio.vcd")));
+  EXPECT_EQ(decode_uart(vcd.signal("P0_1_RX"), vcd.units_per_second), typed);
+}
+
+// From a script: bytes piped in go out on the RX pin.
+TEST_F(SerialPort, StdioFeedsPipedBytesToTheRxPin) {
+  const std::string command = "printf 'r0123456789' | " + kSimBinary + " " + kFirmware +
+                              " --serial stdio --duration 60ms --vcd " + path("rx.vcd") +
+                              " > " + path("out") + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << slurp(path("out"));
+  const Vcd vcd = parse_vcd(slurp(path("rx.vcd")));
+  EXPECT_EQ(decode_uart(vcd.signal("P0_1_RX"), vcd.units_per_second), "r0123456789");
+  EXPECT_NE(slurp(path("out")).find("ADC1 Data: "), std::string::npos);
+}
+
+// The terminal closing (SIGHUP) ends the run as SIGTERM does: summary, outputs complete.
+TEST_F(SerialPort, HangupEndsTheRunWithTheSummaryAndCompleteOutputs) {
+  Child sim({kFirmware, "--fast", "--vcd", path("hup.vcd")});
+  ASSERT_TRUE(sim.read_err_until(
+      [&](const std::string&) { return sim.out_so_far().find('\n') != std::string::npos; }, 10s));
+  kill(sim.pid(), SIGHUP);
+  const Finished r = sim.finish(10s);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(field("\n" + r.err, "stopped-by"), "interrupt") << r.err;
+  // The waveform runs to the end of the run.
+  const Vcd vcd = parse_vcd(slurp(path("hup.vcd")));
+  EXPECT_EQ(vcd.end_time, std::stoull(field("\n" + r.err, "simulated-ticks")) * 625) << r.err;
+}
+
+}  // namespace
+}  // namespace velmor::test
