@@ -85,6 +85,15 @@ void check_words(const CLI::App& app, int argc, const char* const* argv) {
     }
     auto& values = given[option];
     values.push_back(value);
+    // A list option takes the words that follow as more values, as CLI11 does (it leaves the
+    // image to its place when nothing else names it).
+    while (option->get_items_expected_max() > 1 && i + 1 < argc && argv[i + 1][0] != '-') {
+      values.emplace_back(argv[++i]);
+      if (values.back().empty()) {
+        refuse(fmt::format("{}: the value is empty; give {}{}", name, option->get_type_name(),
+                           for_example(option)));
+      }
+    }
     if (values.size() == 2 && takes_one_value(*option)) {
       refuse(fmt::format("{}: given twice ('{}', then '{}'); give it once", name, values[0],
                          values[1]));

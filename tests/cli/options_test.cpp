@@ -160,6 +160,14 @@ TEST(Options, ErrorsNameTheOptionTheValueAndWhatIsWanted) {
     for (const char* raw : raw_phrases) EXPECT_EQ(p.err.find(raw), std::string::npos) << p.err;
     EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << shown << p.err;  // exactly one line
   }
+  // List options take the words after them, and leave the image its place.
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"fw.elf", "--reset-at", "10ms", "20ms"},
+        std::vector<std::string>{"--reset-at", "10ms", "fw.elf"}}) {
+    const Parsed p = parse(words);
+    ASSERT_TRUE(std::holds_alternative<Options>(p.result)) << p.err;
+    EXPECT_EQ(std::get<Options>(p.result).firmware, "fw.elf");
+  }
   // Help still comes whatever else is on the line.
   EXPECT_EQ(std::get<int>(parse({"fw.elf", "--bogus", "--help"}).result), 0);
 }
