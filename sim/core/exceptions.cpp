@@ -248,6 +248,24 @@ std::optional<Lockup> Machine::Impl::describe_handler_loop(std::uint32_t pc) con
   return Lockup{handler, cause, pc};
 }
 
+std::optional<StopReason> Machine::Impl::sleep_until_woken(Tick deadline) {
+  PriorityMasks wake = masks();
+  wake.primask = false;  // PRIMASK holds the interrupt off, but it wakes the core
+  auto next = nvic.highest_pending();
+  if (next && nvic.preempts(*next, nvic.execution_priority(wake))) {
+    sleeping = false;
+    return std::nullopt;
+  }
+  Tick now = scheduler.now();
+  if (now >= deadline) return StopReason::Deadline;
+  auto event = scheduler.next_event();
+  if (!event && deadline == UINT64_MAX) return StopReason::Deadline;  // nothing will wake it
+  Tick end = event ? std::min(*event, deadline) : deadline;
+  idle += end - now;
+  scheduler.advance_to(end);
+  return std::nullopt;
+}
+
 std::optional<StopReason> Machine::Impl::idle_in_lockup(Tick deadline) {
   if (!lockup_reported) {
     lockup_reported = true;

@@ -82,6 +82,11 @@ bool faults_unaligned(Machine::Impl& m, std::uint32_t pc) {
   if (marks & Machine::Impl::kMarkUnmask) {
     m.slice_budget = std::min(m.slice_budget, m.slice_executed + 1);
   }
+  // WFI: the core sleeps after it (see sleep_until_woken).
+  if ((marks & Machine::Impl::kMarkWfi) && !m.it.contains(pc)) {
+    m.slice_budget = std::min(m.slice_budget, m.slice_executed + 1);
+    m.wfi_executed = true;
+  }
   if ((marks & (Machine::Impl::kMarkAlign | Machine::Impl::kMarkAlignTrap)) &&
       faults_unaligned(m, pc)) {
     return false;
@@ -402,6 +407,7 @@ uc_err Machine::Impl::run_slice(std::uint64_t budget, Tick start) {
   data_fault.reset();
   unmapped_access.reset();
   svc_raised = bkpt_hit = breakpoint_hit = loop_head_reached = watch_triggered = false;
+  wfi_executed = false;
   stopped_on_purpose = false;
   loops.restart();
   it.active = false;
@@ -412,7 +418,7 @@ uc_err Machine::Impl::run_slice(std::uint64_t budget, Tick start) {
   } else {
     // Inside a block (after an interrupt in it) the rest of the block is followed too.
     if (unsigned left = it_instructions_left(read_reg(UC_ARM_REG_XPSR))) track_it_block(pc, left);
-    // WFI halts Unicorn's CPU; here it is a hint that lets the core go on.
+    // WFI halts Unicorn's CPU; the machine does the sleeping itself (see sleep_until_woken).
     do {
       err = uc_emu_start(uc, pc | 1, kNoExit, 0, 0);
       pc = read_reg(UC_ARM_REG_PC) & ~1u;
@@ -502,6 +508,7 @@ std::optional<StopReason> Machine::Impl::after_slice(uc_err err) {
   }
   if (watch_triggered) return StopReason::Watchpoint;
   if (loop_head_reached) return on_loop_head();
+  if (wfi_executed) sleeping = true;
   return std::nullopt;
 }
 
@@ -557,6 +564,10 @@ StopReason Machine::Impl::run(Tick deadline, std::uint64_t max_instructions,
     if (locked_up) {
       if (auto stop = idle_in_lockup(deadline)) return *stop;
       continue;
+    }
+    if (sleeping) {
+      if (auto stop = sleep_until_woken(deadline)) return *stop;
+      if (sleeping) continue;
     }
     // A step is one instruction or one exception entry, never both.
     if (instructions >= limit) return StopReason::Deadline;

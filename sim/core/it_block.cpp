@@ -12,6 +12,7 @@ namespace {
 std::uint8_t marks_of(std::uint16_t hw, std::uint16_t next) {
   std::uint8_t marks = is_it_instruction(hw) ? Machine::Impl::kMarkIt : 0;
   if (may_unmask(hw, next)) marks |= Machine::Impl::kMarkUnmask;
+  if (hw == kWfi) marks |= Machine::Impl::kMarkWfi;
   switch (alignment_rule(hw, next)) {
     case AlignmentRule::Always:
       marks |= Machine::Impl::kMarkAlign;

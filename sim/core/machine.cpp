@@ -77,6 +77,7 @@ void Machine::Impl::do_reset(ResetCause cause) {
   loops.clear();
   lockup.reset();
   locked_up = false;
+  sleeping = false;
   idle_loop.active = false;
   last_fault_cause.clear();
   resume_breakpoint.reset();

@@ -59,7 +59,9 @@ struct Machine::Impl {
   // Marks the IT instructions, and those that may lower the interrupt masks, in flash.
   void mark_it_instructions(std::uint32_t address, std::size_t size);
   // kMarkAlign: a load or store that must be aligned; kMarkAlignTrap: only with UNALIGN_TRP.
-  static constexpr std::uint8_t kMarkIt = 1, kMarkUnmask = 2, kMarkAlign = 4, kMarkAlignTrap = 8;
+  // kMarkWfi: WFI, after which the core sleeps.
+  static constexpr std::uint8_t kMarkIt = 1, kMarkUnmask = 2, kMarkAlign = 4, kMarkAlignTrap = 8,
+                                kMarkWfi = 16;
   // The marks of the instruction at `pc`: from the map in flash, which only the debugger and
   // loading change; decoded from memory anywhere else (SRAM code may rewrite itself).
   std::uint8_t marks_at(std::uint32_t pc) const {
@@ -92,6 +94,9 @@ struct Machine::Impl {
   std::optional<StopReason> on_loop_head();
   // In the lockup state nothing executes; time still passes up to the deadline.
   std::optional<StopReason> idle_in_lockup(Tick deadline);
+  // Asleep after WFI: time passes up to the next event or the deadline, until an interrupt is
+  // pending that would preempt with PRIMASK clear.
+  std::optional<StopReason> sleep_until_woken(Tick deadline);
   // Counts the whole rounds of the idle loop from core time `from` that end by `end`; the
   // core time after them.
   Tick skip_rounds(Tick from, Tick end, std::uint64_t instruction_limit, std::uint64_t iteration);
@@ -157,7 +162,9 @@ struct Machine::Impl {
   std::string last_fault_cause;
   std::optional<Lockup> lockup;
   bool lockup_reported = false;
-  bool locked_up = false;  // the architectural lockup state: the core executes nothing
+  bool locked_up = false;     // the architectural lockup state: the core executes nothing
+  bool wfi_executed = false;  // the slice ended on a WFI
+  bool sleeping = false;      // after WFI, until an interrupt that would preempt is pending
 
   // Stops.
   std::atomic<bool> stop_requested{false};

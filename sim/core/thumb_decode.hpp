@@ -15,6 +15,8 @@ constexpr std::uint32_t instruction_size(std::uint16_t first) {
   return is_32bit(first) ? 4 : 2;
 }
 
+inline constexpr std::uint16_t kWfi = 0xBF30;
+
 // True for the first halfword of an IT instruction (a mask of zero is a hint, not IT).
 constexpr bool is_it_instruction(std::uint16_t hw) {
   return (hw & 0xFF00) == 0xBF00 && (hw & 0x000F) != 0;

@@ -42,6 +42,7 @@ const Case kCases[] = {
     {"privilege"},
     {"unmask"},
     {"wait_window"},
+    {"wfi"},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {

@@ -55,7 +55,25 @@ TEST_P(HintTest, ExecutesAsOneInstructionThatChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Hints, HintTest,
                          ::testing::Values(0xBF00 /* NOP */, 0xBF10 /* YIELD */, 0xBF20 /* WFE */,
-                                           0xBF30 /* WFI */, 0xBF40 /* SEV */));
+                                           0xBF40 /* SEV */));
+
+// WFI sleeps until an interrupt is pending, even one PRIMASK holds off; it is taken once the
+// mask is lowered.
+TEST_F(ProbeTest, WfiWaitsForTheInterruptThatPrimaskHoldsOff) {
+  call_function(machine, "enable_irq", {0});
+  const std::uint16_t code[] = {0xB672 /* cpsid i */, 0xBF30 /* wfi */, 0xB662 /* cpsie i */,
+                                0x4770 /* bx lr */};
+  machine.write_memory(0x20001800, code, sizeof code);
+  machine.set_reg(14, kReturnSentinel | 1);
+  machine.set_reg(15, 0x20001800);
+  const Tick raised = machine.now() + 5'000;
+  probe.raise_at(raised, 0);
+  const std::uint64_t before = machine.instructions();
+  EXPECT_EQ(machine.run_instructions(1'000), StopReason::Returned);
+  EXPECT_GE(machine.now(), raised);
+  EXPECT_EQ(global("irq_count"), 1u);
+  EXPECT_LT(machine.instructions() - before, 100u) << "the core slept, it did not spin";
+}
 
 TEST_F(ProbeTest, WfiLoopIdlesUntilTheNextEvent) {
   const std::uint16_t code[] = {0xBF30 /* wfi */, 0xE7FD /* b back to the wfi */};
