@@ -5,6 +5,10 @@ FW_DIR    := $(BUILD)/firmware
 TGT_DIR   := $(BUILD)/targets
 BENCH_DIR := $(BUILD)/bench
 ASAN_DIR  := $(BUILD)/asan
+FUZZ_DIR  := $(BUILD)/fuzz
+# Seconds each fuzz target runs, and how many run at once.
+FUZZ_TIME ?= 600
+FUZZ_JOBS ?= 5
 PREFIX    ?= /usr/local
 JOBS      ?= $(shell nproc)
 ARGS      ?=
@@ -13,7 +17,7 @@ TOOLCHAIN := $(CURDIR)/cmake/arm-none-eabi.cmake
 # The whole output of the last run of each step stays in a log beside its build tree.
 LOGGED    := scripts/logged
 
-.PHONY: all bootstrap firmware targets sim host test sanitize bench soak run install clean format
+.PHONY: all bootstrap firmware targets sim host test sanitize fuzz bench soak run install clean format
 
 all: firmware host
 
@@ -61,6 +65,15 @@ sanitize: firmware targets bootstrap
 	  -DTARGETS_BUILD_DIR=$(abspath $(TGT_DIR))
 	@$(LOGGED) $(ASAN_DIR)/build.log cmake --build $(ASAN_DIR) -j $(JOBS)
 	@ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer over what the emulator reads:
+# `make fuzz FUZZ_TIME=60` for a short round. Findings land in build/fuzz/findings.
+fuzz: firmware targets
+	@scripts/bootstrap fuzz
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -G Ninja -DVELMOR_FUZZ=ON \
+	  -DFIRMWARE_BUILD_DIR=$(abspath $(FW_DIR)) -DTARGETS_BUILD_DIR=$(abspath $(TGT_DIR)) >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@scripts/run_fuzzers $(FUZZ_DIR) $(FUZZ_TIME) $(FUZZ_JOBS)
 
 $(BENCH_DIR)/build.ninja: | bootstrap
 	@$(LOGGED) $(BENCH_DIR)/configure.log \
