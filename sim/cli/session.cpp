@@ -22,9 +22,7 @@
 #include "board/board.hpp"
 #include "cli/guest_error_log.hpp"
 #include "cli/output_file.hpp"
-#include "cli/pty_bridge.hpp"
-#include "cli/pty_link.hpp"
-#include "cli/stdio_serial.hpp"
+#include "cli/serial_port.hpp"
 #include "cli/serial_output.hpp"
 #include "cli/summary.hpp"
 #include "cli/trace_writer.hpp"
@@ -114,14 +112,6 @@ class Session {
   // Everything between two slices of simulated time; false when the run is over.
   bool between_slices();
   void flush_output();
-  bool serial_on_stdout() const {
-    return o_.serial == SerialMode::Stdout || o_.serial == SerialMode::Stdio;
-  }
-  // Hands what a program typed to the RX line, no faster than the line carries it.
-  void feed_rx();
-  // --serial-wait: false when a signal ended the wait.
-  bool wait_for_serial_client();
-  bool paced_by_default() const;
   // Notes a failed write to the output `name`: EPIPE ends the run as a closed reader does,
   // anything else is a failure of the run.
   void check_output(int error, const std::string& name);
@@ -141,11 +131,8 @@ class Session {
   std::unique_ptr<OutputFile> vcd_file_, trace_file_;
   std::unique_ptr<VcdWriter> vcd_;
   std::unique_ptr<TraceWriter> trace_;
-  std::unique_ptr<PtyBridge> pty_;
-  std::unique_ptr<PtyLink> pty_link_;
-  std::unique_ptr<StdioSerial> stdio_;
-  Tick rx_line_free_at_ = 0;  // when the RX line has sent every byte handed to it so far
-  StdoutSink stdout_;
+  std::unique_ptr<SerialPort> serial_;
+  StdoutSink stdout_;  // the serial output and the semihosting console
   std::size_t next_reset_ = 0;
   unsigned resets_at_load_ = 0;  // the power-on reset of loading is not counted
   std::uint64_t lines_ = 0, bytes_ = 0;
@@ -251,24 +238,14 @@ void Session::attach_recorders() {
 }
 
 void Session::attach_serial() {
-  if (o_.serial == SerialMode::Pty) {
-    try {
-      pty_ = std::make_unique<PtyBridge>();
-    } catch (const std::runtime_error& e) {
-      throw Failure{kExitFailure, e.what()};
-    }
-    if (!o_.serial_link.empty()) {
-      try {
-        pty_link_ = std::make_unique<PtyLink>(o_.serial_link, pty_->path());
-      } catch (const std::runtime_error& e) {
-        throw Failure{kExitFailure, e.what()};
-      }
-    }
-    err_ << "velmor-sim: serial on " << pty_->path()
-         << (o_.serial_link.empty() ? "" : " (" + o_.serial_link + ")")
-         << (o_.serial_wait ? ", waiting for a program to open it" : "") << std::endl;
+  try {
+    serial_ = std::make_unique<SerialPort>(o_);
+  } catch (const std::runtime_error& e) {
+    throw Failure{kExitFailure, e.what()};
   }
-  if (o_.serial == SerialMode::Stdio) stdio_ = std::make_unique<StdioSerial>();
+  if (const std::string where = serial_->announcement(); !where.empty()) {
+    err_ << "velmor-sim: " << where << std::endl;
+  }
   board_->terminal().on_byte([this](std::uint8_t byte, Tick) { on_tx_byte(byte); });
 }
 
@@ -295,8 +272,8 @@ std::optional<scenario::RunEnd> Session::checked_end() const {
 void Session::on_tx_byte(std::uint8_t byte) {
   if (lines_done_) return;  // the run stops at the end of the last line asked for
   ++bytes_;
-  if (serial_on_stdout()) stdout_.put(byte);
-  if (pty_) pty_->write({&byte, 1});
+  if (serial_->on_stdout()) stdout_.put(byte);
+  serial_->transmit(byte);
   if (byte == '\n' && ++lines_ == o_.lines) {
     lines_done_ = true;
     machine().request_stop();
@@ -313,14 +290,14 @@ void Session::check_output(int error, const std::string& name) {
 }
 
 void Session::flush_output() {
-  if (serial_on_stdout()) check_output(stdout_.flush(), "standard output");
+  check_output(stdout_.flush(), "standard output");
   if (vcd_file_) check_output(vcd_file_->error(), vcd_file_->path());
   if (trace_file_) check_output(trace_file_->error(), trace_file_->path());
 }
 
 bool Session::between_slices() {
   flush_output();
-  feed_rx();
+  serial_->feed(board_->terminal(), machine().now(), kFastSlice);
   while (next_reset_ < o_.reset_at.size() && o_.reset_at[next_reset_] <= machine().now()) {
     board_->reset(ResetCause::External);
     ++next_reset_;
@@ -330,39 +307,6 @@ bool Session::between_slices() {
   const bool checked = checked_end().has_value();
   return !(lines_done_ || output_closed_ || duration_done_ || checked || !write_failure_.empty() ||
            g_interrupted.load());
-}
-
-void Session::feed_rx() {
-  if (!pty_ && !stdio_) return;
-  const SerialFormat& f = board_->terminal().format();
-  const Tick frame = (1 + f.data_bits + (f.parity == 'N' ? 0 : 1) + f.stop_bits) * kOscillatorHz /
-                     f.baud;
-  const Tick now = machine().now();
-  rx_line_free_at_ = std::max(rx_line_free_at_, now);
-  // Up to the next slice's worth ahead; the rest waits in the pty's or stdin's own buffer.
-  const Tick ahead = now + kFastSlice;
-  if (rx_line_free_at_ >= ahead) return;
-  std::array<std::uint8_t, 256> typed;
-  const std::size_t room = std::min<std::size_t>(typed.size(), (ahead - rx_line_free_at_) / frame + 1);
-  const std::span<std::uint8_t> buffer(typed.data(), room);
-  const std::size_t n = pty_ ? pty_->read(buffer) : stdio_->read(buffer);
-  for (std::size_t i = 0; i < n; ++i) board_->terminal().send(typed[i]);
-  rx_line_free_at_ += n * frame;
-}
-
-bool Session::wait_for_serial_client() {
-  while (!pty_->connected()) {
-    if (g_interrupted.load()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-bool Session::paced_by_default() const {
-  // A program on the pty reads a serial line: bytes come at its rate or are lost. Lines that
-  // go nowhere, to a file or into a pipe need no pacing.
-  if (o_.serial == SerialMode::Pty) return true;
-  return serial_on_stdout() && isatty(STDOUT_FILENO) == 1;
 }
 
 void Session::pace() {
@@ -500,9 +444,10 @@ int Session::run() {
     err_ << "velmor-sim: " << f.message << '\n';
     return f.code;
   }
-  realtime_ = o_.pacing == Pacing::Realtime || (o_.pacing == Pacing::Auto && paced_by_default());
+  realtime_ = o_.pacing == Pacing::Realtime ||
+              (o_.pacing == Pacing::Auto && serial_->paced_by_default());
   // Held at reset (simulated time stands still) until the port is open; a signal ends the wait.
-  const bool go = !o_.serial_wait || wait_for_serial_client();
+  const bool go = !o_.serial_wait || serial_->wait_for_client(g_interrupted);
   host_start_ = pace_origin_wall_ = Clock::now();
   pace_origin_ticks_ = machine().now();
 
@@ -513,11 +458,11 @@ int Session::run() {
       run_board();
     }
   } catch (const Failure& f) {
-    stdio_.reset();
+    serial_->restore_terminal();
     err_ << "velmor-sim: " << f.message << '\n';
     return f.code;
   }
-  stdio_.reset();  // the terminal as it was, before the summary goes to it
+  serial_->restore_terminal();  // the terminal as it was, before the summary goes to it
 
   flush_output();  // what the last slice decoded, however the run ended
   if (exit_ && !exit_->error.empty()) err_ << "velmor-sim: " << exit_->error << '\n';
