@@ -199,7 +199,11 @@ def main():
     blocks = []
     for doc in docs:
         path = os.path.join(source_dir, doc)
-        blocks += manpage_blocks(path) if re.search(r"\.[1-9]$", doc) else markdown_blocks(path)
+        try:
+            blocks += manpage_blocks(path) if re.search(r"\.[1-9]$", doc) else markdown_blocks(path)
+        except (OSError, ValueError) as e:
+            print(f"FAIL {e}")
+            return 1
     passed = failed = 0
     for block in blocks:
         failures = check_block(block, source_dir, host_dir, firmware_dir)
