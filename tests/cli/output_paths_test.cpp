@@ -216,5 +216,13 @@ TEST_F(OutputPaths, TheSummaryStartsOnItsOwnLineInASharedFile) {
   EXPECT_NE(text[lines - 2], '\n') << "the run was meant to end mid-line: " << text;
 }
 
+// Standard output carries the semihosting console also when the UART goes elsewhere.
+TEST_F(OutputPaths, TheSemihostingConsoleReachesStdoutWithTheSerialElsewhere) {
+  const Finished r = run_sim({VELMOR_TARGETS_DIR "/arch/alignment.flash.elf", "--semihosting",
+                              "--serial", "none", "--duration", "1s", "-q"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("UNALIGN_TRP"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace velmor::test
