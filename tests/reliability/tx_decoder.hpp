@@ -31,6 +31,9 @@ class TxDecoder {
   // feed is handed back as the line the reset cut.
   std::string cut();
 
+  // A line has begun on the pin and not yet ended with its line feed.
+  bool mid_line() const { return in_frame_ || !text_.empty(); }
+
   std::uint64_t bytes() const { return bytes_; }
   std::uint64_t framing_errors() const { return framing_errors_; }
   std::uint64_t lines() const { return lines_; }
