@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -80,20 +80,21 @@ double volts_of(const Context& c, std::string_view text, bool level, const char*
   }
   if (scale != 0) {
     const auto v = number(text);
-    if (!v) fail(c.source_text, std::string(what) + " '" + std::string(text) + "' is not a voltage");
+    if (!v)
+      fail(c.source_text, std::string(what) + " '" + std::string(text) + "' is not a voltage");
     const double volts = *v * scale;
     // A level is refused outside the converter's range, in volts as in codes.
     if (level && (volts < 0 || volts > c.vref)) {
-      fail(c.source_text, std::string(what) + " " + std::string(text) + (scale == 1 ? "v" : "mv") +
-                              (volts < 0 ? " is below 0v"
-                                         : " is above the reference " + fmt_volts(c.vref)));
+      fail(c.source_text,
+           std::string(what) + " " + std::string(text) + (scale == 1 ? "v" : "mv") +
+               (volts < 0 ? " is below 0v" : " is above the reference " + fmt_volts(c.vref)));
     }
     return volts;
   }
   auto k = code(text);
   if (!k) {
     fail(c.source_text, std::string(what) + " '" + std::string(text) +
-                     "' is neither a code (0 to 0x3FFFF) nor a voltage (e.g. 2.5v)");
+                            "' is neither a code (0 to 0x3FFFF) nor a voltage (e.g. 2.5v)");
   }
   if (*k >= kCodes) fail(c.source_text, "code " + std::string(text) + " is above 0x3FFFF");
   return (*k + (level ? 0.5 : 0.0)) * c.vref / kCodes;
@@ -275,8 +276,10 @@ std::unique_ptr<AnalogSource> load_csv(const std::string& path) {
     }
     const auto t = number(trim(fields[0]));
     const auto v = number(trim(fields[1]));
-    if (!t) fail_file(where, "time '" + std::string(trim(fields[0])) + "' is not a number of seconds");
-    if (!v) fail_file(where, "value '" + std::string(trim(fields[1])) + "' is not a number of volts");
+    if (!t)
+      fail_file(where, "time '" + std::string(trim(fields[0])) + "' is not a number of seconds");
+    if (!v)
+      fail_file(where, "value '" + std::string(trim(fields[1])) + "' is not a number of volts");
     if (!rows.empty() && *t <= rows.back().first) fail_file(where, "times must increase");
     rows.emplace_back(*t, *v);
   }
@@ -350,7 +353,8 @@ std::unique_ptr<AnalogSource> parse_input_spec(std::string_view source_text, dou
                                                std::uint64_t seed) {
   Context c{source_text, vref};
   if (!(vref > 0)) fail(source_text, "the reference voltage must be positive");
-  if (source_text.empty()) fail(source_text, "empty; expected e.g. const:0x20000 or sine:2.5v:2v:5hz");
+  if (source_text.empty())
+    fail(source_text, "empty; expected e.g. const:0x20000 or sine:2.5v:2v:5hz");
   std::vector<std::unique_ptr<AnalogSource>> terms;
   std::uint64_t n = 0;
   for (std::string_view term : split_terms(source_text)) {

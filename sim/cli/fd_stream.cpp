@@ -25,7 +25,9 @@ int write_all(int fd, const char* data, std::size_t size) {
   return 0;
 }
 
-FdStream::Buffer::Buffer(int fd_) : fd(fd_) { setp(bytes.data(), bytes.data() + bytes.size()); }
+FdStream::Buffer::Buffer(int fd_) : fd(fd_) {
+  setp(bytes.data(), bytes.data() + bytes.size());
+}
 
 bool FdStream::Buffer::drain() {
   const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
@@ -46,8 +48,12 @@ FdStream::Buffer::int_type FdStream::Buffer::overflow(int_type ch) {
   return traits_type::not_eof(ch);
 }
 
-int FdStream::Buffer::sync() { return drain() ? 0 : -1; }
+int FdStream::Buffer::sync() {
+  return drain() ? 0 : -1;
+}
 
-FdStream::FdStream(int fd) : std::ostream(nullptr), buffer_(fd) { rdbuf(&buffer_); }
+FdStream::FdStream(int fd) : std::ostream(nullptr), buffer_(fd) {
+  rdbuf(&buffer_);
+}
 
 }  // namespace velmor::cli

@@ -30,12 +30,12 @@ std::uint64_t option_count(const char* option, const std::string& text, std::uin
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (!text.empty() && ptr == end && (ec == std::errc::result_out_of_range || value > max)) {
-    throw UsageError(fmt::format("{}: '{}' is too large; give a whole number up to {}", option,
-                                 text, max));
+    throw UsageError(
+        fmt::format("{}: '{}' is too large; give a whole number up to {}", option, text, max));
   }
   if (text.empty() || ec != std::errc() || ptr != end) {
-    throw UsageError(fmt::format("{}: '{}' is not a whole number; give one from 0 to {}", option,
-                                 text, max));
+    throw UsageError(
+        fmt::format("{}: '{}' is not a whole number; give one from 0 to {}", option, text, max));
   }
   return value;
 }
@@ -166,10 +166,9 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   auto* vref_opt =
       app.add_option("--vref", vref, "Converter reference voltage (default 5), e.g. --vref 2.5")
           ->type_name("VOLTS");
-  app.add_option(
-         "--serial", serial,
-         "UART to stdout (default), stdio (stdout and stdin), pty for picocom or screen, "
-         "pty:LINK (with a symlink to it) or none, e.g. --serial pty:/tmp/velmor")
+  app.add_option("--serial", serial,
+                 "UART to stdout (default), stdio (stdout and stdin), pty for picocom or screen, "
+                 "pty:LINK (with a symlink to it) or none, e.g. --serial pty:/tmp/velmor")
       ->type_name("WHERE");
   app.add_flag("--serial-wait", o.serial_wait,
                "Hold the core at reset until a program opens the pty, e.g. --serial pty "

@@ -42,8 +42,8 @@ std::string follow_links(std::string path) {
     std::error_code ec;
     const fs::path target = fs::read_symlink(path, ec);
     if (ec) return path;
-    path = target.is_absolute() ? target.string()
-                                : (fs::path(path).parent_path() / target).string();
+    path =
+        target.is_absolute() ? target.string() : (fs::path(path).parent_path() / target).string();
   }
   throw std::system_error(ELOOP, std::generic_category());
 }

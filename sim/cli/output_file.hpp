@@ -37,8 +37,9 @@ class OutputFile {
  private:
   [[noreturn]] void fail(int error) const;
 
-  std::string path_;         // as the user gave it
-  std::string destination_;  // the file a rename replaces: symlinks followed; "" when written through
+  std::string path_;  // as the user gave it
+  std::string
+      destination_;  // the file a rename replaces: symlinks followed; "" when written through
   std::string temporary_;
   int fd_ = -1;
   std::unique_ptr<FdStream> stream_;

@@ -26,7 +26,9 @@ StdioSerial::StdioSerial() {
   if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) g_raw = true;
 }
 
-StdioSerial::~StdioSerial() { restore_terminal(); }
+StdioSerial::~StdioSerial() {
+  restore_terminal();
+}
 
 void StdioSerial::restore_terminal() {
   // tcsetattr is async-signal-safe; the exchange makes it happen once.

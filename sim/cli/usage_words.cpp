@@ -23,7 +23,9 @@ std::string for_example(const CLI::Option* option) {
   return example.empty() ? "" : ", e.g. " + example;
 }
 
-bool takes_value(const CLI::Option& option) { return option.get_expected_min() > 0; }
+bool takes_value(const CLI::Option& option) {
+  return option.get_expected_min() > 0;
+}
 
 bool takes_one_value(const CLI::Option& option) {
   return option.get_items_expected_max() == 1 &&
@@ -35,7 +37,15 @@ std::string shown_name(const CLI::Option& option) {
   return option.get_name(option.get_positional(), false);
 }
 
-[[noreturn]] void refuse(const std::string& message) { throw std::invalid_argument(message); }
+// "--fast" or "--vcd=x": the next option rather than a value.
+bool is_option(const CLI::App& app, const std::string& word) {
+  return word.starts_with("--") &&
+         app.get_option_no_throw(word.substr(0, word.find('='))) != nullptr;
+}
+
+[[noreturn]] void refuse(const std::string& message) {
+  throw std::invalid_argument(message);
+}
 
 }  // namespace
 
@@ -45,7 +55,8 @@ void check_words(const CLI::App& app, int argc, const char* const* argv) {
     if (option->get_positional()) image = option;
   }
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return;  // help wins
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+      return;  // help wins
   }
   std::map<const CLI::Option*, std::vector<std::string>> given;
   std::vector<std::string> images;
@@ -70,10 +81,7 @@ void check_words(const CLI::App& app, int argc, const char* const* argv) {
     std::string value;
     if (equals != std::string::npos) {
       value = word.substr(equals + 1);
-    } else if (i + 1 < argc &&
-               !(std::string_view(argv[i + 1]).starts_with("--") &&
-                 app.get_option_no_throw(std::string(argv[i + 1]).substr(
-                     0, std::string(argv[i + 1]).find('='))) != nullptr)) {
+    } else if (i + 1 < argc && !is_option(app, argv[i + 1])) {
       value = argv[++i];
     } else {
       refuse(fmt::format("{}: needs a value {}{}", name, option->get_type_name(),
@@ -120,9 +128,10 @@ std::string explain(const CLI::App& app, const CLI::ParseError& error) {
   }
   const std::string required = " is required";
   if (what.ends_with(required)) {
-    return fmt::format("{}: give the firmware image to run, e.g. velmor-sim "
-                       "build/firmware/Korlithtest.elf --lines 5 (see --help)",
-                       what.substr(0, what.size() - required.size()) + required);
+    return fmt::format(
+        "{}: give the firmware image to run, e.g. velmor-sim "
+        "build/firmware/Korlithtest.elf --lines 5 (see --help)",
+        what.substr(0, what.size() - required.size()) + required);
   }
   return what + " (see --help)";
 }

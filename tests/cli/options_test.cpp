@@ -147,8 +147,9 @@ TEST(Options, ErrorsNameTheOptionTheValueAndWhatIsWanted) {
       {{"fw.elf", "--realtime", "--fast"}, "--fast: cannot go with --realtime"},
       {{"fw.elf", "--vcd-window", "1ms:2ms"}, "--vcd-window: needs --vcd as well"},
   };
-  const char* raw_phrases[] = {"At Most", "required but received", "Could not convert",
-                               "required N missing", "not expected", "is not a whole number"};
+  const char* raw_phrases[] = {"At Most",           "required but received",
+                               "Could not convert", "required N missing",
+                               "not expected",      "is not a whole number"};
   for (const auto& c : cases) {
     const Parsed p = parse(c.words);
     std::string shown;

@@ -171,7 +171,9 @@ TEST_F(SerialPort, ALinkNamesThePortAndTheCoreWaitsForAProgramToOpenIt) {
 
   const std::string script =
       "import serial\n"
-      "port = serial.Serial('" + link + "', 9600, timeout=5)\n"
+      "port = serial.Serial('" +
+      link +
+      "', 9600, timeout=5)\n"
       "for _ in range(3): print(repr(port.readline()))\n";
   const std::string got = path("got");
   std::ofstream(path("read.py")) << script;
@@ -188,8 +190,7 @@ TEST_F(SerialPort, ALinkNeverReplacesAFile) {
   std::ofstream(file) << "keep me";
   const Finished r = run_sim({kFirmware, "--serial", "pty:" + file, "--lines", "1"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("it exists and is not a symlink; refusing to replace it"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("it exists and is not a symlink; refusing to replace it"), std::string::npos)
       << r.err;
   EXPECT_EQ(slurp(file), "keep me");
 }
@@ -197,8 +198,8 @@ TEST_F(SerialPort, ALinkNeverReplacesAFile) {
 // --serial stdio in a terminal: raw for the run, with Ctrl-C still ending it, and as it was
 // afterwards. What is typed reaches the RX pin.
 TEST_F(SerialPort, StdioMakesTheTerminalRawForTheRunAndRestoresIt) {
-  OnTerminal sim({kFirmware, "--serial", "stdio", "--input", "const:0x1ABCD", "--vcd",
-                  path("stdio.vcd")});
+  OnTerminal sim(
+      {kFirmware, "--serial", "stdio", "--input", "const:0x1ABCD", "--vcd", path("stdio.vcd")});
   ASSERT_TRUE(sim.read_until("ADC1 Data: 1ABCD \r\nADC1 Data: 1ABCD \r\n", 10s)) << sim.seen();
   termios during{};
   ASSERT_EQ(tcgetattr(sim.master(), &during), 0);
@@ -220,8 +221,8 @@ TEST_F(SerialPort, StdioMakesTheTerminalRawForTheRunAndRestoresIt) {
 // From a script: bytes piped in go out on the RX pin.
 TEST_F(SerialPort, StdioFeedsPipedBytesToTheRxPin) {
   const std::string command = "printf 'r0123456789' | " + kSimBinary + " " + kFirmware +
-                              " --serial stdio --duration 60ms --vcd " + path("rx.vcd") +
-                              " > " + path("out") + " 2>&1";
+                              " --serial stdio --duration 60ms --vcd " + path("rx.vcd") + " > " +
+                              path("out") + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << slurp(path("out"));
   const Vcd vcd = parse_vcd(slurp(path("rx.vcd")));
   EXPECT_EQ(decode_uart(vcd.signal("P0_1_RX"), vcd.units_per_second), "r0123456789");
