@@ -13,7 +13,6 @@ import time
 import pytest
 
 from conftest import SCOPE, figures_of, scope
-from korlith_scope import cli
 
 NOISE = ["--input", "noise:0x40+const:0x20000", "--seed", "3"]
 
@@ -47,39 +46,27 @@ def test_through_a_pipe(sim, tmp_path):
     assert float(rows[5][3]) == pytest.approx(code * 5 / 2**18, abs=1e-8)
 
 
-def test_through_velmor_sims_pty(sim, tmp_path, capsys):
-    # Run in this process, so that the port is open moments after velmor-sim announces it;
-    # lines sent before that are lost, as on a real line, so the capture is compared with
-    # the same seed's stream from the start.
-    board = subprocess.Popen(sim("--serial", "pty", "--fast", "--duration", "600s", "-q", *NOISE),
-                             stderr=subprocess.PIPE, text=True)
+def test_through_velmor_sims_pty(sim, tmp_path):
+    # velmor-sim names its pty by a link and holds the core until the port is opened, so the
+    # capture starts with the very first line, as from a board reset after the tool started.
+    link = tmp_path / "board"
+    board = subprocess.Popen(sim("--serial", f"pty:{link}", "--serial-wait", "--fast",
+                                 "--duration", "600s", "-q", *NOISE), stderr=subprocess.PIPE)
+    out = tmp_path / "pty.csv"
     try:
-        announced = board.stderr.readline()
-        assert "serial on " in announced
-        port = announced.split("serial on ")[1].strip()
-        out = tmp_path / "pty.csv"
-        assert cli.main([port, "--count", "2000", "--json", "--csv", str(out)]) == 0
+        result = scope(f"pty:{link}", "--count", "2000", "--json", "--csv", str(out))
     finally:
         board.send_signal(signal.SIGINT)
         board.wait(10)
-        signal.signal(signal.SIGINT, signal.default_int_handler)
-    f = json.loads(capsys.readouterr().out)
+        board.stderr.close()
+    assert result.returncode == 0, result.stderr
+    f = json.loads(result.stdout)
     assert f["samples"] == 2000 and f["bad-lines"] == 0 and f["stopped-by"] == "count"
-    captured = [int(r[2]) for r in read_csv(out)]
-    # The port opens within the first few lines; 2000 more are plenty of room.
-    reference = subprocess.run(sim("--fast", "--lines", "4000", "-q", *NOISE),
-                               capture_output=True, check=True).stdout
-    codes = [int(line.split()[2], 16) for line in reference.splitlines()]
-    starts = [i for i in range(2000) if codes[i:i + 50] == captured[:50]]
-    assert starts, "the capture does not start within the first 2000 lines of the stream"
-    start = starts[0]
-    assert codes[start:start + 2000] == captured  # every sample, none lost, none altered
-    window = codes[start:start + 2000]
-    mean = sum(window) / 2000
-    assert f["mean-code"] == pytest.approx(mean, abs=0.01)
-    assert f["rms-noise-lsb"] == pytest.approx(
-        (sum((c - mean) ** 2 for c in window) / 2000) ** 0.5, abs=0.001)
     check_noise_figures(f)
+    captured = [int(r[2]) for r in read_csv(out)]
+    reference = subprocess.run(sim("--fast", "--lines", "2000", "-q", *NOISE),
+                               capture_output=True, check=True).stdout
+    assert captured == [int(line.split()[2], 16) for line in reference.splitlines()]
 
 
 def test_a_broken_stream_is_counted_and_the_capture_kept(tmp_path):
@@ -99,11 +86,8 @@ def test_a_broken_stream_is_counted_and_the_capture_kept(tmp_path):
 
 
 def test_a_port_that_goes_away_ends_the_source_with_the_figures(sim, tmp_path):
-    board = subprocess.Popen(sim("--serial", "pty", "--realtime", "-q", *NOISE),
-                             stderr=subprocess.PIPE, text=True)
-    port = board.stderr.readline().split("serial on ")[1].strip()
-    link = tmp_path / "board"  # the symlink velmor-sim's --serial pty:LINK makes
-    os.symlink(port, link)
+    link = tmp_path / "board"
+    board = subprocess.Popen(sim("--serial", f"pty:{link}", "--realtime", "-q", *NOISE))
     out = tmp_path / "lost.csv"
     reader = subprocess.Popen([SCOPE, f"pty:{link}", "--csv", str(out)], stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True)
