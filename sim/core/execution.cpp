@@ -126,7 +126,7 @@ void on_code(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
   if (!m.scs.unaligned_traps()) marks &= ~Machine::Impl::kMarkAlignTrap;
   if (marks != 0 && !on_marked(m, pc, marks)) return;
   if (m.scs.divide_by_zero_traps() && trap_division_by_zero(m, pc)) return;
-  if (m.loops.observe(pc)) {
+  if (!m.idle_loop.active && m.loops.observe(pc)) {
     m.loop_head_reached = true;
     stop_emulation(m);
     return;
@@ -576,16 +576,19 @@ StopReason Machine::Impl::run(Tick deadline, std::uint64_t max_instructions,
       if (stop_after_entry) return StopReason::Deadline;
       continue;
     }
-    if (idle_loop.active && idle_through_events(deadline, limit)) continue;
+    if (fast_forward && idle_loop.active && skip_idle_rounds(deadline, limit)) continue;
     Tick now = scheduler.now();
     if (now >= deadline) return StopReason::Deadline;
     Tick end = deadline;
     if (auto next = scheduler.next_event()) end = std::min(end, *next);
     std::uint64_t budget =
         std::min(ceil_div(end - now, ticks_per_instruction), limit - instructions);
+    const bool in_idle_loop = idle_loop.active;
     uc_err err = run_slice(budget, now);
     if (slice_executed != budget || mmio_accesses != idle_loop.mmio_accesses) {
       idle_loop.active = false;
+    } else if (in_idle_loop) {
+      idle += slice_executed * ticks_per_instruction;  // rounds of the idle loop, spun
     }
     if (auto stop = after_slice(err)) return *stop;
   }

@@ -4,9 +4,10 @@
 // The next slice runs exactly one iteration (the probe). When that iteration leaves every
 // register as it found it and reached no device, the loop is a fixed point: with memory
 // unchanged (nothing but the core writes it, and the core only loads) it spins until an
-// event or an interrupt. Whole iterations up to the next event are then skipped; the part of
-// an iteration before the event still executes when the core is needed again, so every
-// interrupt lands on the very instruction it would have without skipping.
+// event or an interrupt. With fast-forward, whole iterations up to the next event are then
+// skipped and the part of an iteration before the event runs as a slice, so every interrupt
+// lands on the very instruction it would have without skipping. Either way the time the core
+// spends in such a loop counts as idle.
 #include <algorithm>
 
 #include "core/core_registers.hpp"
@@ -37,8 +38,7 @@ std::optional<StopReason> Machine::Impl::on_loop_head() {
       return hw;
     };
     auto body = decode_wait_loop(loops.head(), loops.tail(), fetch);
-    bool useful = body && (fast_forward || (ipsr != 0 && body->branch_to_self));
-    if (!useful) {
+    if (!body) {
       loops.reject();
       return std::nullopt;
     }
@@ -69,10 +69,7 @@ std::optional<StopReason> Machine::Impl::on_loop_head() {
       return StopReason::Locked;
     }
   }
-  if (!fast_forward) {
-    loops.reject();
-    return std::nullopt;
-  }
+  // Found idle whether its rounds are then skipped or spun, so that idle time is the same.
   std::uint64_t iteration = instructions - probe_start_instructions;
   if (iteration == 0) return std::nullopt;
   std::uint16_t branch = 0;
@@ -93,64 +90,29 @@ Tick Machine::Impl::skip_rounds(Tick from, Tick end, std::uint64_t instruction_l
   return from + skipped * ticks_per_instruction;
 }
 
-bool Machine::Impl::core_needed() {
-  if (stop_requested.load(std::memory_order_relaxed) || reset_request || scs.reset_requested()) {
-    return true;
-  }
-  if (!idle_loop.active || pending_ticks_per_instruction) return true;
-  auto next = nvic.highest_pending();
-  return next && nvic.preempts(*next, nvic.execution_priority(masks()));
-}
-
 // Every round from any point of the body comes back to that point with the same state, so
-// whole rounds may be skipped from wherever the core is in the loop. An event that falls
-// inside a round fires with the core left at the start of that round (it reads no device
-// and nothing else writes its memory, so where exactly it is does not matter to the event);
-// the core catches up the part of the round as soon as anything needs it: an interrupt to
-// take, a reset, a register read, a memory write, the end of the run.
-bool Machine::Impl::idle_through_events(Tick deadline, std::uint64_t instruction_limit) {
+// whole rounds may be skipped from wherever the core is in the loop, up to the last one that
+// ends before the next event or the deadline. The part of a round before the event then runs as
+// an ordinary slice, so the event fires with the core exactly where spinning would have it,
+// and a stop, a register read or a memory write between rounds finds the core up to date.
+bool Machine::Impl::skip_idle_rounds(Tick deadline, std::uint64_t instruction_limit) {
+  // A stop or a reset asked for (by an event, say) ends the run at this very instruction.
+  if (stop_requested.load(std::memory_order_relaxed) || reset_request || scs.reset_requested() ||
+      pending_ticks_per_instruction) {
+    return false;
+  }
   std::uint32_t pc = read_reg(UC_ARM_REG_PC) & ~1u;
   if (pc < idle_loop.head || pc >= idle_loop.end || mmio_accesses != idle_loop.mmio_accesses) {
     idle_loop.active = false;
     return false;
   }
-  bool fired = false;
-  Tick core = scheduler.now();
-  for (;;) {
-    auto next = scheduler.next_event();
-    Tick end = next ? std::min(*next, deadline) : deadline;
-    core = skip_rounds(core, end, instruction_limit, idle_loop.iteration);
-    // Events due at the deadline fire too, as they do when the core spins up to it.
-    if (!next || *next > deadline || stop_requested.load(std::memory_order_relaxed)) break;
-    std::uint64_t partial = (*next - core + ticks_per_instruction - 1) / ticks_per_instruction;
-    if (partial > instruction_limit - instructions) break;
-    lag_from = core;
-    lagging = true;
-    scheduler.advance_to(*next);
-    scheduler.run_due();
-    fired = true;
-    if (!lagging) return true;  // a callback needed the core and it caught up
-    if (core_needed()) break;
-  }
-  if (scheduler.now() > core) {
-    lag_from = core;
-    lagging = true;
-    catch_up();
-  } else {
-    lagging = false;
-    scheduler.advance_to(core);
-  }
-  return fired;
-}
-
-void Machine::Impl::catch_up() {
-  if (!lagging) return;
-  lagging = false;
-  Tick target = scheduler.now();
-  std::uint64_t partial = (target - lag_from + ticks_per_instruction - 1) / ticks_per_instruction;
-  if (partial == 0) return;
-  run_slice(partial, lag_from);
-  if (slice_executed != partial) idle_loop.active = false;
+  Tick now = scheduler.now();
+  auto next = scheduler.next_event();
+  Tick end = next ? std::min(*next, deadline) : deadline;
+  Tick after = skip_rounds(now, end, instruction_limit, idle_loop.iteration);
+  if (after == now) return false;
+  scheduler.advance_to(after);
+  return true;
 }
 
 }  // namespace velmor

@@ -69,7 +69,6 @@ bool Machine::Impl::read_word(std::uint32_t address, std::uint32_t& value) const
 }
 
 void Machine::Impl::do_reset(ResetCause cause) {
-  catch_up();
   reset_request.reset();
   bus.reset_devices();
   nvic.reset();
@@ -164,7 +163,6 @@ Tick Machine::now() const {
 void Machine::set_ticks_per_instruction(unsigned ticks) {
   if (ticks == 0) throw std::invalid_argument("an instruction takes at least one tick");
   auto& m = *impl_;
-  m.catch_up();  // the instructions before now ran at the old speed
   if (m.in_slice) {
     m.pending_ticks_per_instruction = ticks;
     m.end_slice_after_this_instruction();
@@ -175,7 +173,6 @@ void Machine::set_ticks_per_instruction(unsigned ticks) {
 }
 
 std::uint64_t Machine::instructions() const {
-  impl_->catch_up();
   return impl_->instructions + (impl_->in_slice ? impl_->slice_executed : 0);
 }
 
@@ -224,7 +221,6 @@ std::optional<Lockup> Machine::lockup() const {
 }
 
 std::uint32_t Machine::reg(int n) const {
-  impl_->catch_up();
   std::uint32_t value = impl_->read_reg(uc_register(n));
   return n == 15 ? value & ~1u : value;
 }
@@ -232,7 +228,6 @@ std::uint32_t Machine::reg(int n) const {
 void Machine::set_reg(int n, std::uint32_t value) {
   // Unicorn takes bit 0 of the PC as the Thumb state; the Cortex-M3 has no other.
   if (n == 15) value |= 1u;
-  impl_->catch_up();
   impl_->write_reg(uc_register(n), value);
   impl_->idle_loop.active = false;
   if (n == 16) impl_->ipsr = static_cast<int>(value & 0x1FF);
@@ -270,7 +265,6 @@ bool Machine::read_memory(std::uint32_t address, void* out, std::size_t size) {
 
 bool Machine::write_memory(std::uint32_t address, const void* data, std::size_t size) {
   auto& m = *impl_;
-  m.catch_up();                // the core read the memory as it was before this write
   m.idle_loop.active = false;  // the loop may read what changes here
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   std::uint32_t end = address + static_cast<std::uint32_t>(size);
@@ -298,7 +292,6 @@ bool Machine::write_memory(std::uint32_t address, const void* data, std::size_t 
 }
 
 void Machine::add_breakpoint(std::uint32_t address) {
-  impl_->catch_up();
   impl_->idle_loop.active = false;  // its rounds must not be skipped past the breakpoint
   impl_->breakpoints.insert(address & ~1u);
 }

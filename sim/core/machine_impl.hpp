@@ -100,12 +100,9 @@ struct Machine::Impl {
   // Counts the whole rounds of the idle loop from core time `from` that end by `end`; the
   // core time after them.
   Tick skip_rounds(Tick from, Tick end, std::uint64_t instruction_limit, std::uint64_t iteration);
-  // While the core sits in the loop found idle: skips its rounds and fires the events in
-  // between; true when events fired.
-  bool idle_through_events(Tick deadline, std::uint64_t instruction_limit);
-  bool core_needed();
-  // Runs the part of a round the core was left behind by (see idle_through_events).
-  void catch_up();
+  // While the core sits in the loop found idle: skips its whole rounds up to the next event
+  // or the deadline; true when it skipped any.
+  bool skip_idle_rounds(Tick deadline, std::uint64_t instruction_limit);
 
   // --- machine.cpp
   std::uint32_t read_reg(int uc_reg) const;
@@ -202,8 +199,6 @@ struct Machine::Impl {
     std::uint64_t iteration = 0;      // instructions a round
     std::uint64_t mmio_accesses = 0;
   } idle_loop;
-  bool lagging = false;  // the core is at lag_from, behind the scheduler's time
-  Tick lag_from = 0;
 };
 
 }  // namespace velmor

@@ -36,7 +36,6 @@ void on_watched_access(uc_engine*, uc_mem_type type, std::uint64_t address, int 
 
 void Machine::add_watchpoint(std::uint32_t address, std::uint32_t size, WatchKind kind) {
   auto& m = *impl_;
-  m.catch_up();
   m.idle_loop.active = false;  // its rounds must not be skipped past the watchpoint
   int types = kind == WatchKind::Write  ? UC_HOOK_MEM_WRITE
               : kind == WatchKind::Read ? UC_HOOK_MEM_READ

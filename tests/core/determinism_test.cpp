@@ -80,8 +80,9 @@ TEST(Determinism, TwoRunsAreIdentical) {
 TEST(Determinism, FastForwardGivesTheSameRunAsSpinning) {
   RunRecord fast = serve_interrupts(true), slow = serve_interrupts(false);
   expect_same(fast, slow);
-  EXPECT_EQ(slow.idle, 0u);
-  // Most of the time the thread waits for the interrupt on its flag.
+  // The wait is idle time whether it was skipped or spun; most of the time the thread waits
+  // for the interrupt on its flag.
+  EXPECT_EQ(slow.idle, fast.idle);
   EXPECT_GT(fast.idle, fast.now / 2);
   EXPECT_GT(fast.trace.size(), 200u);
 }
