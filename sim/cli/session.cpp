@@ -164,9 +164,8 @@ void Session::prepare() {
   }
 
   if (!o_.scenario.empty()) {
-    auto loaded = scenario::load_scenario_file(o_.scenario, [&](std::string_view source) {
-      parse_input_spec(source, vref, o_.seed);
-    });
+    auto loaded = scenario::load_scenario_file(
+        o_.scenario, [&](std::string_view source) { parse_input_spec(source, vref, o_.seed); });
     if (auto* error = std::get_if<std::string>(&loaded)) {
       throw Failure{kExitUsage, fmt::format("--scenario: {}", *error)};
     }
@@ -255,8 +254,7 @@ void Session::attach_checks() {
   if (scenario_) {
     const double vref = o_.vref.value_or(kDefaultVref);
     runner_ = std::make_unique<scenario::ScenarioRunner>(
-        *board_, std::move(*scenario_),
-        [vref, seed = o_.seed](std::string_view source) {
+        *board_, std::move(*scenario_), [vref, seed = o_.seed](std::string_view source) {
           return parse_input_spec(source, vref, seed);
         });
     runner_->start();
@@ -391,7 +389,7 @@ RunSummary Session::summarize() {
   if (exit_ && !exit_->error.empty()) s.fault = exit_->error;
   const auto checked = checked_end();
   if (checked && checked->kind == scenario::EndKind::Stall) {
-    s.waiting_in = scenario::describe_wait_site(machine());
+    s.waiting_in = scenario::describe_wait_site(machine(), watch_->recent_device_reads());
   }
   s.guest_errors = machine().guest_error_count();
   s.stopped_by = fault_                    ? "fault"

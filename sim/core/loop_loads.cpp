@@ -178,4 +178,50 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> loop_around(std::uint32_t
   return std::nullopt;
 }
 
+std::optional<std::pair<std::uint32_t, std::uint32_t>> calling_loop_around(std::uint32_t anchor,
+                                                                           const Fetch& fetch) {
+  for (std::uint32_t at = anchor; at < anchor + kMaxCallingLoopBytes;) {
+    auto hw1 = fetch(at);
+    if (!hw1) return std::nullopt;
+    const bool wide = is_wide(*hw1);
+    std::uint16_t hw2 = 0;
+    if (wide) {
+      auto second = fetch(at + 2);
+      if (!second) return std::nullopt;
+      hw2 = *second;
+    }
+    if (*hw1 == 0x4770 || (*hw1 & 0xFF00) == 0xBD00) return std::nullopt;  // bx lr, pop {pc}
+    const auto target = branch_target(at, *hw1, hw2, wide);
+    if (target && *target <= anchor && at - *target <= kMaxCallingLoopBytes) {
+      return std::pair{*target, at};
+    }
+    at += wide ? 4 : 2;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::uint32_t> loop_calls(std::uint32_t head, std::uint32_t tail, const Fetch& fetch) {
+  std::vector<std::uint32_t> targets;
+  for (std::uint32_t at = head; at <= tail;) {
+    auto hw1 = fetch(at);
+    if (!hw1) break;
+    if (!is_wide(*hw1)) {
+      at += 2;
+      continue;
+    }
+    auto hw2 = fetch(at + 2);
+    if (!hw2) break;
+    if ((*hw1 & 0xF800) == 0xF000 && (*hw2 & 0xD000) == 0xD000) {  // BL
+      const std::uint32_t s = *hw1 >> 10 & 1, j1 = *hw2 >> 13 & 1, j2 = *hw2 >> 11 & 1;
+      const std::uint32_t i1 = !(j1 ^ s), i2 = !(j2 ^ s);
+      std::uint32_t imm =
+          s << 24 | i1 << 23 | i2 << 22 | (*hw1 & 0x3FF) << 12 | (*hw2 & 0x7FF) << 1;
+      if (s) imm |= 0xFE000000;  // sign-extend the 25-bit offset
+      targets.push_back(at + 4 + imm);
+    }
+    at += 4;
+  }
+  return targets;
+}
+
 }  // namespace velmor

@@ -28,4 +28,16 @@ std::vector<PolledLoad> polled_loads(
 std::optional<std::pair<std::uint32_t, std::uint32_t>> loop_around(
     std::uint32_t pc, const std::function<std::optional<std::uint16_t>(std::uint32_t)>& fetch);
 
+// A loop around `anchor` that may do anything, calls included: the closest backward branch at
+// or after `anchor`, within kMaxCallingLoopBytes, whose target is at or before it. For a loop
+// that polls through a function (`while (SpiSta(...) & busy)`), anchored at the return address.
+inline constexpr std::uint32_t kMaxCallingLoopBytes = 64;
+std::optional<std::pair<std::uint32_t, std::uint32_t>> calling_loop_around(
+    std::uint32_t anchor, const std::function<std::optional<std::uint16_t>(std::uint32_t)>& fetch);
+
+// The targets of the BL instructions in [head, tail], in order: the functions a loop calls.
+std::vector<std::uint32_t> loop_calls(
+    std::uint32_t head, std::uint32_t tail,
+    const std::function<std::optional<std::uint16_t>(std::uint32_t)>& fetch);
+
 }  // namespace velmor

@@ -16,7 +16,8 @@ std::int32_t sign_extend(std::uint32_t value, unsigned bits) {
   return static_cast<std::int32_t>((value ^ m) - m);
 }
 
-// Where a branch at `at` goes, for the branch encodings a loop ends in; nothing otherwise.
+}  // namespace
+
 std::optional<std::uint32_t> branch_target(std::uint32_t at, std::uint16_t hw1, std::uint16_t hw2,
                                            bool wide) {
   std::uint32_t pc = at + 4;
@@ -40,6 +41,8 @@ std::optional<std::uint32_t> branch_target(std::uint32_t at, std::uint16_t hw1, 
   }
   return std::nullopt;
 }
+
+namespace {
 
 // Instructions that only compute on registers, load, compare or branch forward.
 bool is_pure_16(std::uint16_t hw) {

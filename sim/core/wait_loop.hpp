@@ -23,6 +23,11 @@ std::optional<LoopBody> decode_wait_loop(
     std::uint32_t head, std::uint32_t tail,
     const std::function<std::optional<std::uint16_t>(std::uint32_t)>& fetch);
 
+// Where the branch at `at` (its halfwords; `wide` for a 32-bit encoding) goes, for the branch
+// encodings a loop ends in (B, B<cond>, B.W, B<cond>.W); nothing for another instruction.
+std::optional<std::uint32_t> branch_target(std::uint32_t at, std::uint16_t hw1, std::uint16_t hw2,
+                                           bool wide);
+
 // Watches the stream of executed addresses (from the code hook, so it must be cheap).
 class WaitLoopDetector {
  public:

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "core/time_text.hpp"
 #include "scenario/quote.hpp"
 
@@ -36,6 +38,22 @@ RunWatch::RunWatch(Board& board, const RunChecks& checks)
     });
   }
   arm_stall(scheduler.now());
+  if (checks_.stall) {
+    board_.machine().add_access_observer(
+        [this, alive = std::weak_ptr<bool>(alive_)](const BusAccess& access) {
+          if (alive.expired() || access.write || access.from_alias) return;
+          recent_reads_[reads_seen_++ % kRecentReads] = access.address;
+        });
+  }
+}
+
+std::vector<std::uint32_t> RunWatch::recent_device_reads() const {
+  std::vector<std::uint32_t> reads;
+  const std::size_t count = std::min(reads_seen_, kRecentReads);
+  for (std::size_t n = reads_seen_ - count; n < reads_seen_; ++n) {
+    reads.push_back(recent_reads_[n % kRecentReads]);
+  }
+  return reads;
 }
 
 RunWatch::~RunWatch() {

@@ -2,6 +2,9 @@
 // UART's TX, a time-out and a stall limit, all on simulated time. The first that holds ends
 // the run: it is recorded and the machine is asked to stop at the next instruction boundary.
 #pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +34,9 @@ class RunWatch {
   // An --expect-text has not appeared yet.
   bool expecting() const { return text_.waiting_for_expected(); }
   const std::string& next_expected() const { return text_.next_expected(); }
+  // With a stall limit: the addresses of the last device register reads, oldest first, for
+  // describe_wait_site().
+  std::vector<std::uint32_t> recent_device_reads() const;
 
  private:
   void on_byte(std::uint8_t byte, Tick when);
@@ -43,6 +49,11 @@ class RunWatch {
   int listener_ = 0;
   Scheduler::EventId timeout_event_ = 0, stall_event_ = 0;
   std::optional<RunEnd> ended_;
+  static constexpr std::size_t kRecentReads = 8;
+  std::array<std::uint32_t, kRecentReads> recent_reads_{};
+  std::size_t reads_seen_ = 0;
+  // The machine keeps its access observers for good; this one goes quiet with the watch.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace velmor::scenario

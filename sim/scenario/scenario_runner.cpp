@@ -46,7 +46,8 @@ std::string codes(const ExpectLine& e) {
 ScenarioRunner::ScenarioRunner(Board& board, Scenario scenario, InputFactory make_input)
     : board_(board), scenario_(std::move(scenario)), make_input_(std::move(make_input)) {
   byte_listener_ = board_.terminal().on_byte([this](std::uint8_t byte, Tick) { on_byte(byte); });
-  pin_watcher_ = board_.pins().watch([this](PinId pin, bool level, PinTime) { on_pin(pin, level); });
+  pin_watcher_ =
+      board_.pins().watch([this](PinId pin, bool level, PinTime) { on_pin(pin, level); });
   // The machine keeps its reset listeners for good; this one goes quiet with the runner.
   board_.machine().on_reset([this, alive = std::weak_ptr<bool>(alive_)](ResetCause) {
     if (!alive.expired()) on_reset();
