@@ -5,13 +5,11 @@
 // on a 16550). Where the holding register holds a byte there can be no such report; the
 // interrupt is still taken there, and the handler finds what the UART has. Every line must come
 // out whole and correct and the stack must stay under 256 of its 1024 bytes.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <thread>
-#include <optional>
 
 #include "board/analog_source.hpp"
 #include "harness/run.hpp"
@@ -53,14 +51,13 @@ struct Outcome {
   // reached COMTX: a second report for one emptying of the holding register.
   bool ahead_of_its_byte = false;
   std::string text;  // from the section's line on: two lines, or three if one lost its line feed
-  std::optional<std::uint32_t> code_read;  // Data once the read returned
   std::uint32_t stack_used = 0;
 };
 
 class Campaign {
  public:
-  explicit Campaign(Section section) : section_(section), rx_(fw_.board().pins(),
-                                                              SerialTerminal::kChipTx, 9600) {
+  explicit Campaign(Section section)
+      : section_(section), rx_(fw_.board().pins(), SerialTerminal::kChipTx, 9600) {
     fw_.machine().set_trace_enabled(false);
     fw_.board().converter().set_input(
         parse_input_spec(fmt::format("const:{}", kCode), kDefaultVref, 1));
@@ -99,8 +96,7 @@ class Campaign {
       return out;
     }
     Uart& uart = fw_.board().uart();
-    out.transmit_empty =
-        uart.peek(reg::COMLSR_OFFSET, 1) & reg::COMLSR_THRE;
+    out.transmit_empty = uart.peek(reg::COMLSR_OFFSET, 1) & reg::COMLSR_THRE;
     out.ahead_of_its_byte = out.transmit_empty && read_byte("ucTxBufferEmpty") == 0;
     if (out.transmit_empty) {
       // Re-enabling the transmit interrupt with the holding register empty raises the report.
@@ -123,7 +119,6 @@ class Campaign {
       }
     }
     for (std::size_t k = lines_before_; k < lines_.size(); ++k) out.text += lines_[k];
-    out.code_read = read_global_data();
     out.stack_used = stack_used();
     return out;
   }
@@ -160,13 +155,6 @@ class Campaign {
     std::size_t k = 0;
     while (k < stack.size() && stack[k] == kPaint) ++k;
     return static_cast<std::uint32_t>(stack.size() - k);
-  }
-
-  std::uint32_t read_global_data() {
-    std::uint32_t data = 0;
-    const auto sym = fw_.machine().symbols().find("Data").value();
-    EXPECT_TRUE(fw_.machine().read_memory(sym.address, &data, sizeof data));
-    return data;
   }
 
   std::uint8_t read_byte(std::string_view global) {
@@ -220,18 +208,17 @@ struct Tally {
 };
 
 // Runs the section with the interrupt at boundary `j` and counts what came of it.
-void try_boundary(Campaign& campaign, const std::vector<Boundary>& all, std::size_t j,
-                  bool is_read, Tally& t) {
+void try_boundary(Campaign& campaign, const std::vector<Boundary>& all, std::size_t j, Tally& t) {
   const std::string line = report_line(kCode);
   const Outcome o = campaign.run_with_interrupt_at(j, all[j].pc);
   ++t.tried;
   t.with_report += o.transmit_empty;
   t.not_taken += !o.taken_there;
   t.deepest = std::max(t.deepest, o.stack_used);
-  // All lines carry the same code, so the text must be that line again and again.
+  // All lines carry the same code, so the text must be that line again and again; the first
+  // of them is the line of the section (or of the read interrupted).
   const bool lines_whole = o.text == line + line;
-  const bool read_right = !is_read || o.code_read == kCode;
-  const bool sound = o.taken_there && o.stack_used < kStackLimit && read_right;
+  const bool sound = o.taken_there && o.stack_used < kStackLimit;
   if (o.ahead_of_its_byte) {
     ++t.ahead;
     // The byte offered while the one before still waits in the holding register is refused:
@@ -254,7 +241,7 @@ void try_boundary(Campaign& campaign, const std::vector<Boundary>& all, std::siz
 
 // The short form tries each boundary but the later passes of tight loops, on one thread; the
 // long form tries every boundary, spread over the host's cores, each with a board of its own.
-Tally run_campaign(Section section, bool is_read) {
+Tally run_campaign(Section section) {
   const std::vector<Boundary> all = Campaign(section).boundaries();
   std::vector<std::size_t> chosen;
   for (std::size_t j = 0; j < all.size(); ++j) {
@@ -267,7 +254,7 @@ Tally run_campaign(Section section, bool is_read) {
     pool.emplace_back([&, w] {
       Campaign campaign(section);
       for (std::size_t n = w; n < chosen.size(); n += workers) {
-        try_boundary(campaign, all, chosen[n], is_read, parts[w]);
+        try_boundary(campaign, all, chosen[n], parts[w]);
       }
     });
   }
@@ -292,7 +279,7 @@ Tally run_campaign(Section section, bool is_read) {
 
 TEST(InterruptBoundaries, EveryBoundaryOfAConversionRead) {
   const HostClock host;
-  const Tally t = run_campaign({"CSmode_3Wire", 2}, true);
+  const Tally t = run_campaign({"CSmode_3Wire", 2});
   figure("host time", fmt::format("{:.2f} s", host.seconds()));
   EXPECT_GT(t.tried, 100u);
   EXPECT_EQ(t.failures, 0u) << t.first_failure;
@@ -301,7 +288,7 @@ TEST(InterruptBoundaries, EveryBoundaryOfAConversionRead) {
 
 TEST(InterruptBoundaries, EveryBoundaryOfAReportLine) {
   const HostClock host;
-  const Tally t = run_campaign({"SendResultToUART", 2}, false);
+  const Tally t = run_campaign({"SendResultToUART", 2});
   figure("host time", fmt::format("{:.2f} s", host.seconds()));
   EXPECT_GT(t.tried, 100u);
   EXPECT_EQ(t.failures, 0u) << t.first_failure;

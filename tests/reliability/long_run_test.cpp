@@ -1,10 +1,10 @@
 // A long run with a noisy, slowly changing input: every report line, decoded from the TX pin's
 // levels by a receiver of the test's own, carries the code that the converter delivered for
 // its conversion, in order, with no byte lost or altered.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <fmt/format.h>
 
 #include "board/analog_source.hpp"
 #include "reliability/campaign.hpp"

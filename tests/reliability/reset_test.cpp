@@ -1,11 +1,11 @@
 // Resets at random instants, from the reset pin and from the watchdog. After each one, main
 // starts with every global and the whole stack zero and SP at the top of the stack, and the
 // next report line is whole: the line the reset cut is the only one allowed to be short.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <deque>
-#include <fmt/format.h>
 #include <random>
 
 #include "board/analog_source.hpp"
@@ -37,8 +37,8 @@ class ResetCampaign {
       : fw_(image), rx_(fw_.board().pins(), SerialTerminal::kChipTx, 9600) {
     Board& board = fw_.board();
     fw_.machine().set_trace_enabled(false);
-    board.converter().set_input(parse_input_spec("ramp:0x10:0x3FFF0:7s+noise:0x200",
-                                                 kDefaultVref, 5));
+    board.converter().set_input(
+        parse_input_spec("ramp:0x10:0x3FFF0:7s+noise:0x200", kDefaultVref, 5));
     board.converter().on_read([this](std::uint32_t code, Tick) { delivered_.push_back(code); });
     rx_.on_line([this](std::string_view line) { check_line(line); });
     fw_.machine().on_reset([this](ResetCause cause) { after_reset(cause); });
