@@ -2,6 +2,7 @@
 // with its own exit code and stopped-by line, at the simulated time it is due.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct CheckCase {
   int exit_code;
   const char* stopped_by;
   const char* message;  // the one line before the summary, "" for none
+  friend void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class RunChecks : public ::testing::TestWithParam<CheckCase> {};

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 
 #include "process.hpp"
@@ -68,6 +69,7 @@ struct FailedStep {
   const char* what;
   const char* steps;
   const char* message;
+  friend void PrintTo(const FailedStep& c, std::ostream* os) { *os << c.what; }
 };
 
 class ScenarioStepFails : public ScenarioRun, public ::testing::WithParamInterface<FailedStep> {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <vector>
 
 namespace velmor {
@@ -16,6 +17,7 @@ struct LoopCase {
   std::vector<std::uint16_t> code;  // from kHead; the loop's closing branch, then a literal pool
   std::uint32_t tail;
   std::vector<PolledLoad> loads;
+  friend void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class LoopLoads : public ::testing::TestWithParam<LoopCase> {};

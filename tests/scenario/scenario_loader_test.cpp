@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <stdexcept>
 
 namespace velmor::scenario {
@@ -63,6 +64,7 @@ struct Refused {
   const char* what;
   std::string text;
   const char* error;  // LINE:COLUMN: message
+  friend void PrintTo(const Refused& c, std::ostream* os) { *os << c.what; }
 };
 
 class ScenarioRefused : public ::testing::TestWithParam<Refused> {};
