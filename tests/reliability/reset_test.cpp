@@ -6,6 +6,7 @@
 
 #include <array>
 #include <deque>
+#include <map>
 #include <random>
 
 #include "board/analog_source.hpp"
@@ -159,6 +160,7 @@ TEST(Resets, AtRandomInstantsFromTheResetPin) {
   std::uniform_int_distribution<Tick> later(0, milliseconds(40));
   std::bernoulli_distribution pick_early(0.25);
   const HostClock host;
+  std::map<std::string, std::uint64_t> instants;  // by the function the core was in
   while (campaign.resets(ResetCause::External) < count && !testing::Test::HasFailure()) {
     if (pick_early(rng)) {
       campaign.run_until(campaign.machine().now() + early(rng));
@@ -166,10 +168,13 @@ TEST(Resets, AtRandomInstantsFromTheResetPin) {
       campaign.run_through_first_line(milliseconds(30));
       campaign.run_until(campaign.machine().now() + later(rng));
     }
+    const auto in = campaign.machine().symbols().containing(campaign.machine().reg(15));
+    ++instants[in ? in->name : "elsewhere"];
     campaign.board().reset(ResetCause::External);
   }
   campaign.run_until(campaign.machine().now() + milliseconds(25));  // the line after the last
   campaign.print_figures();
+  for (const auto& [function, n] : instants) figure(fmt::format("resets in {}", function), n);
   figure("host time", fmt::format("{:.2f} s", host.seconds()));
   campaign.expect_sound();
   EXPECT_EQ(campaign.resets(ResetCause::Watchdog), 0u);
