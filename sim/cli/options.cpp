@@ -234,6 +234,10 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
                "Serve semihosting calls (bkpt 0xab): console output and exit status, e.g. "
                "--semihosting");
   bool no_fast_forward = false;
+  auto* exact = app.add_flag("--exact", o.exact,
+                             "Check the run against one without fast-forward, in lockstep, e.g. "
+                             "--exact");
+  exact->excludes(gdb);
   app.add_flag("--no-fast-forward", no_fast_forward,
                "Run every cycle of idle wait loops instead of skipping them, e.g. "
                "--no-fast-forward");
@@ -288,6 +292,11 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
       throw UsageError(fmt::format("--serial-wait: needs --serial pty, not --serial {}", serial));
     }
     o.fast_forward = !no_fast_forward;
+    if (o.exact && (o.serial == SerialMode::Pty || o.serial == SerialMode::Stdio)) {
+      throw UsageError(
+          "--exact: the second run cannot share a serial port; use --serial stdout or none");
+    }
+    if (o.exact && !o.scenario.empty()) throw UsageError("--exact and --scenario: run them apart");
     if (realtime_flag) o.pacing = Pacing::Realtime;
     if (fast_flag) o.pacing = Pacing::Fast;
     if (!vcd_window.empty()) {

@@ -44,7 +44,8 @@ struct Options {
   std::optional<Tick> stall;
   bool semihosting = false;  // bkpt 0xab serves semihosting calls
   bool fast_forward = true;  // skip the rounds of idle wait loops
-  std::string scenario;  // FILE.yaml: steps that drive the board and check what it does
+  bool exact = false;        // check the run against one without fast-forward
+  std::string scenario;      // FILE.yaml: steps that drive the board and check what it does
 
   bool bounded() const { return lines || duration || timeout; }
 };
@@ -53,11 +54,11 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitFirmwareFault = 3;
-inline constexpr int kExitStall = 4;            // --stall: the UART went quiet
-inline constexpr int kExitFailText = 5;         // a --fail-text appeared
-inline constexpr int kExitScenarioFailed = 6;   // a step of --scenario failed
-inline constexpr int kExitTimeout = 42;         // --timeout passed first (--timeout-exit-code)
-inline constexpr int kExitInterrupted = 130;  // Ctrl-C before a bounded run completed
+inline constexpr int kExitStall = 4;           // --stall: the UART went quiet
+inline constexpr int kExitFailText = 5;        // a --fail-text appeared
+inline constexpr int kExitScenarioFailed = 6;  // a step of --scenario failed
+inline constexpr int kExitTimeout = 42;        // --timeout passed first (--timeout-exit-code)
+inline constexpr int kExitInterrupted = 130;   // Ctrl-C before a bounded run completed
 
 // The options, or the exit code when nothing is left to run: --help and --version print to
 // `out` (0), a usage error prints one line "velmor-sim: ..." to `err` (2).

@@ -20,10 +20,11 @@
 
 #include "board/analog_source.hpp"
 #include "board/board.hpp"
+#include "cli/exact_check.hpp"
 #include "cli/guest_error_log.hpp"
 #include "cli/output_file.hpp"
-#include "cli/serial_port.hpp"
 #include "cli/serial_output.hpp"
+#include "cli/serial_port.hpp"
 #include "cli/summary.hpp"
 #include "cli/trace_writer.hpp"
 #include "cli/vcd_writer.hpp"
@@ -140,6 +141,8 @@ class Session {
   std::string write_failure_;  // the first failed write: "cannot write PATH: reason"
   std::optional<Lockup> fault_;
   std::optional<ProgramExit> exit_;  // the program ended through semihosting
+  std::unique_ptr<ExactCheck> exact_;
+  std::string exact_failure_;  // where --exact found the runs apart
   bool realtime_ = false;
   Clock::time_point host_start_, pace_origin_wall_;
   Tick pace_origin_ticks_ = 0;
@@ -203,6 +206,12 @@ void Session::prepare() {
   }
   board_->converter().set_vref(vref);
   board_->converter().set_input(std::move(input));
+  if (o_.exact) {
+    exact_ = std::make_unique<ExactCheck>(
+        o_.firmware,
+        o_.input.empty() ? default_input(vref) : parse_input_spec(o_.input, vref, o_.seed), vref,
+        o_.semihosting, o_.lines);
+  }
   g_machine.store(&machine());
 }
 
@@ -298,6 +307,7 @@ bool Session::between_slices() {
   serial_->feed(board_->terminal(), machine().now(), kFastSlice);
   while (next_reset_ < o_.reset_at.size() && o_.reset_at[next_reset_] <= machine().now()) {
     board_->reset(ResetCause::External);
+    if (exact_) exact_->reset(ResetCause::External);
     ++next_reset_;
   }
   if (o_.duration && machine().now() >= *o_.duration) duration_done_ = true;
@@ -326,6 +336,13 @@ void Session::run_board() {
     if (o_.duration) end = std::min(end, *o_.duration);
     if (next_reset_ < o_.reset_at.size()) end = std::min(end, o_.reset_at[next_reset_]);
     const StopReason why = machine().run_until(end);
+    if (exact_) {
+      if (auto apart = exact_->follow(machine(), bytes_)) {
+        exact_failure_ = *apart;
+        flush_output();
+        return;
+      }
+    }
     if (why == StopReason::Exited) {
       exit_ = machine().program_exit();
       flush_output();
@@ -406,6 +423,7 @@ RunSummary Session::summarize() {
 
 int Session::exit_code() const {
   if (fault_) return kExitFirmwareFault;
+  if (!exact_failure_.empty()) return kExitFailure;
   if (exit_) return exit_->error.empty() ? exit_->status : kExitFirmwareFault;
   if (!write_failure_.empty()) return kExitFailure;
   if (const auto end = checked_end()) {
@@ -442,8 +460,8 @@ int Session::run() {
     err_ << "velmor-sim: " << f.message << '\n';
     return f.code;
   }
-  realtime_ = o_.pacing == Pacing::Realtime ||
-              (o_.pacing == Pacing::Auto && serial_->paced_by_default());
+  realtime_ =
+      o_.pacing == Pacing::Realtime || (o_.pacing == Pacing::Auto && serial_->paced_by_default());
   // Held at reset (simulated time stands still) until the port is open; a signal ends the wait.
   const bool go = !o_.serial_wait || serial_->wait_for_client(g_interrupted);
   host_start_ = pace_origin_wall_ = Clock::now();
@@ -464,6 +482,7 @@ int Session::run() {
 
   flush_output();  // what the last slice decoded, however the run ended
   if (exit_ && !exit_->error.empty()) err_ << "velmor-sim: " << exit_->error << '\n';
+  if (!exact_failure_.empty()) err_ << "velmor-sim: " << exact_failure_ << '\n';
   const std::vector<std::string> failures = finish_outputs();
   int code = exit_code();
   if (const auto end = checked_end(); end && !end->message.empty()) {

@@ -1,0 +1,32 @@
+// --exact: a second board runs the same firmware with the same input every cycle (no idle
+// fast-forward), in lockstep with the board of the run; where the two part, the run ends with
+// one line naming the simulated time and what differs. Idle fast-forward promises that it
+// changes nothing but speed; this is how a user checks it on their own firmware.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "board/analog_source.hpp"
+#include "board/board.hpp"
+
+namespace velmor::cli {
+
+class ExactCheck {
+ public:
+  // Loads `firmware` (already loaded once, so it loads) and stops at the `lines`th line feed,
+  // as the run does.
+  ExactCheck(const std::string& firmware, std::unique_ptr<AnalogSource> input, double vref,
+             bool semihosting, std::optional<std::uint64_t> lines);
+
+  // Runs the second board to the tick the run stands at, and compares; the difference, if any.
+  std::optional<std::string> follow(Machine& run, std::uint64_t bytes_sent);
+  void reset(ResetCause cause) { board_.reset(cause); }
+
+ private:
+  Board board_;
+  std::uint64_t bytes_ = 0, lines_ = 0;
+};
+
+}  // namespace velmor::cli
