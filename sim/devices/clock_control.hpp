@@ -13,20 +13,22 @@
 #include <vector>
 
 #include "core/device.hpp"
+#include "regmap/registers.hpp"
 
 namespace velmor {
 
+// Each clock by its CLKDIS bit.
 enum class PeripheralClock : std::uint8_t {
-  Spi0 = 0,
-  Spi1 = 1,
-  I2c = 2,
-  Uart = 3,
-  Pwm = 4,
-  Timer0 = 5,
-  Timer1 = 6,
-  Dac = 7,
-  Dma = 8,
-  Adc = 9,
+  Spi0 = reg::CLKDIS_DISSPI0CLK_POS,
+  Spi1 = reg::CLKDIS_DISSPI1CLK_POS,
+  I2c = reg::CLKDIS_DISI2CCLK_POS,
+  Uart = reg::CLKDIS_DISUARTCLK_POS,
+  Pwm = reg::CLKDIS_DISPWMCLK_POS,
+  Timer0 = reg::CLKDIS_DIST0CLK_POS,
+  Timer1 = reg::CLKDIS_DIST1CLK_POS,
+  Dac = reg::CLKDIS_DISDACCLK_POS,
+  Dma = reg::CLKDIS_DISDMACLK_POS,
+  Adc = reg::CLKDIS_DISADCCLK_POS,
 };
 
 // What clock control's registers hold; reset() assigns the reset values (clock_control.cpp).
