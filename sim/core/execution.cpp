@@ -13,7 +13,8 @@ namespace velmor {
 
 namespace {
 
-// Unicorn stops when the PC reaches this address; nothing ever runs there.
+// Ignored: Unicorn runs with its set of exit addresses, empty but inside an IT block (see
+// install_hooks and run_into_it_block).
 constexpr std::uint64_t kNoExit = 0xFFFFFFFE;
 
 Machine::Impl& impl(void* user) {
@@ -350,6 +351,9 @@ std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) {
 }  // namespace
 
 void install_hooks(Machine::Impl& m) {
+  // With an `until` address Unicorn drops the code translated there after every run, a
+  // failed walk of the unmapped page at 0xFFFFFFFE each time; an empty set of exits costs nothing.
+  check(uc_ctl_exits_enable(m.uc), "exit addresses");
   uc_hook h;
   check(uc_hook_add(m.uc, &h, UC_HOOK_CODE, reinterpret_cast<void*>(&on_code), &m, 1, 0),
         "code hook");

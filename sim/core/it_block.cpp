@@ -121,7 +121,10 @@ std::optional<uc_err> Machine::Impl::run_into_it_block(std::uint32_t pc, std::ui
   std::uint32_t stop_at = ahead[stop_index];
   uc_ctl_remove_cache(uc, ahead[0], it.end);
   it_exit_slice = true;
+  std::uint64_t exit = stop_at;
+  check(uc_ctl_set_exits(uc, &exit, 1), "exit address");
   uc_err err = uc_emu_start(uc, pc | 1, stop_at, 0, 0);
+  check(uc_ctl_set_exits(uc, nullptr, 0), "exit address");
   it_exit_slice = false;
   uc_ctl_remove_cache(uc, ahead[0], it.end);
   if (err == UC_ERR_OK && (read_reg(UC_ARM_REG_PC) & ~1u) == stop_at) {
