@@ -20,6 +20,7 @@
 
 #include "board/analog_source.hpp"
 #include "board/board.hpp"
+#include "board/board_signals.hpp"
 #include "cli/exact_check.hpp"
 #include "cli/guest_error_log.hpp"
 #include "cli/output_file.hpp"
@@ -47,16 +48,6 @@ constexpr Tick kFastSlice = milliseconds(10);
 // Falling further behind the wall clock than this (a slow host, a halt in the debugger) moves
 // the pacing origin instead of racing to catch up.
 constexpr auto kMaxLag = std::chrono::milliseconds(100);
-
-// The pins a VCD records, in the order a viewer lists them.
-struct Probe {
-  PinId pin;
-  const char* name;
-};
-constexpr Probe kProbes[] = {
-    {{1, 2}, "P1_2_SDI"},  {{1, 3}, "P1_3_CNV"}, {{1, 4}, "P1_4_MISO"}, {{1, 5}, "P1_5_SCLK"},
-    {{1, 6}, "P1_6_MOSI"}, {{1, 7}, "P1_7_CS"},  {{0, 2}, "P0_2_TX"},   {{0, 1}, "P0_1_RX"},
-};
 
 // What the signal handler reaches: it may only set flags and ask the run to stop.
 std::atomic<Machine*> g_machine{nullptr};
@@ -224,12 +215,14 @@ void Session::attach_recorders() {
   }
   if (vcd_file_) {
     std::vector<VcdSignal> signals;
-    for (const Probe& p : kProbes) signals.push_back({p.name, board_->pins().level(p.pin)});
+    for (const BoardSignal& p : kBoardSignals) {
+      signals.push_back({std::string(p.name), board_->pins().level(p.pin)});
+    }
     vcd_ = std::make_unique<VcdWriter>(vcd_file_->stream(), std::move(signals),
                                        o_.vcd_window.value_or(TimeWindow{}));
     board_->pins().watch([this](PinId pin, bool level, PinTime when) {
-      for (std::size_t i = 0; i < std::size(kProbes); ++i) {
-        if (kProbes[i].pin == pin) vcd_->change(i, level, when);
+      for (std::size_t i = 0; i < std::size(kBoardSignals); ++i) {
+        if (kBoardSignals[i].pin == pin) vcd_->change(i, level, when);
       }
     });
   }
