@@ -156,9 +156,9 @@ TEST_F(SerialPort, ALinkNamesThePortAndTheCoreWaitsForAProgramToOpenIt) {
   }
   const std::string link = path("port");
   fs::create_symlink("/nonexistent/pts", link);  // left by a run that was killed
-  // Two lines more than are read: closing the pty at the end of the run may drop what is
-  // still in its buffer.
-  Child sim({kFirmware, "--serial", "pty:" + link, "--serial-wait", "--lines", "5", "--input",
+  // Many more lines than are read: closing the pty at the end of the run drops what is still
+  // in its buffer, so the run must outlast the reader's start on a loaded machine (a second).
+  Child sim({kFirmware, "--serial", "pty:" + link, "--serial-wait", "--lines", "50", "--input",
              "const:0x2BEEF"});
   std::string pty;
   ASSERT_TRUE(sim.read_err_until(
@@ -167,7 +167,7 @@ TEST_F(SerialPort, ALinkNamesThePortAndTheCoreWaitsForAProgramToOpenIt) {
   EXPECT_NE(sim.err_so_far().find("waiting for a program to open it"), std::string::npos);
   ASSERT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(fs::read_symlink(link), pty);
-  std::this_thread::sleep_for(300ms);  // paced, the 5 lines would be sent and lost by now
+  std::this_thread::sleep_for(300ms);  // paced, 15 lines would be sent and lost by now
 
   const std::string script =
       "import serial\n"
