@@ -1,5 +1,5 @@
 // Sample files for --input csv:FILE, with arbitrary contents. A file is either refused with
-// std::invalid_argument or gives a source that the converter samples at a few instants.
+// an InputFileError or gives a source that the converter samples at a few instants.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -14,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<velmor::AnalogSource> source;
   try {
     source = velmor::parse_input_spec("csv:" + file.path(), velmor::kDefaultVref, 1);
+  } catch (const velmor::InputFileError&) {
+    return 0;
   } catch (const std::invalid_argument&) {
     return 0;
   }

@@ -1,5 +1,5 @@
-// The --input parser on arbitrary text. A text is either refused with std::invalid_argument
-// or gives a source whose voltages the converter turns into codes at a few instants.
+// The --input parser on arbitrary text. A text is either refused (std::invalid_argument, or
+// InputFileError for a csv: file) or gives a source whose voltages the converter turns into codes at a few instants.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     source = velmor::parse_input_spec(text, velmor::kDefaultVref, 1);
   } catch (const std::invalid_argument&) {
+    return 0;
+  } catch (const velmor::InputFileError&) {
     return 0;
   }
   velmor::fuzz::convert_at_instants(*source);
