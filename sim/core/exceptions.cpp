@@ -171,7 +171,7 @@ void Machine::Impl::exception_return(std::uint32_t exc_return) {
   std::uint32_t frame = read_special(psp ? UC_ARM_REG_PSP : UC_ARM_REG_MSP);
   std::uint32_t words[8];
   bool popped = frame >= kSramBase && frame + 0x20 <= kSramBase + kSramSize &&
-                uc_mem_read(uc, frame, words, sizeof words) == UC_ERR_OK;
+                read_mem(frame, words, sizeof words);
   if (!popped) {
     scs.record_fault(fault_status::kUnstackingBusError, std::nullopt);
     raise_fault({fault_status::kUnstackingBusError, std::nullopt,

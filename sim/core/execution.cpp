@@ -31,7 +31,7 @@ void stop_emulation(Machine::Impl& m) {
 // SDIV or UDIV with a zero divisor, at `pc`.
 bool divides_by_zero(Machine::Impl& m, std::uint32_t pc) {
   std::uint16_t hw[2];
-  if (uc_mem_read(m.uc, pc, hw, sizeof hw) != UC_ERR_OK) return false;
+  if (!m.read_mem(pc, hw, sizeof hw)) return false;
   const std::uint16_t op = hw[0] & 0xFFF0;
   if ((op != 0xFB90 && op != 0xFBB0) || (hw[1] & 0xF0F0) != 0xF0F0) return false;
   return m.read_reg(kCoreRegisterIds[hw[1] & 0xF]) == 0;
@@ -53,7 +53,7 @@ bool divides_by_zero(Machine::Impl& m, std::uint32_t pc) {
 bool faults_unaligned(Machine::Impl& m, std::uint32_t pc) {
   if (m.it.contains(pc)) return false;
   std::uint16_t hw[2] = {};
-  if (uc_mem_read(m.uc, pc, hw, sizeof hw) != UC_ERR_OK) return false;
+  if (!m.read_mem(pc, hw, sizeof hw)) return false;
   auto access =
       aligned_access(hw[0], hw[1], [&m](unsigned n) { return m.read_reg(kCoreRegisterIds[n]); });
   if (!access || access->address % access->alignment == 0) return false;
@@ -252,13 +252,13 @@ void trace_sram_alias(Machine::Impl& m, std::uint32_t address, unsigned size, bo
       {at.tick, at.pc, address, static_cast<std::uint8_t>(size), write, value, "SRAM", "", true});
 }
 
-std::uint64_t on_sram_alias_read(uc_engine* uc, std::uint64_t offset, unsigned size, void* user) {
+std::uint64_t on_sram_alias_read(uc_engine*, std::uint64_t offset, unsigned size, void* user) {
   auto& m = impl(user);
   auto at = m.begin_access();
   auto address = kSramBitbandBase + static_cast<std::uint32_t>(offset);
   auto target = sram_alias_target(offset);
   std::uint8_t byte = 0;
-  if (!target || uc_mem_read(uc, target->first, &byte, 1) != UC_ERR_OK) {
+  if (!target || !m.read_mem(target->first, &byte, 1)) {
     fail_access(m, address, size, false);
     return 0;
   }
@@ -276,7 +276,7 @@ void on_sram_alias_write(uc_engine* uc, std::uint64_t offset, unsigned size, std
   auto address = kSramBitbandBase + static_cast<std::uint32_t>(offset);
   auto target = sram_alias_target(offset);
   std::uint8_t byte = 0;
-  if (!target || uc_mem_read(uc, target->first, &byte, 1) != UC_ERR_OK) {
+  if (!target || !m.read_mem(target->first, &byte, 1)) {
     fail_access(m, address, size, true);
     return;
   }
@@ -518,7 +518,7 @@ std::optional<StopReason> Machine::Impl::after_slice(uc_err err) {
 
 std::optional<StopReason> Machine::Impl::on_bkpt(std::uint32_t pc) {
   std::uint16_t hw = 0;
-  uc_mem_read(uc, pc, &hw, 2);
+  read_mem(pc, &hw, 2);
   if (semihosting && hw == kSemihostingBkpt) {
     // The calls reach flash and SRAM; a block anywhere else is not readable.
     auto inside = [](std::uint32_t at, std::size_t size, std::uint32_t base, std::uint32_t length) {
@@ -527,7 +527,7 @@ std::optional<StopReason> Machine::Impl::on_bkpt(std::uint32_t pc) {
     SemihostingMemory memory{[this, inside](std::uint32_t at, void* out, std::size_t size) {
                                bool readable = inside(at, size, kFlashBase, kFlashSize) ||
                                                inside(at, size, kSramBase, kSramSize);
-                               return readable && uc_mem_read(uc, at, out, size) == UC_ERR_OK;
+                               return readable && read_mem(at, out, size);
                              },
                              [this, inside](std::uint32_t at, const void* data, std::size_t size) {
                                return inside(at, size, kSramBase, kSramSize) &&

@@ -34,7 +34,7 @@ std::optional<StopReason> Machine::Impl::on_loop_head() {
   if (!loops.probing()) {
     auto fetch = [this](std::uint32_t address) -> std::optional<std::uint16_t> {
       std::uint16_t hw;
-      if (uc_mem_read(uc, address, &hw, 2) != UC_ERR_OK) return std::nullopt;
+      if (!read_mem(address, &hw, 2)) return std::nullopt;
       return hw;
     };
     auto body = decode_wait_loop(loops.head(), loops.tail(), fetch);
@@ -73,7 +73,7 @@ std::optional<StopReason> Machine::Impl::on_loop_head() {
   std::uint64_t iteration = instructions - probe_start_instructions;
   if (iteration == 0) return std::nullopt;
   std::uint16_t branch = 0;
-  uc_mem_read(uc, loops.tail(), &branch, 2);
+  read_mem(loops.tail(), &branch, 2);
   idle_loop = {true, loops.head(), loops.tail() + instruction_size(branch), iteration,
                mmio_accesses};
   return std::nullopt;

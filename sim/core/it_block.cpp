@@ -30,8 +30,8 @@ std::uint8_t marks_of(std::uint16_t hw, std::uint16_t next) {
 
 std::uint8_t Machine::Impl::decode_marks(std::uint32_t pc) const {
   std::uint16_t hw[2] = {};
-  if (uc_mem_read(uc, pc, hw, 2) != UC_ERR_OK) return 0;
-  if (uc_mem_read(uc, pc + 2, &hw[1], 2) != UC_ERR_OK) hw[1] = 0;
+  if (!read_mem(pc, hw, 2)) return 0;
+  if (!read_mem(pc + 2, &hw[1], 2)) hw[1] = 0;
   return marks_of(hw[0], hw[1]);
 }
 
@@ -44,8 +44,8 @@ void Machine::Impl::mark_it_instructions(std::uint32_t address, std::size_t size
       ((std::uint64_t{address} + size + 1) & ~std::uint64_t{1}) + 2, kFlashSize));
   if (first >= end) return;
   std::vector<std::uint16_t> halfwords((end - first) / 2 + 1, 0);
-  uc_mem_read(uc, first, halfwords.data(), (halfwords.size() - 1) * 2);
-  if (end < kFlashSize) uc_mem_read(uc, end, &halfwords.back(), 2);
+  read_mem(first, halfwords.data(), (halfwords.size() - 1) * 2);
+  if (end < kFlashSize) read_mem(end, &halfwords.back(), 2);
   for (std::size_t n = 0; n + 1 < halfwords.size(); ++n) {
     it_map[(first >> 1) + n] = marks_of(halfwords[n], halfwords[n + 1]);
   }
@@ -56,7 +56,7 @@ void Machine::Impl::track_it_block(std::uint32_t pc, unsigned it_left) {
   std::uint32_t at = pc;
   unsigned count = it_left;
   if (count == 0) {
-    uc_mem_read(uc, pc, &hw, 2);
+    read_mem(pc, &hw, 2);
     count = it_block_length(hw);
     at = pc + 2;
   }
@@ -64,7 +64,7 @@ void Machine::Impl::track_it_block(std::uint32_t pc, unsigned it_left) {
   it.next = 0;
   for (unsigned n = 0; n < count; ++n) {
     it.address[n] = at;
-    uc_mem_read(uc, at, &hw, 2);
+    read_mem(at, &hw, 2);
     at += instruction_size(hw);
   }
   it.end = at;

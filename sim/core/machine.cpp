@@ -39,8 +39,10 @@ Machine::Impl::Impl() {
         "cannot start the CPU emulator");
   check(uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_M3), "cannot select the Cortex-M3");
   // Flash is not writable by the core: a store there is a bus error, as on the chip.
-  check(uc_mem_map(uc, kFlashBase, kFlashSize, UC_PROT_READ | UC_PROT_EXEC), "flash");
-  check(uc_mem_map(uc, kSramBase, kSramSize, UC_PROT_ALL), "SRAM");
+  check(uc_mem_map_ptr(uc, kFlashBase, kFlashSize, UC_PROT_READ | UC_PROT_EXEC,
+                       flash_memory.data()),
+        "flash");
+  check(uc_mem_map_ptr(uc, kSramBase, kSramSize, UC_PROT_ALL, sram_memory.data()), "SRAM");
   install_hooks(*this);
   nvic.reset();
   scs.reset();
@@ -56,6 +58,20 @@ std::uint32_t Machine::Impl::read_reg(int uc_reg) const {
   return value;
 }
 
+bool Machine::Impl::read_mem(std::uint32_t address, void* out, std::size_t size) const {
+  auto inside = [address, size](std::uint32_t base, std::uint32_t length) {
+    return size <= length && address - base <= length - size;
+  };
+  if (inside(kFlashBase, kFlashSize)) {
+    std::memcpy(out, flash_memory.data() + (address - kFlashBase), size);
+  } else if (inside(kSramBase, kSramSize)) {
+    std::memcpy(out, sram_memory.data() + (address - kSramBase), size);
+  } else {
+    return uc_mem_read(uc, address, out, size) == UC_ERR_OK;
+  }
+  return true;
+}
+
 void Machine::Impl::write_reg(int uc_reg, std::uint32_t value) {
   uc_reg_write(uc, uc_reg, &value);
 }
@@ -65,7 +81,7 @@ bool Machine::Impl::read_word(std::uint32_t address, std::uint32_t& value) const
       !in_region(address, kSramBase, kSramSize - 3)) {
     return false;
   }
-  return uc_mem_read(uc, address, &value, 4) == UC_ERR_OK;
+  return read_mem(address, &value, 4);
 }
 
 void Machine::Impl::do_reset(ResetCause cause) {
@@ -239,13 +255,13 @@ bool Machine::read_memory(std::uint32_t address, void* out, std::size_t size) {
   for (std::size_t n = 0; n < size; ++n) {
     std::uint32_t at = address + static_cast<std::uint32_t>(n);
     if (in_region(at, kFlashBase, kFlashSize) || in_region(at, kSramBase, kSramSize)) {
-      if (uc_mem_read(m.uc, at, &bytes[n], 1) != UC_ERR_OK) return false;
+      if (!m.read_mem(at, &bytes[n], 1)) return false;
     } else if (in_region(at, kSramBitbandBase, kSramBitbandSize)) {
       // Byte 0 of an alias word holds the bit, the other bytes read 0.
       std::uint32_t word = (at - kSramBitbandBase) / 4;
       std::uint8_t target = 0;
       if (word / 8 >= kSramSize ||
-          uc_mem_read(m.uc, kSramBase + word / 8, &target, 1) != UC_ERR_OK) {
+          !m.read_mem(kSramBase + word / 8, &target, 1)) {
         return false;
       }
       bytes[n] = at % 4 == 0 ? (target >> (word % 8)) & 1 : 0;

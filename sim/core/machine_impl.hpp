@@ -108,6 +108,9 @@ struct Machine::Impl {
   std::uint32_t read_reg(int uc_reg) const;
   void write_reg(int uc_reg, std::uint32_t value);
   bool read_word(std::uint32_t address, std::uint32_t& value) const;
+  // Flash and SRAM are read from the host memory Unicorn runs them in; anything else through
+  // Unicorn. False when nothing is mapped there.
+  bool read_mem(std::uint32_t address, void* out, std::size_t size) const;
 
   // --- special_registers.cpp
   // MSP, PSP, CONTROL, PRIMASK, FAULTMASK and BASEPRI in any mode, unprivileged Thread too.
@@ -116,6 +119,9 @@ struct Machine::Impl {
   bool lift_privilege();
   void do_reset(ResetCause cause);
 
+  // The memory behind flash and SRAM, mapped into Unicorn (see read_mem).
+  std::vector<std::uint8_t> flash_memory = std::vector<std::uint8_t>(kFlashSize);
+  std::vector<std::uint8_t> sram_memory = std::vector<std::uint8_t>(kSramSize);
   uc_engine* uc = nullptr;
   Scheduler scheduler;
   SymbolTable symbols;
