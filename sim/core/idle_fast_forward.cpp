@@ -18,10 +18,12 @@ namespace velmor {
 namespace {
 
 // What one round of a loop must leave as it found it: the core registers (the PC is the loop
-// head both times) and PRIMASK.
-std::uint32_t snapshot_register(Machine::Impl& m, std::size_t n) {
-  return n < kCoreRegisterCount ? m.read_reg(kCoreRegisterIds[n])
-                                : m.read_special(UC_ARM_REG_PRIMASK);
+// head both times) and PRIMASK. The core registers come in one call into Unicorn.
+std::array<std::uint32_t, 18> snapshot_registers(Machine::Impl& m) {
+  std::array<std::uint32_t, 18> registers{};
+  m.read_core_registers(registers.data());
+  registers[kCoreRegisterCount] = m.read_special(UC_ARM_REG_PRIMASK);
+  return registers;
 }
 
 // Bounds one skip when no event and no deadline limit it.
@@ -43,9 +45,7 @@ std::optional<StopReason> Machine::Impl::on_loop_head() {
       return std::nullopt;
     }
     probe.body = *body;
-    for (std::size_t n = 0; n < probe.registers.size(); ++n) {
-      probe.registers[n] = snapshot_register(*this, n);
-    }
+    probe.registers = snapshot_registers(*this);
     probe.mmio_accesses = mmio_accesses;
     probe.ipsr = ipsr;
     probe_start_instructions = instructions;
@@ -54,10 +54,8 @@ std::optional<StopReason> Machine::Impl::on_loop_head() {
   }
 
   loops.end_probe();
-  bool fixed_point = mmio_accesses == probe.mmio_accesses && ipsr == probe.ipsr;
-  for (std::size_t n = 0; fixed_point && n < probe.registers.size(); ++n) {
-    fixed_point = probe.registers[n] == snapshot_register(*this, n);
-  }
+  bool fixed_point = mmio_accesses == probe.mmio_accesses && ipsr == probe.ipsr &&
+                     probe.registers == snapshot_registers(*this);
   if (!fixed_point) {
     loops.reject();
     return std::nullopt;

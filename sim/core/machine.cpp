@@ -1,6 +1,7 @@
 // Machine: set-up of the emulated chip, memory and register access, and the public API.
 #include "core/machine.hpp"
 
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -70,6 +71,16 @@ bool Machine::Impl::read_mem(std::uint32_t address, void* out, std::size_t size)
     return uc_mem_read(uc, address, out, size) == UC_ERR_OK;
   }
   return true;
+}
+
+void Machine::Impl::read_core_registers(std::uint32_t* values) const {
+  std::array<int, kCoreRegisterCount> ids;
+  std::array<void*, kCoreRegisterCount> out;
+  for (int n = 0; n < kCoreRegisterCount; ++n) {
+    ids[n] = kCoreRegisterIds[n];
+    out[n] = &values[n];
+  }
+  uc_reg_read_batch(uc, ids.data(), out.data(), kCoreRegisterCount);
 }
 
 void Machine::Impl::write_reg(int uc_reg, std::uint32_t value) {

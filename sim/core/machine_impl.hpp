@@ -107,6 +107,8 @@ struct Machine::Impl {
   // --- machine.cpp
   std::uint32_t read_reg(int uc_reg) const;
   void write_reg(int uc_reg, std::uint32_t value);
+  // The 17 core registers in the order of kCoreRegisterIds, in one call into Unicorn.
+  void read_core_registers(std::uint32_t* values) const;
   bool read_word(std::uint32_t address, std::uint32_t& value) const;
   // Flash and SRAM are read from the host memory Unicorn runs them in; anything else through
   // Unicorn. False when nothing is mapped there.
