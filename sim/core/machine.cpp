@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #include "core/core_registers.hpp"
@@ -16,10 +17,14 @@ namespace {
 constexpr MemoryRegion kMemory[] = {{kFlashBase, kFlashSize}, {kSramBase, kSramSize}};
 
 int uc_register(int n) {
-  if (n < 0 || n >= kCoreRegisterCount) {
-    throw std::out_of_range("core register " + std::to_string(n));
+  static constexpr int kSpecial[] = {UC_ARM_REG_MSP,     UC_ARM_REG_PSP,       UC_ARM_REG_PRIMASK,
+                                     UC_ARM_REG_BASEPRI, UC_ARM_REG_FAULTMASK, UC_ARM_REG_CONTROL};
+  static_assert(kCoreRegisterCount + std::size(kSpecial) == Machine::kRegisterCount);
+  if (n >= 0 && n < kCoreRegisterCount) return kCoreRegisterIds[n];
+  if (n >= kCoreRegisterCount && n < Machine::kRegisterCount) {
+    return kSpecial[n - kCoreRegisterCount];
   }
-  return kCoreRegisterIds[n];
+  throw std::out_of_range("core register " + std::to_string(n));
 }
 
 bool in_region(std::uint32_t address, std::uint32_t base, std::uint32_t size) {
@@ -306,11 +311,21 @@ bool Machine::write_memory(std::uint32_t address, const void* data, std::size_t 
     return ok;
   }
   if (in_region(address, kScsBase, kScsSize)) {
-    if (size != 4 || address % 4 != 0) return false;
-    std::uint32_t value;
-    std::memcpy(&value, bytes, 4);
-    std::uint32_t offset = address - kScsBase;
-    return m.scs.write(offset, 4, value);
+    // In naturally aligned pieces, as the core would store them: the priority registers take
+    // bytes, most others words only.
+    while (size > 0) {
+      unsigned width = size >= 4 && address % 4 == 0 ? 4 : size >= 2 && address % 2 == 0 ? 2 : 1;
+      std::uint32_t value = 0;
+      std::memcpy(&value, bytes, width);  // little-endian host, as the core
+      if (!in_region(address, kScsBase, kScsSize) ||
+          !m.scs.write(address - kScsBase, width, value)) {
+        return false;
+      }
+      address += width;
+      bytes += width;
+      size -= width;
+    }
+    return true;
   }
   if (in_region(address, kPeripheralBase, kPeripheralSize)) {
     return m.bus.poke_bytes(address, bytes, size);

@@ -4,14 +4,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/machine.hpp"
 
 namespace velmor::gdb {
 
-// Registers as the session numbers them: 0-12, 13 SP, 14 LR, 15 PC, 16 xPSR (Machine's order).
+// Registers as the session numbers them: 0-12, 13 SP, 14 LR, 15 PC, 16 xPSR, then the special
+// registers 17 MSP, 18 PSP, 19 PRIMASK, 20 BASEPRI, 21 FAULTMASK, 22 CONTROL (Machine's order).
 inline constexpr int kCoreRegisters = 17;
 inline constexpr int kXpsr = 16;
+inline constexpr int kFirstSystemRegister = 17;
+inline constexpr int kRegisterCount = 23;
+
+// A range of the target's memory as GDB's memory map names it. GDB's `load` erases and writes
+// flash with vFlashErase and vFlashWrite, in blocks of `block_size`; "ram" is any range read and
+// written directly, peripheral registers included.
+struct MemoryMapEntry {
+  enum class Kind { Flash, Ram };
+  Kind kind;
+  std::uint32_t start;
+  std::uint32_t length;
+  std::uint32_t block_size = 0;  // flash only
+};
 
 enum class HaltReason {
   None,     // the slice ran out; the target keeps running
@@ -36,6 +51,8 @@ class DebugTarget {
   virtual void set_reg(int n, std::uint32_t value) = 0;
   virtual bool read_memory(std::uint32_t address, void* out, std::size_t size) = 0;
   virtual bool write_memory(std::uint32_t address, const void* data, std::size_t size) = 0;
+  // Every range that read_memory and write_memory reach, in address order.
+  virtual std::vector<MemoryMapEntry> memory_map() = 0;
 
   // False when the target cannot place it.
   virtual bool add_breakpoint(std::uint32_t address) = 0;

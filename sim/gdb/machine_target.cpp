@@ -5,6 +5,8 @@
 #include <exception>
 #include <utility>
 
+#include "core/peripheral_bus.hpp"
+#include "core/scs.hpp"
 #include "regmap/register_map.hpp"
 
 namespace velmor::gdb {
@@ -58,10 +60,23 @@ bool MachineTarget::read_memory(std::uint32_t address, void* out, std::size_t si
     const std::uint32_t at = address + static_cast<std::uint32_t>(k);
     if (machine_.read_memory(at, &bytes[k], 1)) continue;
     // The word test covers the padding at the end of the block's C struct.
-    if (!regmap::peripheral_at(at) && !regmap::peripheral_at(at & ~3u)) return false;
+    const bool in_scs = at >= kScsBase && at - kScsBase < kScsSize;
+    if (!in_scs && !regmap::peripheral_at(at) && !regmap::peripheral_at(at & ~3u)) return false;
     bytes[k] = 0;
   }
   return true;
+}
+
+std::vector<MemoryMapEntry> MachineTarget::memory_map() {
+  using Kind = MemoryMapEntry::Kind;
+  constexpr std::uint32_t kFlashBlock = 0x400;
+  constexpr std::uint32_t kAliasWordsPerByte = 8 * 4;  // one alias word per bit
+  return {{Kind::Flash, kFlashBase, kFlashSize, kFlashBlock},
+          {Kind::Ram, kSramBase, kSramSize},
+          {Kind::Ram, kSramBitbandBase, kSramSize * kAliasWordsPerByte},
+          {Kind::Ram, kPeripheralBase, kPeripheralSize},
+          {Kind::Ram, kBitbandBase, kBitbandSize},
+          {Kind::Ram, kScsBase, kScsSize}};
 }
 
 bool MachineTarget::add_watchpoint(std::uint32_t address, std::uint32_t size, WatchKind kind) {

@@ -38,9 +38,11 @@ std::vector<std::string> run_monitor_command(DebugTarget& target, std::string_vi
   }
   if (command == "time") return {console(target.describe_time() + "\n"), "OK"};
   if (command == "help" || command.empty()) return {console(kHelp), "OK"};
+  // Answered, not failed: an error would make GDB add "Protocol error with Rcmd" and stop a
+  // sourced script, as a probe's server does not for a command it does not know.
   return {console(fmt::format("unknown monitor command '{}'; 'monitor help' lists them\n",
                               command.substr(0, 64))),
-          "E01"};
+          "OK"};
 }
 
 }  // namespace velmor::gdb

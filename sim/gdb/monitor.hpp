@@ -9,7 +9,7 @@
 namespace velmor::gdb {
 
 // Runs one monitor command (already decoded from hex) and returns the reply packets: console
-// output as "O" packets, then "OK", or "E01" for a command it does not know.
+// output as "O" packets, then "OK"; a command it does not know gets its explanation and "OK" too.
 std::vector<std::string> run_monitor_command(DebugTarget& target, std::string_view command);
 
 }  // namespace velmor::gdb

@@ -29,10 +29,14 @@ bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-// Protocol register number to the target's: r0-r15 are 0-15, xPSR is 25.
+// Protocol register number to the target's: r0-r15 are 0-15, xPSR is 25, msp to control 26-31.
 std::optional<int> core_register(std::uint32_t regnum) {
+  constexpr std::uint32_t kSystemRegisters = kRegisterCount - kFirstSystemRegister;
   if (regnum < 16) return static_cast<int>(regnum);
   if (regnum == kXpsrRegnum) return kXpsr;
+  if (regnum >= kFirstSystemRegnum && regnum - kFirstSystemRegnum < kSystemRegisters) {
+    return kFirstSystemRegister + static_cast<int>(regnum - kFirstSystemRegnum);
+  }
   return std::nullopt;
 }
 
@@ -97,6 +101,7 @@ std::vector<std::string> Session::handle(std::string_view packet) {
     case 'v':
       if (packet == "vCont?") return {"vCont;c;C;s;S"};
       if (starts_with(packet, "vCont;")) return resume_vcont(packet.substr(6));
+      if (starts_with(packet, "vFlash")) return {flash(packet.substr(6))};
       if (starts_with(packet, "vKill")) {
         end_ = End::Kill;
         return {std::string(kOk)};
@@ -111,14 +116,24 @@ std::vector<std::string> Session::query(std::string_view packet) {
   if (starts_with(packet, "qSupported")) {
     // vContSupported tells GDB that the s action of vCont? is real, so it steps with it
     // instead of planting breakpoints after every instruction.
-    return {fmt::format("PacketSize={:x};qXfer:features:read+;QStartNoAckMode+;vContSupported+",
-                        kMaxPacketData)};
+    return {
+        fmt::format("PacketSize={:x};qXfer:features:read+;qXfer:memory-map:read+;QStartNoAckMode+;"
+                    "vContSupported+",
+                    kMaxPacketData)};
   }
   if (packet == "QStartNoAckMode") {
     no_ack_requested_ = true;
     return {std::string(kOk)};
   }
-  if (starts_with(packet, "qXfer:features:read:")) return {read_features(packet.substr(20))};
+  constexpr std::string_view kFeatures = "qXfer:features:read:target.xml:";
+  constexpr std::string_view kMemoryMap = "qXfer:memory-map:read::";
+  if (starts_with(packet, kFeatures)) {
+    return {read_xfer(target_xml(), packet.substr(kFeatures.size()))};
+  }
+  if (starts_with(packet, kMemoryMap)) {
+    return {read_xfer(memory_map_xml(target_.memory_map()), packet.substr(kMemoryMap.size()))};
+  }
+  if (starts_with(packet, "qXfer:")) return {"E00"};  // an object or annex we do not have
   if (packet == "qAttached" || starts_with(packet, "qAttached:")) return {"1"};
   if (packet == "qC") return {"QC1"};
   if (packet == "qfThreadInfo") return {"m1"};
@@ -131,13 +146,10 @@ std::vector<std::string> Session::query(std::string_view packet) {
   return {""};
 }
 
-std::string Session::read_features(std::string_view args) {
-  // "target.xml:OFFSET,LENGTH"; 'm' when more follows, 'l' for the last part.
-  constexpr std::string_view kAnnex = "target.xml:";
-  if (!starts_with(args, kAnnex)) return "E00";
-  const auto range = parse_address_length(args.substr(kAnnex.size()));
+std::string Session::read_xfer(std::string_view xml, std::string_view args) {
+  // "OFFSET,LENGTH"; 'm' when more follows, 'l' for the last part.
+  const auto range = parse_address_length(args);
   if (!range) return std::string(kError);
-  const std::string_view xml = target_xml();
   const std::size_t offset = std::min<std::size_t>(range->first, xml.size());
   const std::size_t length = std::min<std::size_t>(range->second, kMaxMemoryReply);
   const std::string_view part = xml.substr(offset, length);
@@ -225,6 +237,41 @@ std::string Session::write_memory_binary(std::string_view args) {
   if (bytes.empty()) return std::string(kOk);  // GDB probes for X support this way
   return target_.write_memory(range->first, bytes.data(), bytes.size()) ? std::string(kOk)
                                                                         : std::string(kError);
+}
+
+std::string Session::flash(std::string_view args) {
+  // "Erase:ADDR,LENGTH", "Write:ADDR:DATA" (raw bytes, the escapes undone) and "Done".
+  if (args == "Done") return std::string(kOk);
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> range;
+  std::string erased;
+  std::string_view data;
+  if (starts_with(args, "Erase:")) {
+    range = parse_address_length(args.substr(6));
+    if (range) erased.assign(range->second, '\xFF');
+    data = erased;
+  } else if (starts_with(args, "Write:")) {
+    const auto colon = args.find(':', 6);
+    if (colon == std::string_view::npos) return std::string(kError);
+    const auto address = parse_hex_u32(args.substr(6, colon - 6));
+    data = args.substr(colon + 1);
+    if (address) range = std::pair{*address, static_cast<std::uint32_t>(data.size())};
+  } else {
+    return "";
+  }
+  if (!range || !in_flash(range->first, range->second)) return std::string(kError);
+  if (data.empty()) return std::string(kOk);
+  return target_.write_memory(range->first, data.data(), data.size()) ? std::string(kOk)
+                                                                      : std::string(kError);
+}
+
+bool Session::in_flash(std::uint32_t address, std::uint32_t length) {
+  for (const MemoryMapEntry& m : target_.memory_map()) {
+    if (m.kind == MemoryMapEntry::Kind::Flash && address >= m.start &&
+        address - m.start <= m.length && length <= m.length - (address - m.start)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<std::string> Session::resume(bool step, std::string_view address) {

@@ -49,7 +49,9 @@ class Session {
   std::string write_memory_hex(std::string_view args);
   std::string write_memory_binary(std::string_view args);
   std::vector<std::string> query(std::string_view packet);
-  std::string read_features(std::string_view args);
+  std::string read_xfer(std::string_view xml, std::string_view args);
+  std::string flash(std::string_view args);
+  bool in_flash(std::uint32_t address, std::uint32_t length);
 
   DebugTarget& target_;
   bool running_ = false;

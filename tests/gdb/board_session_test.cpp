@@ -54,6 +54,34 @@ TEST_F(BoardSession, PeripheralRegistersReadThroughTheDeviceModels) {
   EXPECT_EQ(ask("m40006030,2"), "00aa");  // GP1CON after bring-up, little-endian
 }
 
+TEST_F(BoardSession, SystemSpaceReadsWholeAndTakesByteWritesToThePriorities) {
+  // 0xE000E000 is reserved and 0xE000E004 is ICTR: the reserved word reads 0, not an error.
+  EXPECT_EQ(ask("me000e000,8"), "0000000001000000");
+  EXPECT_EQ(ask("me000ed00,4"), le32_to_hex(0x412FC231));  // CPUID
+  // NVIC_IPR of the UART (IRQ 17) by itself, as STRB would write it.
+  EXPECT_EQ(ask("Me000e411,1:40"), "OK");
+  EXPECT_EQ(ask("me000e410,4"), "00400000");
+  EXPECT_EQ(ask("Me000e412,2:8060"), "OK");
+  EXPECT_EQ(ask("me000e410,4"), "00408060");
+  EXPECT_EQ(ask("Me000ed04,1:00"), "E01") << "ICSR takes words only";
+}
+
+TEST_F(BoardSession, SystemRegistersReadAndWriteTheCore) {
+  // At the reset vector: on the main stack, privileged, nothing masked.
+  EXPECT_EQ(ask("p1a"), le32_to_hex(sp()));  // msp
+  EXPECT_EQ(ask("p1f"), "00000000");         // control
+  EXPECT_EQ(ask("P1c=01000000"), "OK");      // primask = 1
+  EXPECT_EQ(ask("P1d=40000000"), "OK");      // basepri = 0x40
+  EXPECT_EQ(ask("p1c"), "01000000");
+  EXPECT_EQ(ask("p1d"), "40000000");
+  EXPECT_EQ(ask("P1a=00040020"), "OK");  // msp = 0x20000400: the current stack pointer
+  EXPECT_EQ(sp(), 0x20000400u);
+  EXPECT_EQ(ask("P1b=00030020"), "OK");  // psp = 0x20000300
+  EXPECT_EQ(ask("P1f=02000000"), "OK");  // control.SPSEL: thread mode on the process stack
+  EXPECT_EQ(sp(), 0x20000300u);
+  EXPECT_EQ(ask("p1a"), "00040020");
+}
+
 TEST_F(BoardSession, StepsIntoTheUartHandlerAndBackToTheInterruptedInstruction) {
   const std::uint32_t handler = address_of("UART_Int_Handler");
   // The first byte of the first line is on its way once SendString runs.

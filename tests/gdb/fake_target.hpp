@@ -1,5 +1,6 @@
-// A stand-in for the emulated core: registers, 256 bytes of RAM at 0x20000000, and a record of
-// the breakpoints and watchpoints it was given. It halts only where a test tells it to.
+// A stand-in for the emulated core: registers, 256 bytes of flash at 0 and of RAM at 0x20000000,
+// and a record of the breakpoints and watchpoints it was given. It halts only where a test tells
+// it to.
 #pragma once
 #include <array>
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <set>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "gdb/debug_target.hpp"
 
@@ -18,10 +20,13 @@ class FakeTarget : public DebugTarget {
  public:
   static constexpr std::uint32_t kRamBase = 0x20000000;
   static constexpr std::size_t kRamSize = 256;
+  static constexpr std::uint32_t kFlashBase = 0;
+  static constexpr std::size_t kFlashSize = 256;
   static constexpr std::uint32_t kUnwatchable = 0xE0000000;  // add_watchpoint() refuses it
 
-  std::array<std::uint32_t, kCoreRegisters> regs{};
+  std::array<std::uint32_t, kRegisterCount> regs{};
   std::array<std::uint8_t, kRamSize> ram{};
+  std::array<std::uint8_t, kFlashSize> flash{};
   std::multiset<std::uint32_t> breakpoints;
   std::multiset<std::tuple<std::uint32_t, std::uint32_t, WatchKind>> watchpoints;
   std::atomic<Tick> now{0};
@@ -31,14 +36,18 @@ class FakeTarget : public DebugTarget {
   std::uint32_t reg(int n) override { return regs.at(n); }
   void set_reg(int n, std::uint32_t value) override { regs.at(n) = value; }
   bool read_memory(std::uint32_t address, void* out, std::size_t size) override {
-    if (!in_ram(address, size)) return false;
-    std::memcpy(out, &ram[address - kRamBase], size);
-    return true;
+    std::uint8_t* at = find(address, size);
+    if (at) std::memcpy(out, at, size);
+    return at != nullptr;
   }
   bool write_memory(std::uint32_t address, const void* data, std::size_t size) override {
-    if (!in_ram(address, size)) return false;
-    std::memcpy(&ram[address - kRamBase], data, size);
-    return true;
+    std::uint8_t* at = find(address, size);
+    if (at) std::memcpy(at, data, size);
+    return at != nullptr;
+  }
+  std::vector<MemoryMapEntry> memory_map() override {
+    return {{MemoryMapEntry::Kind::Flash, kFlashBase, kFlashSize, 64},
+            {MemoryMapEntry::Kind::Ram, kRamBase, kRamSize}};
   }
   bool add_breakpoint(std::uint32_t a) override {
     breakpoints.insert(a);
@@ -84,8 +93,14 @@ class FakeTarget : public DebugTarget {
       set.erase(it);
     }
   }
-  static bool in_ram(std::uint32_t address, std::size_t size) {
-    return address >= kRamBase && size <= kRamSize && address - kRamBase <= kRamSize - size;
+  static bool within(std::uint32_t address, std::size_t size, std::uint32_t base,
+                     std::size_t length) {
+    return address >= base && size <= length && address - base <= length - size;
+  }
+  std::uint8_t* find(std::uint32_t address, std::size_t size) {
+    if (within(address, size, kRamBase, kRamSize)) return &ram[address - kRamBase];
+    if (within(address, size, kFlashBase, kFlashSize)) return &flash[address - kFlashBase];
+    return nullptr;
   }
 };
 

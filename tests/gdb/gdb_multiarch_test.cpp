@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -95,28 +96,47 @@ std::string slurp(const fs::path& path) {
   return s.str();
 }
 
-TEST_F(GdbMultiarch, FirstSessionOnTheShippedImage) {
+// What gdb-multiarch printed running a script against velmor-sim --gdb-wait on the shipped image.
+struct GdbOutput {
+  std::string out;
+  std::string errors;  // GDB's stderr: monitor output and remote debug lines go there
+};
+
+GdbOutput run_gdb(const std::string& gdb, const fs::path& dir,
+                  const std::function<std::string(unsigned port)>& script_for) {
   // Port 0: the simulator binds a free port and names it on stderr.
   ChildProcess sim({kSimulator, "--gdb", "0", "--gdb-wait", "--serial", "none", kFirmware});
-  ASSERT_TRUE(sim.started());
+  EXPECT_TRUE(sim.started());
   const std::regex listening(R"(127\.0\.0\.1:(\d+))");
   std::smatch match;
   const std::string banner = sim.read_stderr_until(
       [&](const std::string& s) { return std::regex_search(s, match, listening); },
       std::chrono::seconds(10));
-  ASSERT_TRUE(std::regex_search(banner, match, listening)) << banner;
+  if (!std::regex_search(banner, match, listening)) {
+    ADD_FAILURE() << banner;
+    return {};
+  }
   const unsigned port = static_cast<unsigned>(std::stoul(match[1]));
 
   const fs::path script = dir / "session.gdb";
-  std::ofstream(script) << session_script(port);
+  std::ofstream(script) << script_for(port);
   const fs::path output = dir / "gdb.out";
   ChildProcess debugger({gdb, "-batch", "-nx", "-x", script.string(), kFirmware}, output.string());
   const auto exit_code = debugger.wait(std::chrono::seconds(90));
-  const std::string errors =
-      debugger.read_stderr_until([](auto&) { return false; }, std::chrono::seconds(2));
-  const std::string out = slurp(output);
-  ASSERT_TRUE(exit_code) << "gdb did not finish\n" << out << errors;
-  EXPECT_EQ(*exit_code, 0) << out << errors;
+  GdbOutput result;
+  result.errors = debugger.read_stderr_until([](auto&) { return false; }, std::chrono::seconds(2));
+  result.out = slurp(output);
+  EXPECT_TRUE(exit_code) << "gdb did not finish\n" << result.out << result.errors;
+  if (exit_code) {
+    EXPECT_EQ(*exit_code, 0) << result.out << result.errors;
+  }
+  // After the detach or kill the simulator ends on SIGINT, cleanly.
+  sim.stop(SIGINT);
+  return result;
+}
+
+TEST_F(GdbMultiarch, FirstSessionOnTheShippedImage) {
+  const auto [out, errors] = run_gdb(gdb, dir, session_script);
   SCOPED_TRACE(out + errors);
 
   const auto has = [&](const std::string& pattern) {
@@ -149,9 +169,77 @@ TEST_F(GdbMultiarch, FirstSessionOnTheShippedImage) {
   // With the UART set back to 9600 baud and its interrupts on, the next line goes out.
   EXPECT_TRUE(has(R"(\$8 = 1\s+Breakpoint 1, SendResultToUART)"));
   EXPECT_TRUE(has(R"(Inferior 1 \(Remote target\) detached)"));
+}
 
-  // After the detach the firmware runs on; SIGINT ends the simulator cleanly.
-  sim.stop(SIGINT);
+// What a user of QEMU or of a debug probe's server takes for granted: the M-profile system
+// registers, the memory map with `load` through the flash packets, the whole System Control
+// Space, and a monitor command GDB's script goes on after.
+std::string probe_habits_script(unsigned port) {
+  return fmt::format(R"(set pagination off
+set confirm off
+set width 0
+set remotetimeout 10
+target remote :{}
+info registers msp psp primask basepri faultmask control
+info mem
+break SendString
+continue
+set $primask = 1
+set $basepri = 0x40
+info registers primask basepri
+set $primask = 0
+set $basepri = 0
+print $msp == $sp
+x/2wx 0xE000E000
+set var *(unsigned char *)0xE000E411 = 0x40
+x/1bx 0xE000E411
+monitor frobnicate
+echo after the monitor command\n
+delete
+awatch pQEL_SPI0->SPITX
+continue
+delete
+set debug remote 1
+load
+set debug remote 0
+break SendString
+continue
+kill
+)",
+                     port);
+}
+
+TEST_F(GdbMultiarch, SystemRegistersMemoryMapAndLoad) {
+  const auto [out, errors] = run_gdb(gdb, dir, probe_habits_script);
+  SCOPED_TRACE(out + errors);
+  const auto has = [&](const std::string& pattern) {
+    return std::regex_search(out, std::regex(pattern));
+  };
+  // At the reset vector: the initial stack pointer from the vector table, nothing masked.
+  EXPECT_TRUE(has(R"(msp\s+0x20000450\s+\d+\npsp\s+0x0\s+0\nprimask\s+0x0\s+0\n)"
+                  R"(basepri\s+0x0\s+0\nfaultmask\s+0x0\s+0\ncontrol\s+0x0\s+0\n)"));
+  EXPECT_TRUE(has(R"(0x00000000 0x00020000 flash blocksize 0x400)"));
+  EXPECT_TRUE(has(R"(0x20000000 0x20002000 rw)"));
+  EXPECT_TRUE(has(R"(0x40000000 0x40100000 rw)"));
+  EXPECT_TRUE(has(R"(0xe000e000 0xe000f000 rw)"));
+  EXPECT_TRUE(has(R"(primask\s+0x1\s+1\nbasepri\s+0x40\s+64\n)"));
+  EXPECT_TRUE(has(R"(\$1 = true)"));
+  EXPECT_TRUE(has(R"(0xe000e000:\s+0x00000000\s+0x00000001)"));
+  EXPECT_TRUE(has(R"(0xe000e411:\s+0x40)"));
+  EXPECT_TRUE(std::regex_search(errors, std::regex("unknown monitor command 'frobnicate'")));
+  EXPECT_TRUE(has("after the monitor command"));
+  EXPECT_EQ(errors.find("Protocol error"), std::string::npos);
+  // The firmware's SPI transmit register reads back 0 and is written 0: awatch sees the write.
+  EXPECT_TRUE(
+      has(R"(Hardware access \(read/write\) watchpoint \d+: pQEL_SPI0->SPITX\s+Value = 0)"));
+  // `load` erases and writes the flash with the flash packets; the image runs again after it.
+  for (const char* packet : {"vFlashErase:", "vFlashWrite:", "vFlashDone"}) {
+    EXPECT_TRUE(std::regex_search(errors, std::regex(std::string("Sending packet: \\$") + packet)))
+        << packet;
+  }
+  EXPECT_TRUE(has(R"(Loading section \.text, size 0x[0-9a-f]+ lma 0x0\n)"));
+  EXPECT_TRUE(
+      has(R"(Start address 0x[0-9a-f]+, load size \d+\n[\s\S]*Breakpoint \d+, SendString \(\))"));
 }
 
 }  // namespace

@@ -61,6 +61,58 @@ TEST_F(SessionTest, RegistersInGdbsMProfileLayout) {
   EXPECT_EQ(ask("g"), written);
 }
 
+// msp, psp, primask, basepri, faultmask and control: protocol numbers 26-31 (0x1a-0x1f), as
+// target.xml's m-system feature gives them.
+TEST_F(SessionTest, SystemRegistersByTheNumbersOfTheirFeature) {
+  EXPECT_NE(std::string(target_xml()).find(R"(<feature name="org.gnu.gdb.arm.m-system">)"),
+            std::string::npos);
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    const int regnum = kFirstSystemRegnum + k;
+    target.regs[kFirstSystemRegister + k] = 0x100u + k;
+    EXPECT_EQ(ask(fmt::format("p{:x}", regnum)), le32_to_hex(0x100u + k));
+    EXPECT_EQ(ask(fmt::format("P{:x}={}", regnum, le32_to_hex(0x2000u + k))), "OK");
+    EXPECT_EQ(target.regs[kFirstSystemRegister + k], 0x2000u + k);
+  }
+  EXPECT_EQ(ask("p20"), "E01");  // past control
+  EXPECT_EQ(ask("g").size(), 17u * 8) << "g stays the core registers";
+}
+
+// The map GDB reads for `info mem`, and flash written the way `load` does it.
+TEST_F(SessionTest, MemoryMapAndFlashPackets) {
+  EXPECT_NE(ask("qSupported").find("qXfer:memory-map:read+"), std::string::npos);
+  std::string xml;
+  for (std::size_t offset = 0;; offset += 0x40) {
+    const std::string reply = ask(fmt::format("qXfer:memory-map:read::{:x},40", offset));
+    ASSERT_FALSE(reply.empty());
+    xml += reply.substr(1);
+    if (reply[0] == 'l') break;
+    ASSERT_EQ(reply[0], 'm');
+  }
+  EXPECT_EQ(xml, memory_map_xml(target.memory_map()));
+  EXPECT_NE(xml.find(R"(<memory type="flash" start="0x0" length="0x100">)"), std::string::npos);
+  EXPECT_NE(xml.find(R"(<property name="blocksize">0x40</property>)"), std::string::npos);
+  EXPECT_NE(xml.find(R"(<memory type="ram" start="0x20000000" length="0x100"/>)"),
+            std::string::npos);
+
+  target.flash.fill(0x11);
+  EXPECT_EQ(ask("vFlashErase:40,40"), "OK");
+  EXPECT_EQ(target.flash[0x3F], 0x11);
+  EXPECT_EQ(target.flash[0x40], 0xFF);
+  EXPECT_EQ(target.flash[0x7F], 0xFF);
+  EXPECT_EQ(target.flash[0x80], 0x11);
+  // Raw bytes, as for X: '}' and NUL arrive unescaped.
+  EXPECT_EQ(ask(std::string("vFlashWrite:42:}\0z", 18)), "OK");
+  EXPECT_EQ(ask("m41,4"), "ff7d007a");
+  EXPECT_EQ(ask("vFlashDone"), "OK");
+  // Only flash is erased or written this way.
+  for (const char* packet : {"vFlashErase:20000000,40", "vFlashErase:c0,80",
+                             "vFlashWrite:20000000:ab", "vFlashErase:zz"}) {
+    EXPECT_EQ(ask(packet), "E01") << packet;
+  }
+  EXPECT_EQ(target.ram[0], 0);
+}
+
 TEST_F(SessionTest, MemoryReadWriteHexAndBinary) {
   EXPECT_EQ(ask("M20000010,4:deadbeef"), "OK");
   EXPECT_EQ(ask("m20000010,4"), "deadbeef");
@@ -233,8 +285,9 @@ TEST_F(SessionTest, MonitorCommands) {
   replies = session.handle(hex("help"));
   EXPECT_NE(from_hex(replies[0].substr(1))->find("monitor reset"), std::string::npos);
 
+  // Explained and answered OK: an error reply would abort a sourced GDB script.
   replies = session.handle(hex("frobnicate"));
-  EXPECT_EQ(replies.back(), "E01");
+  EXPECT_EQ(replies.back(), "OK");
   EXPECT_NE(from_hex(replies[0].substr(1))->find("frobnicate"), std::string::npos);
 }
 
