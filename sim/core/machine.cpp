@@ -253,14 +253,21 @@ std::optional<Lockup> Machine::lockup() const {
 }
 
 std::uint32_t Machine::reg(int n) const {
-  std::uint32_t value = impl_->read_reg(uc_register(n));
+  // The special registers as a debugger sees them: in every mode, unprivileged Thread too.
+  const int id = uc_register(n);
+  std::uint32_t value = n >= kCoreRegisterCount ? impl_->read_special(id) : impl_->read_reg(id);
   return n == 15 ? value & ~1u : value;
 }
 
 void Machine::set_reg(int n, std::uint32_t value) {
   // Unicorn takes bit 0 of the PC as the Thumb state; the Cortex-M3 has no other.
   if (n == 15) value |= 1u;
-  impl_->write_reg(uc_register(n), value);
+  const int id = uc_register(n);
+  if (n >= kCoreRegisterCount) {
+    impl_->write_special(id, value);
+  } else {
+    impl_->write_reg(id, value);
+  }
   impl_->idle_loop.active = false;
   if (n == 16) impl_->ipsr = static_cast<int>(value & 0x1FF);
 }

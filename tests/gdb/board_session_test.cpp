@@ -80,6 +80,12 @@ TEST_F(BoardSession, SystemRegistersReadAndWriteTheCore) {
   EXPECT_EQ(ask("P1f=02000000"), "OK");  // control.SPSEL: thread mode on the process stack
   EXPECT_EQ(sp(), 0x20000300u);
   EXPECT_EQ(ask("p1a"), "00040020");
+  // Unprivileged Thread code reads them as 0 and cannot write them; the debugger can.
+  EXPECT_EQ(ask("P1f=03000000"), "OK");
+  EXPECT_EQ(ask("p1a"), "00040020");
+  EXPECT_EQ(ask("P1c=00000000"), "OK");
+  EXPECT_EQ(ask("p1c"), "00000000");
+  EXPECT_EQ(ask("p1f"), "03000000");
 }
 
 TEST_F(BoardSession, StepsIntoTheUartHandlerAndBackToTheInterruptedInstruction) {
