@@ -68,7 +68,8 @@ TEST(Options, HelpShowsAnExampleForEveryOption) {
                              "--vref",     "--serial",      "--realtime",        "--fast",
                              "--vcd ",     "--vcd-window",  "--trace ",          "--trace-filter",
                              "--reset-at", "--gdb ",        "--gdb-wait",        "--log",
-                             "--quiet",    "--semihosting", "--no-fast-forward", "--version"}) {
+                             "--quiet",    "--semihosting", "--no-fast-forward", "--exact",
+                             "--version"}) {
     EXPECT_NE(p.out.find(option), std::string::npos) << option;
   }
   std::istringstream lines(p.out);
