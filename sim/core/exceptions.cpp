@@ -141,8 +141,16 @@ void Machine::Impl::enter_handler(int exception, std::uint32_t exc_return) {
   }
 }
 
+// An exception return clears the local exclusive monitor: a STREX after it fails.
+void Machine::Impl::clear_exclusive_monitor() {
+  const std::uint32_t pc = read_reg(UC_ARM_REG_PC);
+  uc_emu_start(uc, kMachineCodeBase | 1, kMachineCodeBase + 4, 0, 0);
+  write_reg(UC_ARM_REG_PC, pc | 1);
+}
+
 void Machine::Impl::exception_return(std::uint32_t exc_return) {
   idle_loop.active = false;
+  clear_exclusive_monitor();
   int returning = ipsr;
   std::uint32_t kind = exc_return & 0xF;
   bool to_thread = kind != 1;

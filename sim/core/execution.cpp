@@ -355,7 +355,9 @@ void install_hooks(Machine::Impl& m) {
   // failed walk of the unmapped page at 0xFFFFFFFE each time; an empty set of exits costs nothing.
   check(uc_ctl_exits_enable(m.uc), "exit addresses");
   uc_hook h;
-  check(uc_hook_add(m.uc, &h, UC_HOOK_CODE, reinterpret_cast<void*>(&on_code), &m, 1, 0),
+  // The machine's own code (see kMachineCodeBase) runs unseen.
+  check(uc_hook_add(m.uc, &h, UC_HOOK_CODE, reinterpret_cast<void*>(&on_code), &m, 0,
+                    kMachineCodeBase - 1),
         "code hook");
   check(uc_hook_add(m.uc, &h, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&on_invalid_memory), &m,
                     1, 0),

@@ -49,6 +49,9 @@ Machine::Impl::Impl() {
                        flash_memory.data()),
         "flash");
   check(uc_mem_map_ptr(uc, kSramBase, kSramSize, UC_PROT_ALL, sram_memory.data()), "SRAM");
+  check(uc_mem_map(uc, kMachineCodeBase, 0x1000, UC_PROT_EXEC), "machine code");
+  const std::uint16_t clrex_then_udf[] = {0xF3BF, 0x8F2F, 0xDE00};
+  check(uc_mem_write(uc, kMachineCodeBase, clrex_then_udf, sizeof clrex_then_udf), "machine code");
   install_hooks(*this);
   nvic.reset();
   scs.reset();

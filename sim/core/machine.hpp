@@ -30,6 +30,10 @@ inline constexpr std::uint32_t kSramBitbandSize = 0x02000000;
 // Where a function called by the harness returns to: nothing is mapped there, and the fetch
 // from it ends the run with StopReason::Returned.
 inline constexpr std::uint32_t kReturnSentinel = 0xF0000000;
+// A page of the machine's own code, outside the chip's memory map (execute-only, so a firmware
+// access there is still a bus error): a CLREX that clears Unicorn's exclusive monitor, which
+// no register reaches.
+inline constexpr std::uint32_t kMachineCodeBase = 0x60000000;
 
 // One access that reached a device, the bit-band alias region or the System Control Space.
 struct BusAccess {

@@ -82,6 +82,7 @@ struct Machine::Impl {
   void enter_exception(int exception, std::uint32_t return_address, bool thumb = true);
   void enter_handler(int exception, std::uint32_t exc_return);
   void exception_return(std::uint32_t exc_return);
+  void clear_exclusive_monitor();
   void raise_fault(const RaisedFault& fault, std::uint32_t return_address);
   void enter_lockup(const std::string& cause);
   PriorityMasks masks();

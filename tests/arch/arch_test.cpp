@@ -37,6 +37,7 @@ const Case kCases[] = {
      false,
      // QEMU 7.2 calls the fault of a Thumb-less return UNALIGNED; the architecture: INVSTATE.
      {{"cfsr 0x00020000", "cfsr 0x01000000"}}},
+    {"exclusives"},
     {"it_blocks"},
     {"nvic_latch", true},
     {"privilege"},
