@@ -33,14 +33,20 @@ struct Case {
 const Case kCases[] = {
     {"alignment"},
     {"bitband", true},
+    {"bkpt",
+     false,
+     // QEMU 7.2 escalates the debug event as FORCED; the architecture: HFSR.DEBUGEVT.
+     {{"hfsr 0x80000000", "hfsr 0x40000000"}}},
     {"exc_return",
      false,
      // QEMU 7.2 calls the fault of a Thumb-less return UNALIGNED; the architecture: INVSTATE.
      {{"cfsr 0x00020000", "cfsr 0x01000000"}}},
+    {"exceptions"},
     {"exclusives"},
     {"it_blocks"},
     {"nvic_latch", true},
     {"privilege"},
+    {"systick"},
     {"unmask"},
     {"wait_window"},
     {"wfi"},
