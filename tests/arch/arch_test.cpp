@@ -46,6 +46,7 @@ const Case kCases[] = {
     {"it_blocks"},
     {"nvic_latch", true},
     {"privilege"},
+    {"semihosting"},
     {"systick"},
     {"unmask"},
     {"wait_window"},
