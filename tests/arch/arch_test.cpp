@@ -43,6 +43,7 @@ const Case kCases[] = {
      {{"cfsr 0x00020000", "cfsr 0x01000000"}}},
     {"exceptions"},
     {"exclusives"},
+    {"faults"},
     {"it_blocks"},
     {"nvic_latch", true},
     {"privilege"},
