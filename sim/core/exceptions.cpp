@@ -274,8 +274,11 @@ std::optional<StopReason> Machine::Impl::sleep_until_woken(Tick deadline) {
   return std::nullopt;
 }
 
-std::optional<StopReason> Machine::Impl::idle_in_lockup(Tick deadline) {
-  if (!lockup_reported) {
+std::optional<StopReason> Machine::Impl::idle_in_lockup(Tick deadline,
+                                                       bool counting_instructions) {
+  // A run counted in instructions (a step) would wait for ever for one: a locked core runs
+  // none until a reset, however many events the devices still schedule.
+  if (!lockup_reported || counting_instructions) {
     lockup_reported = true;
     return StopReason::Locked;
   }

@@ -568,7 +568,7 @@ StopReason Machine::Impl::run(Tick deadline, std::uint64_t max_instructions,
     if (scs.take_reset_request()) reset_request = ResetCause::External;
     if (reset_request) do_reset(*reset_request);
     if (locked_up) {
-      if (auto stop = idle_in_lockup(deadline)) return *stop;
+      if (auto stop = idle_in_lockup(deadline, max_instructions != UINT64_MAX)) return *stop;
       continue;
     }
     if (sleeping) {

@@ -93,8 +93,9 @@ struct Machine::Impl {
   // At a loop head the detector found: probes the loop, then marks it idle or reports a
   // lockup.
   std::optional<StopReason> on_loop_head();
-  // In the lockup state nothing executes; time still passes up to the deadline.
-  std::optional<StopReason> idle_in_lockup(Tick deadline);
+  // In the lockup state nothing executes; time still passes up to the deadline, except in a
+  // run counted in instructions, which ends at once.
+  std::optional<StopReason> idle_in_lockup(Tick deadline, bool counting_instructions);
   // Asleep after WFI: time passes up to the next event or the deadline, until an interrupt is
   // pending that would preempt with PRIMASK clear.
   std::optional<StopReason> sleep_until_woken(Tick deadline);

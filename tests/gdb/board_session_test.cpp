@@ -133,6 +133,28 @@ TEST_F(BoardSession, WriteWatchpointOnTheFlagStopsInTheHandler) {
   EXPECT_TRUE(in_handler);
 }
 
+// A core in lockup (a fault inside the HardFault handler) runs no instruction until a reset.
+// A step there is answered with the lockup at once, while the watchdog keeps scheduling its
+// time-outs, instead of waiting for an instruction that never comes.
+TEST_F(BoardSession, StepOnALockedUpCoreIsAnsweredWithTheLockup) {
+  // Past bring-up, whose watchdog set-up means a time-out never resets the chip.
+  const std::string loop = fmt::format("{:x},2", address_of("CSmode_3Wire"));
+  EXPECT_EQ(ask("Z0," + loop), "OK");
+  EXPECT_EQ(run_to_stop().substr(0, 3), "T05");
+  EXPECT_EQ(ask("z0," + loop), "OK");
+  EXPECT_EQ(ask("Pf=00000030"), "OK");  // PC to 0x30000000, where nothing answers a fetch
+  EXPECT_EQ(run_to_stop().substr(0, 3), "T0b");
+  EXPECT_EQ(pc(), address_of("HardFault_Handler"));
+  EXPECT_EQ(ask("Pf=00000030"), "OK");  // and again, from inside the handler: lockup
+  EXPECT_EQ(run_to_stop().substr(0, 3), "T0b");
+  const Tick locked_at = board.machine().now();
+  EXPECT_EQ(ask("s").substr(0, 3), "T0b");
+  EXPECT_EQ(ask("s30").substr(0, 3), "T0b");
+  EXPECT_EQ(board.machine().now(), locked_at);
+  EXPECT_EQ(ask("qRcmd,7265736574").substr(0, 1), "O");  // monitor reset ends it
+  EXPECT_EQ(ask("s").substr(0, 3), "T05");
+}
+
 TEST_F(BoardSession, MonitorResetRestartsFromTheVectorTable) {
   ask(fmt::format("Z0,{:x},2", address_of("SendResultToUART")));
   run_to_stop();
