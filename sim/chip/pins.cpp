@@ -57,14 +57,23 @@ bool Pins::level(PinId pin) const {
 
 int Pins::watch(Watcher fn) {
   int handle = next_handle_++;
-  watchers_.emplace_back(handle, std::move(fn));
+  watchers_.push_back({handle, std::move(fn)});
   return handle;
 }
 
 void Pins::unwatch(int handle) {
-  for (auto& [h, fn] : watchers_) {
-    if (h == handle) fn = nullptr;  // erased lazily: a watcher may unwatch from its callback
+  for (WatcherEntry& entry : watchers_) {
+    if (entry.handle != handle) continue;
+    entry.removed = true;  // erased lazily: a watcher may unwatch from its callback
+    watcher_removed_ = true;
   }
+  if (notify_depth_ == 0) erase_removed_watchers();
+}
+
+void Pins::erase_removed_watchers() {
+  if (!watcher_removed_) return;
+  std::erase_if(watchers_, [](const WatcherEntry& entry) { return entry.removed; });
+  watcher_removed_ = false;
 }
 
 void Pins::drive_chip(PinId pin, std::optional<bool> level) {
@@ -142,17 +151,13 @@ void Pins::resolve(PinId pin, PinTime when) {
   const bool level = resolved_level(w, w.external);
   if (level == w.level) return;
   w.level = level;
-  // Index loop over copies: a watcher may watch, unwatch or drive other pins from its callback.
+  // Index loop: a watcher may watch, unwatch or drive other pins from its callback.
   ++notify_depth_;
   for (std::size_t i = 0; i < watchers_.size(); ++i) {
-    if (watchers_[i].second) {
-      Watcher fn = watchers_[i].second;
-      fn(pin, level, when);
-    }
+    WatcherEntry& entry = watchers_[i];
+    if (!entry.removed) entry.fn(pin, level, when);
   }
-  if (--notify_depth_ == 0) {
-    std::erase_if(watchers_, [](const auto& entry) { return !entry.second; });
-  }
+  if (--notify_depth_ == 0) erase_removed_watchers();
 }
 
 }  // namespace velmor

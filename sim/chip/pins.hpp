@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -96,12 +97,20 @@ class Pins {
   void apply_due_drives();
   void drop_pending(PinId pin);
   void resolve(PinId pin, PinTime when);
+  void erase_removed_watchers();
 
   Scheduler& clock_;
   std::array<Wire, kPortCount * kPinsPerPort> wires_{};
   std::vector<DelayedDrive> delayed_;  // all made in one tick, at most one a pin
   Scheduler::EventId apply_event_ = 0;
-  std::vector<std::pair<int, Watcher>> watchers_;
+  // A deque: a watcher added from a callback leaves the one being called where it is.
+  struct WatcherEntry {
+    int handle;
+    Watcher fn;
+    bool removed = false;
+  };
+  std::deque<WatcherEntry> watchers_;
+  bool watcher_removed_ = false;
   int next_handle_ = 1;
   int notify_depth_ = 0;
 };
