@@ -95,9 +95,8 @@ bool faults_unaligned(Machine::Impl& m, std::uint32_t pc) {
   return true;
 }
 
-void on_code(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
-  auto& m = impl(user);
-  auto pc = static_cast<std::uint32_t>(address);
+// Everything of the code hook but its common case (see on_code).
+[[gnu::noinline]] void on_code_in_full(Machine::Impl& m, std::uint32_t pc) {
   if (m.it.active) m.follow_it_block(pc);
   if (m.slice_executed >= m.slice_budget || m.stop_requested.load(std::memory_order_relaxed)) {
     // Inside an IT block the stop would only take effect after it, leaving the rest of the
@@ -127,6 +126,29 @@ void on_code(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
   if (!m.scs.unaligned_traps()) marks &= ~Machine::Impl::kMarkAlignTrap;
   if (marks != 0 && !on_marked(m, pc, marks)) return;
   if (m.scs.divide_by_zero_traps() && trap_division_by_zero(m, pc)) return;
+  if (!m.idle_loop.active && m.loops.observe(pc)) {
+    m.loop_head_reached = true;
+    stop_emulation(m);
+    return;
+  }
+  ++m.slice_executed;
+  m.current_pc = pc;
+}
+
+// Runs before every instruction. The common case, an unmarked instruction in flash with no IT
+// block, breakpoint, stop or trap to look at, is decided here without a call; anything else
+// goes through on_code_in_full, which decides the same for it.
+void on_code(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
+  auto& m = impl(user);
+  auto pc = static_cast<std::uint32_t>(address);
+  bool common = !m.it.active && m.slice_executed < m.slice_budget &&
+                !m.stop_requested.load(std::memory_order_relaxed) && !m.resume_breakpoint &&
+                m.breakpoints.empty() && pc < m.it_map.size() * 2 && m.it_map[pc >> 1] == 0 &&
+                !m.scs.divide_by_zero_traps();
+  if (!common) {
+    on_code_in_full(m, pc);
+    return;
+  }
   if (!m.idle_loop.active && m.loops.observe(pc)) {
     m.loop_head_reached = true;
     stop_emulation(m);
