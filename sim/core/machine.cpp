@@ -45,9 +45,9 @@ Machine::Impl::Impl() {
         "cannot start the CPU emulator");
   check(uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_M3), "cannot select the Cortex-M3");
   // Flash is not writable by the core: a store there is a bus error, as on the chip.
-  check(uc_mem_map_ptr(uc, kFlashBase, kFlashSize, UC_PROT_READ | UC_PROT_EXEC,
-                       flash_memory.data()),
-        "flash");
+  check(
+      uc_mem_map_ptr(uc, kFlashBase, kFlashSize, UC_PROT_READ | UC_PROT_EXEC, flash_memory.data()),
+      "flash");
   check(uc_mem_map_ptr(uc, kSramBase, kSramSize, UC_PROT_ALL, sram_memory.data()), "SRAM");
   check(uc_mem_map(uc, kMachineCodeBase, 0x1000, UC_PROT_EXEC), "machine code");
   const std::uint16_t clrex_then_udf[] = {0xF3BF, 0x8F2F, 0xDE00};
@@ -286,8 +286,7 @@ bool Machine::read_memory(std::uint32_t address, void* out, std::size_t size) {
       // Byte 0 of an alias word holds the bit, the other bytes read 0.
       std::uint32_t word = (at - kSramBitbandBase) / 4;
       std::uint8_t target = 0;
-      if (word / 8 >= kSramSize ||
-          !m.read_mem(kSramBase + word / 8, &target, 1)) {
+      if (word / 8 >= kSramSize || !m.read_mem(kSramBase + word / 8, &target, 1)) {
         return false;
       }
       bytes[n] = at % 4 == 0 ? (target >> (word % 8)) & 1 : 0;

@@ -124,8 +124,9 @@ bool WaitLoopDetector::backward_branch(std::uint32_t address, std::uint32_t prev
     head_ = address;
     tail_ = previous;
     rounds_ = 0;
+    rounds_wanted_ = rounds_needed(address);
   }
-  if (++rounds_ < rounds_needed(address)) return false;
+  if (++rounds_ < rounds_wanted_) return false;
   rounds_ = 0;
   return true;
 }
@@ -135,11 +136,13 @@ void WaitLoopDetector::reject() {
   for (auto& r : rejections_) {
     if (r.head == head_) {
       ++r.count;
+      rounds_wanted_ = rounds_needed(head_);
       return;
     }
   }
   rejections_[next_rejection_] = {head_, 1};
   next_rejection_ = (next_rejection_ + 1) % rejections_.size();
+  rounds_wanted_ = rounds_needed(head_);
 }
 
 void WaitLoopDetector::clear() {

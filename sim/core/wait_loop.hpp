@@ -64,6 +64,7 @@ class WaitLoopDetector {
   std::uint32_t head_ = 0xFFFFFFFF;
   std::uint32_t tail_ = 0;
   unsigned rounds_ = 0;
+  unsigned rounds_wanted_ = 0;  // rounds_needed(head_), as of its last change
   bool probing_ = false;
   std::array<Rejection, 8> rejections_{};
   unsigned next_rejection_ = 0;
