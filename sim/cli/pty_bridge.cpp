@@ -67,7 +67,7 @@ bool PtyBridge::connected() const {
   return (p.revents & POLLHUP) == 0;
 }
 
-std::size_t PtyBridge::write(std::span<const std::uint8_t> bytes) {
+std::size_t PtyBridge::write(std::span<const std::uint8_t> bytes, bool wait_for_room) {
   if (bytes.empty()) return 0;
   if (!connected()) return bytes.size();
   std::size_t done = 0;
@@ -77,6 +77,9 @@ std::size_t PtyBridge::write(std::span<const std::uint8_t> bytes) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
+    } else if (n < 0 && errno == EAGAIN && wait_for_room && connected()) {
+      pollfd p{master_, POLLOUT, 0};
+      if (poll(&p, 1, 100) < 0) break;  // a signal (Ctrl-C) ends the wait
     } else {
       break;  // buffer full (EAGAIN) or the other side went away (EIO)
     }

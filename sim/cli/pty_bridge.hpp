@@ -21,9 +21,12 @@ class PtyBridge {
 
   // True while some program holds the slave side open.
   bool connected() const;
-  // Sends bytes to the program on the other side. Like a serial line, bytes are lost when no
-  // one listens or the reader falls a whole buffer behind; returns how many were dropped.
-  std::size_t write(std::span<const std::uint8_t> bytes);
+  // Sends bytes to the program on the other side; returns how many were dropped. Like a serial
+  // line, bytes are lost when no one listens. When the reader falls a whole buffer behind, the
+  // bytes are lost too, unless `wait_for_room`: then the write waits for the reader, as a pipe
+  // does (a run that is not paced would otherwise outrun any reader); a signal or the reader
+  // going away ends the wait.
+  std::size_t write(std::span<const std::uint8_t> bytes, bool wait_for_room = false);
   // Bytes the program on the other side typed; never blocks.
   std::size_t read(std::span<std::uint8_t> buffer);
 

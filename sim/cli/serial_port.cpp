@@ -32,7 +32,7 @@ bool SerialPort::paced_by_default() const {
 }
 
 void SerialPort::transmit(std::uint8_t byte) {
-  if (pty_) pty_->write({&byte, 1});
+  if (pty_) pty_->write({&byte, 1}, wait_for_reader_);
 }
 
 void SerialPort::feed(SerialTerminal& terminal, Tick now, Tick ahead) {

@@ -32,6 +32,8 @@ class SerialPort {
 
   // A byte the firmware sent, for the pty; bytes are lost while no program has it open.
   void transmit(std::uint8_t byte);
+  // A run that is not paced waits for the pty's reader instead of outrunning it.
+  void set_wait_for_reader(bool on) { wait_for_reader_ = on; }
   // Hands what was typed (pty, stdin) to the terminal's RX line, no more than the line carries
   // by `ahead`; the rest waits in the pty's or stdin's own buffer.
   void feed(SerialTerminal& terminal, Tick now, Tick ahead);
@@ -44,6 +46,7 @@ class SerialPort {
   SerialMode mode_;
   std::string link_;
   bool wait_ = false;
+  bool wait_for_reader_ = false;
   std::unique_ptr<PtyBridge> pty_;
   std::unique_ptr<PtyLink> pty_link_;
   std::unique_ptr<StdioSerial> stdio_;

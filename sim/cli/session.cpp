@@ -455,6 +455,7 @@ int Session::run() {
   }
   realtime_ =
       o_.pacing == Pacing::Realtime || (o_.pacing == Pacing::Auto && serial_->paced_by_default());
+  serial_->set_wait_for_reader(!realtime_);
   // Held at reset (simulated time stands still) until the port is open; a signal ends the wait.
   const bool go = !o_.serial_wait || serial_->wait_for_client(g_interrupted);
   host_start_ = pace_origin_wall_ = Clock::now();

@@ -185,6 +185,37 @@ TEST_F(SerialPort, ALinkNamesThePortAndTheCoreWaitsForAProgramToOpenIt) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));  // removed at exit
 }
 
+// Not paced, the run outruns any reader: it waits for a reader that falls a buffer behind
+// instead of dropping what the reader has not taken yet.
+TEST_F(SerialPort, ARunThatIsNotPacedWaitsForASlowReader) {
+  const std::string link = path("port");
+  Child sim({kFirmware, "--serial", "pty:" + link, "--serial-wait", "--fast", "--duration", "600s",
+             "--input", "ramp:0:0x3FFFF:1s", "-q"});
+  std::string pty;
+  ASSERT_TRUE(sim.read_err_until(
+      [&](const std::string& err) { return !(pty = announced(err, "serial on ")).empty(); }, 10s))
+      << sim.err_so_far();
+  const int port = open(link.c_str(), O_RDONLY | O_NOCTTY);
+  ASSERT_GE(port, 0);
+  std::this_thread::sleep_for(1s);  // the run fills the pty's buffer many times over meanwhile
+  const std::size_t want = 3000 * std::string("ADC1 Data: 3FFFF \r\n").size();
+  std::string got;
+  char buf[4096];
+  while (got.size() < want) {
+    pollfd p{port, POLLIN, 0};
+    ASSERT_GT(poll(&p, 1, 10'000), 0) << "no data after " << got.size() << " bytes";
+    const ssize_t n = read(port, buf, sizeof buf);
+    ASSERT_GT(n, 0);
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  close(port);
+  const Finished reference = run_sim({kFirmware, "--fast", "--lines", "3000", "--input",
+                                      "ramp:0:0x3FFFF:1s", "-q"});
+  ASSERT_LE(reference.out.size(), got.size());
+  EXPECT_TRUE(got.compare(0, reference.out.size(), reference.out) == 0)
+      << "the lines the reader got are not the run's first 3000";
+}
+
 TEST_F(SerialPort, ALinkNeverReplacesAFile) {
   const std::string file = path("notes");
   std::ofstream(file) << "keep me";
