@@ -448,7 +448,7 @@ uc_err Machine::Impl::run_slice(std::uint64_t budget, Tick start) {
     if (unsigned left = it_instructions_left(read_reg(UC_ARM_REG_XPSR))) track_it_block(pc, left);
     // WFI halts Unicorn's CPU; the machine does the sleeping itself (see sleep_until_woken).
     do {
-      err = uc_emu_start(uc, pc | 1, kNoExit, 0, 0);
+      err = start_unicorn(pc, kNoExit);
       pc = read_reg(UC_ARM_REG_PC) & ~1u;
     } while (err == UC_ERR_OK && !stopped_on_purpose && slice_executed < slice_budget);
   }

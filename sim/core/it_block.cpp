@@ -123,7 +123,7 @@ std::optional<uc_err> Machine::Impl::run_into_it_block(std::uint32_t pc, std::ui
   it_exit_slice = true;
   std::uint64_t exit = stop_at;
   check(uc_ctl_set_exits(uc, &exit, 1), "exit address");
-  uc_err err = uc_emu_start(uc, pc | 1, stop_at, 0, 0);
+  uc_err err = start_unicorn(pc, stop_at);
   check(uc_ctl_set_exits(uc, nullptr, 0), "exit address");
   it_exit_slice = false;
   uc_ctl_remove_cache(uc, ahead[0], it.end);

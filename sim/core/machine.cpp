@@ -62,9 +62,26 @@ Machine::Impl::~Impl() {
 }
 
 std::uint32_t Machine::Impl::read_reg(int uc_reg) const {
+  const bool copied = !in_unicorn && uc_reg > UC_ARM_REG_INVALID && uc_reg < UC_ARM_REG_ENDING;
+  if (copied && register_copy_generation[uc_reg] == register_generation) {
+    return register_copy[uc_reg];
+  }
   std::uint32_t value = 0;
   uc_reg_read(uc, uc_reg, &value);
+  if (copied) {
+    register_copy[uc_reg] = value;
+    register_copy_generation[uc_reg] = register_generation;
+  }
   return value;
+}
+
+uc_err Machine::Impl::start_unicorn(std::uint32_t pc, std::uint64_t until) {
+  ++register_generation;
+  in_unicorn = true;
+  uc_err err = uc_emu_start(uc, pc | 1, until, 0, 0);
+  in_unicorn = false;
+  ++register_generation;
+  return err;
 }
 
 bool Machine::Impl::read_mem(std::uint32_t address, void* out, std::size_t size) const {
@@ -91,7 +108,10 @@ void Machine::Impl::read_core_registers(std::uint32_t* values) const {
   uc_reg_read_batch(uc, ids.data(), out.data(), kCoreRegisterCount);
 }
 
+// A write may change other registers too (xPSR holds IPSR, CONTROL picks the stack pointer):
+// every copy is dropped.
 void Machine::Impl::write_reg(int uc_reg, std::uint32_t value) {
+  ++register_generation;
   uc_reg_write(uc, uc_reg, &value);
 }
 

@@ -107,8 +107,12 @@ struct Machine::Impl {
   bool skip_idle_rounds(Tick deadline, std::uint64_t instruction_limit);
 
   // --- machine.cpp
+  // Outside Unicorn a register is read from it once: the copy holds until a write or the next
+  // run of Unicorn. While Unicorn runs (its hooks, device accesses) every read goes to it.
   std::uint32_t read_reg(int uc_reg) const;
   void write_reg(int uc_reg, std::uint32_t value);
+  // Runs Unicorn from `pc` (see read_reg).
+  uc_err start_unicorn(std::uint32_t pc, std::uint64_t until);
   // The 17 core registers in the order of kCoreRegisterIds, in one call into Unicorn.
   void read_core_registers(std::uint32_t* values) const;
   bool read_word(std::uint32_t address, std::uint32_t& value) const;
@@ -127,6 +131,11 @@ struct Machine::Impl {
   std::vector<std::uint8_t> flash_memory = std::vector<std::uint8_t>(kFlashSize);
   std::vector<std::uint8_t> sram_memory = std::vector<std::uint8_t>(kSramSize);
   uc_engine* uc = nullptr;
+  bool in_unicorn = false;
+  // Copies of the registers read since the last write or run (see read_reg).
+  mutable std::array<std::uint32_t, UC_ARM_REG_ENDING> register_copy{};
+  mutable std::array<std::uint32_t, UC_ARM_REG_ENDING> register_copy_generation{};
+  std::uint32_t register_generation = 1;
   Scheduler scheduler;
   SymbolTable symbols;
   AccessTrace trace;
