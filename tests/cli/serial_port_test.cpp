@@ -136,10 +136,12 @@ TEST_F(SerialPort, PacingFollowsTheSerialLineNotStdout) {
   EXPECT_EQ(pty.exit_code, 0) << pty.err;
   EXPECT_LE(real_time_factor(pty.err), 1.05) << pty.err;
 
-  const Finished fast = run_sim({kFirmware, "--serial", "pty", "--fast", "--duration", "300ms"});
+  // The runs that are not paced are long enough that start-up on a loaded machine (or under the
+  // sanitizers) does not bring their factor down to real time.
+  const Finished fast = run_sim({kFirmware, "--serial", "pty", "--fast", "--duration", "3s"});
   EXPECT_GT(real_time_factor(fast.err), 2.0) << fast.err;
 
-  OnTerminal none({kFirmware, "--serial", "none", "--duration", "300ms"});
+  OnTerminal none({kFirmware, "--serial", "none", "--duration", "3s"});
   EXPECT_EQ(none.finish(20s), 0) << none.seen();
   EXPECT_GT(real_time_factor(none.seen()), 2.0) << none.seen();
 
