@@ -48,6 +48,7 @@ const Case kCases[] = {
     {"nvic_latch", true},
     {"privilege"},
     {"semihosting"},
+    {"stack_frame"},
     {"systick"},
     {"unmask"},
     {"wait_window"},
