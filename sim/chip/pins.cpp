@@ -26,15 +26,8 @@ Pins::~Pins() {
   clock_.cancel(apply_event_);
 }
 
-Pins::Wire& Pins::wire(PinId pin) {
-  if (pin.port >= kPortCount || pin.pin >= kPinsPerPort) {
-    throw std::out_of_range("no pin " + to_string(pin));
-  }
-  return wires_[pin.port * kPinsPerPort + pin.pin];
-}
-
-const Pins::Wire& Pins::wire(PinId pin) const {
-  return const_cast<Pins*>(this)->wire(pin);
+void Pins::no_such_pin(PinId pin) {
+  throw std::out_of_range("no pin " + to_string(pin));
 }
 
 bool Pins::resolved_level(const Wire& w, std::optional<bool> external) {

@@ -90,8 +90,13 @@ class Pins {
     std::optional<bool> level;
     PinTime at;
   };
-  Wire& wire(PinId pin);
-  const Wire& wire(PinId pin) const;
+  // Throws std::out_of_range for a pin the chip does not have.
+  Wire& wire(PinId pin) {
+    if (pin.port >= kPortCount || pin.pin >= kPinsPerPort) no_such_pin(pin);
+    return wires_[pin.port * kPinsPerPort + pin.pin];
+  }
+  const Wire& wire(PinId pin) const { return const_cast<Pins*>(this)->wire(pin); }
+  [[noreturn]] static void no_such_pin(PinId pin);
   static bool resolved_level(const Wire& w, std::optional<bool> external);
   const DelayedDrive* due_drive(PinId pin) const;
   void apply_due_drives();
