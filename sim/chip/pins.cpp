@@ -69,7 +69,10 @@ void Pins::erase_removed_watchers() {
   watcher_removed_ = false;
 }
 
+// A call that changes nothing leaves the delayed drives to their own time: nothing changes
+// here that they would have to come before.
 void Pins::drive_chip(PinId pin, std::optional<bool> level) {
+  if (wire(pin).chip == level) return;
   apply_due_drives();
   wire(pin).chip = level;
   resolve(pin, clock_.now());
@@ -108,6 +111,7 @@ std::optional<bool> Pins::external_drive(PinId pin) const {
 }
 
 void Pins::set_pull(PinId pin, bool enabled) {
+  if (wire(pin).pull_enabled == enabled) return;  // as in drive_chip
   apply_due_drives();
   wire(pin).pull_enabled = enabled;
   resolve(pin, clock_.now());
