@@ -46,6 +46,7 @@ const Case kCases[] = {
     {"faults"},
     {"it_blocks"},
     {"nvic_latch", true},
+    {"priority_groups"},
     {"privilege"},
     {"semihosting"},
     {"stack_frame"},
