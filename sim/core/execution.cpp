@@ -594,8 +594,13 @@ StopReason Machine::Impl::run(Tick deadline, std::uint64_t max_instructions,
       continue;
     }
     if (sleeping) {
-      if (auto stop = sleep_until_woken(deadline)) return *stop;
-      if (sleeping) continue;
+      // A debugger's step wakes the core, as a debug event does on the chip: the WFI is done,
+      // and the step does not wait for an interrupt that may never come.
+      if (stop_after_entry) sleeping = false;
+      if (sleeping) {
+        if (auto stop = sleep_until_woken(deadline)) return *stop;
+        if (sleeping) continue;
+      }
     }
     // A step is one instruction or one exception entry, never both.
     if (instructions >= limit) return StopReason::Deadline;

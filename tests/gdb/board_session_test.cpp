@@ -155,6 +155,21 @@ TEST_F(BoardSession, StepOnALockedUpCoreIsAnsweredWithTheLockup) {
   EXPECT_EQ(ask("s").substr(0, 3), "T05");
 }
 
+// A step over WFI with nothing to wake the core (the UART quiet): the step wakes it, as a debug
+// event does on the chip, instead of sleeping for ever while the watchdog keeps scheduling.
+TEST_F(BoardSession, StepOverWfiReturnsWithNothingToWakeTheCore) {
+  const std::string loop = fmt::format("{:x},2", address_of("CSmode_3Wire"));
+  EXPECT_EQ(ask("Z0," + loop), "OK");
+  EXPECT_EQ(run_to_stop().substr(0, 3), "T05");
+  EXPECT_EQ(ask("z0," + loop), "OK");
+  EXPECT_EQ(ask("M20001000,4:30bf30bf"), "OK");  // wfi; wfi
+  EXPECT_EQ(ask("Pf=00100020"), "OK");            // PC to 0x20001000
+  EXPECT_EQ(ask("s").substr(0, 3), "T05");
+  EXPECT_EQ(pc(), 0x20001002u);
+  EXPECT_EQ(ask("s").substr(0, 3), "T05");
+  EXPECT_EQ(pc(), 0x20001004u);
+}
+
 TEST_F(BoardSession, MonitorResetRestartsFromTheVectorTable) {
   ask(fmt::format("Z0,{:x},2", address_of("SendResultToUART")));
   run_to_stop();
