@@ -39,6 +39,12 @@ class WaitLoopDetector {
     std::uint32_t previous = last_;
     last_ = address;
     if (address > previous || previous - address > kMaxLoopBytes) return false;
+    // Another round of the loop being counted, short of the rounds it must spin: the common
+    // case, decided here without a call.
+    if (!probing_ && address == head_ && previous == tail_ && rounds_ + 1 < rounds_wanted_) {
+      ++rounds_;
+      return false;
+    }
     return backward_branch(address, previous);
   }
 
