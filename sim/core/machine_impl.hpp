@@ -134,8 +134,8 @@ struct Machine::Impl {
   bool in_unicorn = false;
   // Copies of the registers read since the last write or run (see read_reg).
   mutable std::array<std::uint32_t, UC_ARM_REG_ENDING> register_copy{};
-  mutable std::array<std::uint32_t, UC_ARM_REG_ENDING> register_copy_generation{};
-  std::uint32_t register_generation = 1;
+  mutable std::array<std::uint64_t, UC_ARM_REG_ENDING> register_copy_generation{};
+  std::uint64_t register_generation = 1;  // 64 bits: never wraps onto an old copy
   Scheduler scheduler;
   SymbolTable symbols;
   AccessTrace trace;
