@@ -1,6 +1,7 @@
 """The korlith-scope command: reads report lines from SOURCE until a bound, Ctrl-C or the end of
 the source, then prints the figures and writes the CSV capture and the plot it was asked for."""
 import argparse
+import os
 import re
 import signal
 import sys
@@ -236,8 +237,17 @@ def finish(args, source, got, timed, figures_out):
         except PlotError as error:
             failure = error
     text = report.as_json if args.json else report.as_text
-    figures_out.write(text(values, got.stopped))
-    figures_out.flush()
+    try:
+        figures_out.write(text(values, got.stopped))
+        figures_out.flush()
+    except BrokenPipeError:
+        raise
+    except OSError as error:
+        # A full disk or a device error: one line, and nothing left for Python to fail on again
+        # when it flushes the stream at exit.
+        print(f"{PROG}: cannot write the figures: {error.strerror}", file=sys.stderr)
+        os.dup2(os.open(os.devnull, os.O_WRONLY), figures_out.fileno())
+        return 1
     if failure is not None:
         print(f"{PROG}: {failure}", file=sys.stderr)
         return 1

@@ -179,6 +179,17 @@ def test_a_failed_write_to_the_csv_is_an_error():
     assert result.stderr == "korlith-scope: /dev/full: No space left on device\n"
 
 
+def test_figures_that_cannot_be_written_are_one_line_and_an_error(tmp_path):
+    source = tmp_path / "lines.txt"
+    source.write_bytes(b"ADC1 Data: 20000 \r\n" * 3)
+    for figures in ([], ["--json"]):
+        with open("/dev/full", "w") as full:
+            result = subprocess.run([SCOPE, str(source), *figures], stdout=full,
+                                    stderr=subprocess.PIPE, text=True)
+        assert result.returncode == 1
+        assert result.stderr == "korlith-scope: cannot write the figures: No space left on device\n"
+
+
 def test_csv_on_stdout_sends_the_figures_to_stderr():
     result = scope("-", "--csv", "-", input="ADC1 Data: 20000 \r\n" * 2)
     assert result.returncode == 0
