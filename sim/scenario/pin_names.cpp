@@ -1,10 +1,15 @@
 #include "scenario/pin_names.hpp"
 
+#include <cctype>
+
 #include "board/board_signals.hpp"
 
 namespace velmor::scenario {
 
-std::optional<PinId> parse_board_pin(std::string_view name) {
+std::optional<PinId> parse_board_pin(std::string_view given) {
+  // Names are case-insensitive, as peripheral names are elsewhere: "p1_3_cnv" is P1_3_CNV.
+  std::string name(given);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const BoardSignal& s : kBoardSignals) {
     if (name == s.name) return s.pin;
   }

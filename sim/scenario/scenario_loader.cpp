@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -295,6 +296,8 @@ std::variant<Scenario, LoadError> parse_scenario(std::istream& in, const InputCh
 
 std::variant<Scenario, std::string> load_scenario_file(const std::string& path,
                                                        const InputCheck& check_input) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return fmt::format("{}: is a directory", path);
   std::ifstream in(path, std::ios::binary);
   if (!in) return fmt::format("{}: {}", path, std::strerror(errno));
   std::ostringstream text;

@@ -27,7 +27,7 @@ TEST(ScenarioLoader, ReadsEveryStepKindWithItsValues) {
   - set-input: const:0x3FFFF
   - reset
   - reset:
-  - wait-pin: {pin: P1_3_CNV, value: 1, timeout: 2ms}
+  - wait-pin: {pin: p1_3_cnv, value: 1, timeout: 2ms}
   - expect-pin: {pin: P0.1, value: 0}
   - expect-line: {code: 0x1F3A2}
   - expect-line: {min: 16, max: 0x3FFFF, timeout: 1s}
@@ -136,6 +136,10 @@ TEST(ScenarioLoader, AFileErrorNamesTheFile) {
   const auto missing = load_scenario_file("/nonexistent/x.yaml");
   ASSERT_TRUE(std::holds_alternative<std::string>(missing));
   EXPECT_EQ(std::get<std::string>(missing), "/nonexistent/x.yaml: No such file or directory");
+
+  const auto directory = load_scenario_file("/tmp");
+  ASSERT_TRUE(std::holds_alternative<std::string>(directory));
+  EXPECT_EQ(std::get<std::string>(directory), "/tmp: is a directory");
 
   const auto path = std::filesystem::temp_directory_path() / "velmor-loader-test.yaml";
   std::ofstream(path) << "version: 1\nsteps:\n  - delay: 5\n";
