@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.assign(data, size);
   std::unique_ptr<velmor::AnalogSource> source;
   try {
-    source = velmor::parse_input_spec("csv:" + file.path(), velmor::kDefaultVref, 1);
+    source = velmor::parse_input_source("csv:" + file.path(), velmor::kDefaultVref, 1);
   } catch (const velmor::InputFileError&) {
     return 0;
   } catch (const std::invalid_argument&) {

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         source.find('/') != std::string_view::npos) {
       return;
     }
-    velmor::parse_input_spec(source, velmor::kDefaultVref, 1);
+    velmor::parse_input_source(source, velmor::kDefaultVref, 1);
   };
   const auto result = velmor::scenario::parse_scenario(text, check_input);
   if (const auto* error = std::get_if<velmor::scenario::LoadError>(&result)) {

@@ -349,7 +349,7 @@ std::vector<std::string_view> split_terms(std::string_view source_text) {
 
 }  // namespace
 
-std::unique_ptr<AnalogSource> parse_input_spec(std::string_view source_text, double vref,
+std::unique_ptr<AnalogSource> parse_input_source(std::string_view source_text, double vref,
                                                std::uint64_t seed) {
   Context c{source_text, vref};
   if (!(vref > 0)) fail(source_text, "the reference voltage must be positive");

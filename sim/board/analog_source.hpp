@@ -41,7 +41,7 @@ class AnalogSource {
 struct InputFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-std::unique_ptr<AnalogSource> parse_input_spec(std::string_view source_text, double vref,
+std::unique_ptr<AnalogSource> parse_input_source(std::string_view source_text, double vref,
                                                std::uint64_t seed);
 
 // The input when none is given: a slow sine (0.5 Hz) over 90 % of the range.

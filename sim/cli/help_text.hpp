@@ -28,7 +28,7 @@ SERIAL (--serial)
   0x03 cannot be typed to the firmware; --serial pty passes every byte). pty:LINK also makes a
   symlink LINK to the pty, removed at exit; a file at LINK that is not a symlink is not replaced.
 
-INPUT (--input SPEC)
+INPUT (--input SOURCE)
   const:VALUE                 a constant                         const:0x3FFFF  const:1.25v
   ramp:FROM:TO:PERIOD         sawtooth from FROM to TO           ramp:0:0x3FFFF:100ms
   sine:CENTRE:AMPLITUDE:FREQ  sine around CENTRE, peak AMPLITUDE sine:2.5v:2v:5hz
@@ -44,7 +44,7 @@ SCENARIO (--scenario FILE.yaml)
   name: ..., version: 1, then steps, run in order on simulated time (man velmor-sim: every step):
     delay: 20ms                  wait-serial: TEXT | {text, timeout}   expect-serial: TEXT
     write-serial: TEXT | [0x41, 13]                                    serial-break: 5ms
-    set-input: SPEC              reset                                 expect-pin: {pin, value}
+    set-input: SOURCE            reset                                 expect-pin: {pin, value}
     wait-pin: {pin: P1_3_CNV, value: 1, timeout}    expect-line: {code} | {min, max, timeout}
     expect-summary: {timing-violations: 0, faults: 0}
   A file with an unknown step or field or a bad value is refused before the run (exit 2). A

@@ -160,7 +160,7 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
       ->type_name("TIME");
   app.add_option("--input", o.input,
                  "Converter input (see INPUT below), e.g. --input const:0x3FFFF")
-      ->type_name("SPEC");
+      ->type_name("SOURCE");
   app.add_option("--seed", seed, "Seed of the noise inputs (default 1), e.g. --seed 7")
       ->type_name("N");
   auto* vref_opt =

@@ -150,7 +150,7 @@ void Session::prepare() {
   const double vref = o_.vref.value_or(kDefaultVref);
   std::unique_ptr<AnalogSource> input;
   try {
-    input = o_.input.empty() ? default_input(vref) : parse_input_spec(o_.input, vref, o_.seed);
+    input = o_.input.empty() ? default_input(vref) : parse_input_source(o_.input, vref, o_.seed);
   } catch (const std::invalid_argument& e) {
     throw Failure{kExitUsage, fmt::format("--input: {}", e.what())};
   } catch (const InputFileError& e) {
@@ -159,7 +159,7 @@ void Session::prepare() {
 
   if (!o_.scenario.empty()) {
     auto loaded = scenario::load_scenario_file(
-        o_.scenario, [&](std::string_view source) { parse_input_spec(source, vref, o_.seed); });
+        o_.scenario, [&](std::string_view source) { parse_input_source(source, vref, o_.seed); });
     if (auto* error = std::get_if<std::string>(&loaded)) {
       throw Failure{kExitUsage, fmt::format("--scenario: {}", *error)};
     }
@@ -200,7 +200,7 @@ void Session::prepare() {
   if (o_.exact) {
     exact_ = std::make_unique<ExactCheck>(
         o_.firmware,
-        o_.input.empty() ? default_input(vref) : parse_input_spec(o_.input, vref, o_.seed), vref,
+        o_.input.empty() ? default_input(vref) : parse_input_source(o_.input, vref, o_.seed), vref,
         o_.semihosting, o_.lines);
   }
   g_machine.store(&machine());
@@ -257,7 +257,7 @@ void Session::attach_checks() {
     const double vref = o_.vref.value_or(kDefaultVref);
     runner_ = std::make_unique<scenario::ScenarioRunner>(
         *board_, std::move(*scenario_), [vref, seed = o_.seed](std::string_view source) {
-          return parse_input_spec(source, vref, seed);
+          return parse_input_source(source, vref, seed);
         });
     runner_->start();
   }

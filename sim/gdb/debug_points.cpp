@@ -13,18 +13,18 @@ constexpr std::size_t kMaxBreakpoints = 256;
 constexpr std::size_t kMaxWatchpoints = 64;
 constexpr std::uint32_t kMaxWatchLength = 0x8000;
 
-struct PointSpec {
+struct PointRequest {
   int type;  // 0 software, 1 hardware breakpoint; 2 write, 3 read, 4 access watchpoint
   std::uint32_t address;
   std::uint32_t kind;  // breakpoint: instruction size; watchpoint: length in bytes
 };
 
-std::optional<PointSpec> parse_point(std::string_view args) {
+std::optional<PointRequest> parse_point(std::string_view args) {
   if (args.size() < 2 || args[0] < '0' || args[0] > '4' || args[1] != ',') return std::nullopt;
   // Conditions or commands after ';' are not offered in qSupported, so they are refused.
   const auto range = parse_address_length(args.substr(2));
   if (!range) return std::nullopt;
-  return PointSpec{args[0] - '0', range->first, range->second};
+  return PointRequest{args[0] - '0', range->first, range->second};
 }
 
 WatchKind watch_kind(int type) {

@@ -143,7 +143,7 @@ TEST(Options, ErrorsNameTheOptionTheValueAndWhatIsWanted) {
       {{"fw.elf", "--bogus"}, "--bogus: no such option"},
       {{"fw.elf", "--lines", "99999999999999999999"},
        "--lines: '99999999999999999999' is too large; give a whole number up to "},
-      {{"fw.elf", "--input", ""}, "--input: the value is empty; give SPEC, e.g. --input "},
+      {{"fw.elf", "--input", ""}, "--input: the value is empty; give SOURCE, e.g. --input "},
       {{"fw.elf", "--vcd", ""}, "--vcd: the value is empty; give FILE, e.g. --vcd run.vcd"},
       {{"fw.elf", "--realtime", "--fast"}, "--fast: cannot go with --realtime"},
       {{"fw.elf", "--vcd-window", "1ms:2ms"}, "--vcd-window: needs --vcd as well"},

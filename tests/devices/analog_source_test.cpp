@@ -32,26 +32,26 @@ TEST(AnalogSource, ConstantsAsCodesOrVolts) {
        {Case{"const:0", 0}, Case{"const:1", 1}, Case{"const:0x3FFFF", 0x3FFFF},
         Case{"const:0x294f3", 0x294F3}, Case{"const:131072", 0x20000}, Case{"const:2.5v", 0x20000},
         Case{"const:2500mv", 0x20000}, Case{"const:0v", 0}, Case{"const:5v", 0x3FFFF}}) {
-    auto source = parse_input_spec(source_text, kVref, 0);
+    auto source = parse_input_source(source_text, kVref, 0);
     EXPECT_EQ(code_of(*source, 0.0), code) << source_text;
     EXPECT_EQ(code_of(*source, 12.5), code) << source_text;
   }
 }
 
 TEST(AnalogSource, RampSineAndSum) {
-  auto ramp = parse_input_spec("ramp:0v:4v:10ms", kVref, 0);
+  auto ramp = parse_input_source("ramp:0v:4v:10ms", kVref, 0);
   EXPECT_DOUBLE_EQ(ramp->volts(0.0025), 1.0);
   EXPECT_DOUBLE_EQ(ramp->volts(0.0125), 1.0) << "repeats every period";
-  auto sine = parse_input_spec("sine:2.5v:2v:50hz", kVref, 0);
+  auto sine = parse_input_source("sine:2.5v:2v:50hz", kVref, 0);
   EXPECT_NEAR(sine->volts(0.005), 4.5, 1e-9);
   EXPECT_NEAR(sine->volts(0.015), 0.5, 1e-9);
-  auto sum = parse_input_spec("const:1v+sine:0v:1v:1khz+const:100mv", kVref, 0);
+  auto sum = parse_input_source("const:1v+sine:0v:1v:1khz+const:100mv", kVref, 0);
   EXPECT_NEAR(sum->volts(0.00025), 2.1, 1e-9);
 }
 
 TEST(AnalogSource, NoiseIsRepeatableForASeedAndDiffersBetweenSeeds) {
   auto sample = [](std::uint64_t seed) {
-    auto s = parse_input_spec("const:2.5v+noise:10mv", kVref, seed);
+    auto s = parse_input_source("const:2.5v+noise:10mv", kVref, seed);
     std::vector<double> v;
     for (int i = 0; i < 100; ++i) v.push_back(s->volts(i * 1e-3));
     return v;
@@ -72,7 +72,7 @@ TEST(AnalogSource, CsvSamplesAreInterpolatedAndHeldAtTheEnds) {
     std::ofstream f(path);
     f << "time,volts\n# comment\n0.001,1.0\n0.003,3.0\r\n0.004, 2.0\n";
   }
-  auto source = parse_input_spec("csv:" + path, kVref, 0);
+  auto source = parse_input_source("csv:" + path, kVref, 0);
   EXPECT_DOUBLE_EQ(source->volts(0.0), 1.0);
   EXPECT_DOUBLE_EQ(source->volts(0.002), 2.0);
   EXPECT_DOUBLE_EQ(source->volts(0.0035), 2.5);
@@ -128,7 +128,7 @@ TEST(AnalogSource, MalformedSpecsAreRefusedWithAOneLineMessage) {
   };
   for (const auto& c : cases) {
     try {
-      parse_input_spec(c.source_text, kVref, 0);
+      parse_input_source(c.source_text, kVref, 0);
       ADD_FAILURE() << "accepted '" << c.source_text << "'";
     } catch (const std::exception& e) {
       const std::string what = e.what();

@@ -36,7 +36,7 @@ TEST(Board, MapsEveryPeripheralByName) {
 TEST(Board, ProgramReadsTheConverterAndItsUartFramesDecodeAt9600Baud) {
   Board board;
   board.load_firmware(kProbe);
-  board.converter().set_input(parse_input_spec("const:0x294F3", board.converter().vref(), 0));
+  board.converter().set_input(parse_input_source("const:0x294F3", board.converter().vref(), 0));
   std::vector<Tick> byte_times;
   board.terminal().on_byte([&](std::uint8_t, Tick when) { byte_times.push_back(when); });
   Machine& m = board.machine();

@@ -134,7 +134,7 @@ TEST(Korlith, SdiLowAtTheRisingCnvEdgeSelectsChainModeAndCountsAViolation) {
 
 TEST(Korlith, SamplesTheInputAtTheRisingCnvEdgeAndReportsConversionsAndReads) {
   ConverterRig rig;
-  rig.adc.set_input(parse_input_spec("ramp:0:0x3FFFF:1s", rig.adc.vref(), 0));
+  rig.adc.set_input(parse_input_source("ramp:0:0x3FFFF:1s", rig.adc.vref(), 0));
   std::vector<std::pair<std::uint32_t, Tick>> reads;
   rig.adc.on_read([&](std::uint32_t code, Tick when) { reads.emplace_back(code, when); });
   const std::uint64_t before = rig.adc.conversions();

@@ -60,7 +60,7 @@ class Campaign {
       : section_(section), rx_(fw_.board().pins(), SerialTerminal::kChipTx, 9600) {
     fw_.machine().set_trace_enabled(false);
     fw_.board().converter().set_input(
-        parse_input_spec(fmt::format("const:{}", kCode), kDefaultVref, 1));
+        parse_input_source(fmt::format("const:{}", kCode), kDefaultVref, 1));
     rx_.on_line([this](std::string_view line) { lines_.emplace_back(line); });
     handler_ = fw_.machine().symbols().find("UART_Int_Handler").value().address;
   }

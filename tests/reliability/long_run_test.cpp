@@ -35,7 +35,7 @@ TEST(LongRun, EveryLineFromTheTxPinCarriesItsConversionsCodeInOrder) {
   // The ramp crosses the whole range once over the run; the noise moves every code.
   const std::string input =
       fmt::format("ramp:0x10:0x3FFF0:{}s+noise:0x80", lines * kLineTime / milliseconds(1000));
-  board.converter().set_input(parse_input_spec(input, kDefaultVref, 17));
+  board.converter().set_input(parse_input_source(input, kDefaultVref, 17));
 
   std::deque<std::uint32_t> delivered;  // read out of the converter, not yet on the line
   board.converter().on_read([&](std::uint32_t code, Tick) { delivered.push_back(code); });

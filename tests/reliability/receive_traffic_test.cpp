@@ -108,7 +108,7 @@ TEST(ReceiveTraffic, RandomKeysBurstsErrorsAndBreaksOnRxDamageNoReportLine) {
   fw.machine().set_trace_enabled(false);
   const std::string input =
       fmt::format("ramp:0x10:0x3FFF0:{}s+noise:0x80", lines * kLineTime / milliseconds(1000));
-  board.converter().set_input(parse_input_spec(input, kDefaultVref, 23));
+  board.converter().set_input(parse_input_source(input, kDefaultVref, 23));
 
   std::deque<std::uint32_t> delivered;
   board.converter().on_read([&](std::uint32_t code, Tick) { delivered.push_back(code); });

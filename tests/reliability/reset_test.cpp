@@ -39,7 +39,7 @@ class ResetCampaign {
     Board& board = fw_.board();
     fw_.machine().set_trace_enabled(false);
     board.converter().set_input(
-        parse_input_spec("ramp:0x10:0x3FFF0:7s+noise:0x200", kDefaultVref, 5));
+        parse_input_source("ramp:0x10:0x3FFF0:7s+noise:0x200", kDefaultVref, 5));
     board.converter().on_read([this](std::uint32_t code, Tick) { delivered_.push_back(code); });
     rx_.on_line([this](std::string_view line) { check_line(line); });
     fw_.machine().on_reset([this](ResetCause cause) { after_reset(cause); });

@@ -55,7 +55,7 @@ std::vector<std::string> read_operations(const std::vector<BusAccess>& accesses)
 TEST(ConversionRead, MakesTheRegisterOperationsInOrderAndReturnsTheConvertersCode) {
   constexpr std::uint32_t kCode = 0x2A5C3;
   FirmwareOnBoard fw;
-  fw.board().converter().set_input(parse_input_spec("const:0x2A5C3", kDefaultVref, 1));
+  fw.board().converter().set_input(parse_input_source("const:0x2A5C3", kDefaultVref, 1));
   ASSERT_TRUE(fw.run_to("CSmode_3Wire"));
   fw.take_trace();
   ASSERT_TRUE(fw.run_to("SendResultToUART"));

@@ -14,7 +14,7 @@ TEST(EndToEnd, LinesOnTheTxPinCarryTheConvertersCodesInOrderAt9600Baud) {
   FirmwareOnBoard fw;
   Board& board = fw.board();
   board.converter().set_input(
-      parse_input_spec("ramp:0x10:0x3FFF0:90ms+noise:0x40", kDefaultVref, 7));
+      parse_input_source("ramp:0x10:0x3FFF0:90ms+noise:0x40", kDefaultVref, 7));
   ReadConversions reads(board);
   // The shortest time between two edges on P0.2 is one bit.
   Tick last_edge = 0;
@@ -79,7 +79,7 @@ TEST(EndToEnd, TrafficOnTheReceiveLineNeitherStopsNorCorruptsTheLines) {
   for (const auto& d : kDisturbances) {
     SCOPED_TRACE(d.name);
     FirmwareOnBoard fw;
-    fw.board().converter().set_input(parse_input_spec("ramp:0x10:0x3FFF0:50ms", kDefaultVref, 3));
+    fw.board().converter().set_input(parse_input_source("ramp:0x10:0x3FFF0:50ms", kDefaultVref, 3));
     ReadConversions reads(fw.board());
     ASSERT_TRUE(fw.run_until_lines(1));
     fw.run_for(milliseconds(3));  // into the second line

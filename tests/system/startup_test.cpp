@@ -48,7 +48,7 @@ TEST(StartUp, MainStartsWithTheWholeLayoutZeroAndTheStackEmptyAndLeavesTheRestOf
 
 TEST(StartUp, AResetWhileTheLoopRunsClearsEveryGlobalAndTheLinesResume) {
   FirmwareOnBoard fw;
-  fw.board().converter().set_input(parse_input_spec("ramp:0x100:0x3FF00:30ms", kDefaultVref, 1));
+  fw.board().converter().set_input(parse_input_source("ramp:0x100:0x3FF00:30ms", kDefaultVref, 1));
   ASSERT_TRUE(fw.run_until_lines(2));
   fw.run_for(milliseconds(7));  // into the middle of the third line
   ASSERT_NE(fw.global("i", 1), 0u);

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::unique_ptr<velmor::AnalogSource> source;
   try {
-    source = velmor::parse_input_spec(text, velmor::kDefaultVref, 1);
+    source = velmor::parse_input_source(text, velmor::kDefaultVref, 1);
   } catch (const std::invalid_argument&) {
     return 0;
   } catch (const velmor::InputFileError&) {
