@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "process.hpp"
+#include "scratch_dir.hpp"
 
 namespace velmor::test {
 namespace {
@@ -20,11 +21,6 @@ struct Case {
   const char* name;
   std::vector<std::string> args;
 };
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The summary without the lines that measure the host, not the run.
 std::string summary_counts(const std::string& err) {

@@ -15,17 +15,13 @@
 #include <thread>
 
 #include "process.hpp"
+#include "scratch_dir.hpp"
 
 namespace velmor::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Collects what arrives on `fd` until stopped, as a program reading a FIFO or a terminal would.
 class Reader {
@@ -60,20 +56,7 @@ class Reader {
   std::thread thread_;
 };
 
-class OutputPaths : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("velmor-outputs-") + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  fs::path dir_;
-};
+class OutputPaths : public ScratchDirTest {};
 
 const std::vector<std::string> kOneLine = {kFirmware, "--lines", "1", "--serial", "none", "-q"};
 

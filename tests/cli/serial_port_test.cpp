@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "process.hpp"
+#include "scratch_dir.hpp"
 #include "uart_decoder.hpp"
 #include "vcd_reader.hpp"
 
@@ -24,11 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The value of "name: value" in a summary, or "".
 std::string field(const std::string& text, const std::string& name) {
@@ -109,20 +105,7 @@ class OnTerminal {
   std::string seen_;
 };
 
-class SerialPort : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("velmor-serial-") + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  fs::path dir_;
-};
+class SerialPort : public ScratchDirTest {};
 
 double real_time_factor(const std::string& summary) {
   const std::string value = field(summary, "real-time-factor");

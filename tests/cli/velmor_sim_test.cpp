@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "process.hpp"
+#include "scratch_dir.hpp"
 #include "uart_decoder.hpp"
 #include "vcd_reader.hpp"
 
@@ -56,26 +57,7 @@ std::string repeat(const std::string& s, int n) {
   return r;
 }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A scratch directory per test.
-class VelmorSim : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("velmor-sim-") + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  fs::path dir_;
-};
+class VelmorSim : public ScratchDirTest {};
 
 TEST_F(VelmorSim, FiveLinesOfAFullScaleInput) {
   const Finished r = run_sim({kFirmware, "--lines", "5", "--input", "const:0x3FFFF"});
