@@ -95,6 +95,18 @@ bool faults_unaligned(Machine::Impl& m, std::uint32_t pc) {
   return true;
 }
 
+// The last step for every instruction that runs: a loop head the wait-loop detector wants to
+// look at ends the slice before it; otherwise the instruction is counted.
+inline void count_or_stop_at_loop_head(Machine::Impl& m, std::uint32_t pc) {
+  if (!m.idle_loop.active && m.loops.observe(pc)) {
+    m.loop_head_reached = true;
+    stop_emulation(m);
+    return;
+  }
+  ++m.slice_executed;
+  m.current_pc = pc;
+}
+
 // Everything of the code hook but its common case (see on_code).
 [[gnu::noinline]] void on_code_in_full(Machine::Impl& m, std::uint32_t pc) {
   if (m.it.active) m.follow_it_block(pc);
@@ -126,13 +138,7 @@ bool faults_unaligned(Machine::Impl& m, std::uint32_t pc) {
   if (!m.scs.unaligned_traps()) marks &= ~Machine::Impl::kMarkAlignTrap;
   if (marks != 0 && !on_marked(m, pc, marks)) return;
   if (m.scs.divide_by_zero_traps() && trap_division_by_zero(m, pc)) return;
-  if (!m.idle_loop.active && m.loops.observe(pc)) {
-    m.loop_head_reached = true;
-    stop_emulation(m);
-    return;
-  }
-  ++m.slice_executed;
-  m.current_pc = pc;
+  count_or_stop_at_loop_head(m, pc);
 }
 
 // Runs before every instruction. The common case, an unmarked instruction in flash with no IT
@@ -149,13 +155,7 @@ void on_code(uc_engine*, std::uint64_t address, std::uint32_t, void* user) {
     on_code_in_full(m, pc);
     return;
   }
-  if (!m.idle_loop.active && m.loops.observe(pc)) {
-    m.loop_head_reached = true;
-    stop_emulation(m);
-    return;
-  }
-  ++m.slice_executed;
-  m.current_pc = pc;
+  count_or_stop_at_loop_head(m, pc);
 }
 
 bool on_invalid_memory(uc_engine*, uc_mem_type type, std::uint64_t address, int size, std::int64_t,
@@ -214,10 +214,13 @@ void fail_access(Machine::Impl& m, std::uint32_t address, unsigned width, bool w
   stop_emulation(m);
 }
 
-std::uint64_t on_peripheral_read(uc_engine*, std::uint64_t offset, unsigned size, void* user) {
+// The peripheral region and its bit-band alias reach the devices through the bus: `Base` is the
+// region's address, `Read` and `Write` the bus's functions for it.
+template <std::uint32_t Base, auto Read>
+std::uint64_t on_bus_read(uc_engine*, std::uint64_t offset, unsigned size, void* user) {
   auto& m = impl(user);
-  auto address = kPeripheralBase + static_cast<std::uint32_t>(offset);
-  auto value = m.bus.read(address, size, m.begin_access());
+  auto address = Base + static_cast<std::uint32_t>(offset);
+  auto value = (m.bus.*Read)(address, size, m.begin_access());
   if (!value) {
     fail_access(m, address, size, false);
     return 0;
@@ -226,34 +229,12 @@ std::uint64_t on_peripheral_read(uc_engine*, std::uint64_t offset, unsigned size
   return *value;
 }
 
-void on_peripheral_write(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t value,
-                         void* user) {
+template <std::uint32_t Base, auto Write>
+void on_bus_write(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t value,
+                  void* user) {
   auto& m = impl(user);
-  auto address = kPeripheralBase + static_cast<std::uint32_t>(offset);
-  if (!m.bus.write(address, size, static_cast<std::uint32_t>(value), m.begin_access())) {
-    fail_access(m, address, size, true);
-    return;
-  }
-  m.end_access();
-}
-
-std::uint64_t on_alias_read(uc_engine*, std::uint64_t offset, unsigned size, void* user) {
-  auto& m = impl(user);
-  auto address = kBitbandBase + static_cast<std::uint32_t>(offset);
-  auto value = m.bus.read_alias(address, size, m.begin_access());
-  if (!value) {
-    fail_access(m, address, size, false);
-    return 0;
-  }
-  m.end_access();
-  return *value;
-}
-
-void on_alias_write(uc_engine*, std::uint64_t offset, unsigned size, std::uint64_t value,
-                    void* user) {
-  auto& m = impl(user);
-  auto address = kBitbandBase + static_cast<std::uint32_t>(offset);
-  if (!m.bus.write_alias(address, size, static_cast<std::uint32_t>(value), m.begin_access())) {
+  auto address = Base + static_cast<std::uint32_t>(offset);
+  if (!(m.bus.*Write)(address, size, static_cast<std::uint32_t>(value), m.begin_access())) {
     fail_access(m, address, size, true);
     return;
   }
@@ -386,10 +367,13 @@ void install_hooks(Machine::Impl& m) {
         "memory hook");
   check(uc_hook_add(m.uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(&on_interrupt), &m, 1, 0),
         "interrupt hook");
-  check(uc_mmio_map(m.uc, kPeripheralBase, kPeripheralSize, on_peripheral_read, &m,
-                    on_peripheral_write, &m),
+  check(uc_mmio_map(m.uc, kPeripheralBase, kPeripheralSize,
+                    on_bus_read<kPeripheralBase, &PeripheralBus::read>, &m,
+                    on_bus_write<kPeripheralBase, &PeripheralBus::write>, &m),
         "peripheral region");
-  check(uc_mmio_map(m.uc, kBitbandBase, kBitbandSize, on_alias_read, &m, on_alias_write, &m),
+  check(uc_mmio_map(m.uc, kBitbandBase, kBitbandSize,
+                    on_bus_read<kBitbandBase, &PeripheralBus::read_alias>, &m,
+                    on_bus_write<kBitbandBase, &PeripheralBus::write_alias>, &m),
         "bit-band region");
   check(uc_mmio_map(m.uc, kSramBitbandBase, kSramBitbandSize, on_sram_alias_read, &m,
                     on_sram_alias_write, &m),
