@@ -70,9 +70,10 @@ sanitize: firmware targets bootstrap
 # `make fuzz FUZZ_TIME=60` for a short round. Findings land in build/fuzz/findings.
 fuzz: firmware targets
 	@scripts/bootstrap fuzz
-	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -G Ninja -DVELMOR_FUZZ=ON \
-	  -DFIRMWARE_BUILD_DIR=$(abspath $(FW_DIR)) -DTARGETS_BUILD_DIR=$(abspath $(TGT_DIR)) >/dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@CC=clang-14 CXX=clang++-14 $(LOGGED) $(FUZZ_DIR)/configure.log \
+	  cmake -S . -B $(FUZZ_DIR) -G Ninja -DVELMOR_FUZZ=ON \
+	  -DFIRMWARE_BUILD_DIR=$(abspath $(FW_DIR)) -DTARGETS_BUILD_DIR=$(abspath $(TGT_DIR))
+	@$(LOGGED) $(FUZZ_DIR)/build.log cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	@scripts/run_fuzzers $(FUZZ_DIR) $(FUZZ_TIME) $(FUZZ_JOBS)
 
 $(BENCH_DIR)/build.ninja: | bootstrap
