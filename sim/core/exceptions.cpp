@@ -35,17 +35,17 @@ int configurable_fault(std::uint32_t cfsr_bits) {
 }  // namespace
 
 PriorityMasks Machine::Impl::masks() {
-  return {read_special(UC_ARM_REG_PRIMASK) != 0, read_special(UC_ARM_REG_FAULTMASK) != 0,
-          static_cast<std::uint8_t>(read_special(UC_ARM_REG_BASEPRI))};
+  return {read_system_reg(UC_ARM_REG_PRIMASK) != 0, read_system_reg(UC_ARM_REG_FAULTMASK) != 0,
+          static_cast<std::uint8_t>(read_system_reg(UC_ARM_REG_BASEPRI))};
 }
 
 void Machine::Impl::power_on_core() {
-  write_special(UC_ARM_REG_CONTROL, 0);
-  write_special(UC_ARM_REG_PRIMASK, 0);
-  write_special(UC_ARM_REG_FAULTMASK, 0);
-  write_special(UC_ARM_REG_BASEPRI, 0);
+  write_system_reg(UC_ARM_REG_CONTROL, 0);
+  write_system_reg(UC_ARM_REG_PRIMASK, 0);
+  write_system_reg(UC_ARM_REG_FAULTMASK, 0);
+  write_system_reg(UC_ARM_REG_BASEPRI, 0);
   for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) write_reg(r, 0);
-  write_special(UC_ARM_REG_PSP, 0);
+  write_system_reg(UC_ARM_REG_PSP, 0);
   write_reg(UC_ARM_REG_LR, 0xFFFFFFFF);
   write_reg(UC_ARM_REG_XPSR, kThumbBit);
   ipsr = 0;
@@ -54,7 +54,7 @@ void Machine::Impl::power_on_core() {
     enter_lockup("no vector table at 0x00000000");
     return;
   }
-  write_special(UC_ARM_REG_MSP, sp & ~3u);
+  write_system_reg(UC_ARM_REG_MSP, sp & ~3u);
   write_reg(UC_ARM_REG_PC, entry | 1);
   if (!(entry & 1)) {
     raise_fault({fault_status::kInvalidState, std::nullopt,
@@ -72,10 +72,10 @@ bool Machine::Impl::take_pending_exception() {
 
 // Pushes r0-r3, r12, lr, the return address and xPSR, then starts the handler.
 void Machine::Impl::enter_exception(int exception, std::uint32_t return_address, bool thumb) {
-  std::uint32_t control = read_special(UC_ARM_REG_CONTROL);
+  std::uint32_t control = read_system_reg(UC_ARM_REG_CONTROL);
   bool thread = ipsr == 0;
   bool on_psp = thread && (control & kControlSpsel);
-  std::uint32_t sp = read_special(on_psp ? UC_ARM_REG_PSP : UC_ARM_REG_MSP);
+  std::uint32_t sp = read_system_reg(on_psp ? UC_ARM_REG_PSP : UC_ARM_REG_MSP);
   bool realign = scs.stack_align_8() && (sp & 4);
   std::uint32_t frame = (sp - 0x20) & ~(realign ? 4u : 0u);
   std::uint32_t xpsr = read_reg(UC_ARM_REG_XPSR);
@@ -102,10 +102,10 @@ void Machine::Impl::enter_exception(int exception, std::uint32_t return_address,
     frame = sp;
   }
   if (on_psp) {
-    write_special(UC_ARM_REG_PSP, frame);
-    write_special(UC_ARM_REG_CONTROL, control & ~kControlSpsel);  // handlers run on the main stack
+    write_system_reg(UC_ARM_REG_PSP, frame);
+    write_system_reg(UC_ARM_REG_CONTROL, control & ~kControlSpsel);  // handlers run on the main stack
   } else {
-    write_special(UC_ARM_REG_MSP, frame);
+    write_system_reg(UC_ARM_REG_MSP, frame);
   }
   enter_handler(exception, !thread  ? kExcReturnHandler
                            : on_psp ? kExcReturnThreadPsp
@@ -166,7 +166,7 @@ void Machine::Impl::exception_return(std::uint32_t exc_return) {
                 current_pc);
     return;
   }
-  if (returning != kNmi) write_special(UC_ARM_REG_FAULTMASK, 0);
+  if (returning != kNmi) write_system_reg(UC_ARM_REG_FAULTMASK, 0);
   nvic.deactivate(returning);
   // Tail-chaining: a pending exception that the return would let in starts at once, on the
   // frame that is already on the stack.
@@ -176,7 +176,7 @@ void Machine::Impl::exception_return(std::uint32_t exc_return) {
     return;
   }
   bool psp = kind == 0xD;
-  std::uint32_t frame = read_special(psp ? UC_ARM_REG_PSP : UC_ARM_REG_MSP);
+  std::uint32_t frame = read_system_reg(psp ? UC_ARM_REG_PSP : UC_ARM_REG_MSP);
   std::uint32_t words[8];
   bool popped = frame >= kSramBase && frame + 0x20 <= kSramBase + kSramSize &&
                 read_mem(frame, words, sizeof words);
@@ -194,10 +194,10 @@ void Machine::Impl::exception_return(std::uint32_t exc_return) {
   write_reg(UC_ARM_REG_XPSR, (xpsr & kRestoredPsr) | kThumbBit | static_cast<std::uint32_t>(ipsr));
   scs.set_active_vector(ipsr);
   if (psp) {
-    write_special(UC_ARM_REG_CONTROL, read_special(UC_ARM_REG_CONTROL) | kControlSpsel);
-    write_special(UC_ARM_REG_PSP, sp_after);
+    write_system_reg(UC_ARM_REG_CONTROL, read_system_reg(UC_ARM_REG_CONTROL) | kControlSpsel);
+    write_system_reg(UC_ARM_REG_PSP, sp_after);
   } else {
-    write_special(UC_ARM_REG_MSP, sp_after);
+    write_system_reg(UC_ARM_REG_MSP, sp_after);
   }
   write_reg(UC_ARM_REG_PC, words[6] | 1);
   // Thumb is the only state of the core: a frame that returns to another is a UsageFault on

@@ -22,7 +22,7 @@ namespace {
 std::array<std::uint32_t, 18> snapshot_registers(Machine::Impl& m) {
   std::array<std::uint32_t, 18> registers{};
   m.read_core_registers(registers.data());
-  registers[kCoreRegisterCount] = m.read_special(UC_ARM_REG_PRIMASK);
+  registers[kCoreRegisterCount] = m.read_system_reg(UC_ARM_REG_PRIMASK);
   return registers;
 }
 

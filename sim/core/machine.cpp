@@ -17,12 +17,12 @@ namespace {
 constexpr MemoryRegion kMemory[] = {{kFlashBase, kFlashSize}, {kSramBase, kSramSize}};
 
 int uc_register(int n) {
-  static constexpr int kSpecial[] = {UC_ARM_REG_MSP,     UC_ARM_REG_PSP,       UC_ARM_REG_PRIMASK,
+  static constexpr int kSystem[] = {UC_ARM_REG_MSP,     UC_ARM_REG_PSP,       UC_ARM_REG_PRIMASK,
                                      UC_ARM_REG_BASEPRI, UC_ARM_REG_FAULTMASK, UC_ARM_REG_CONTROL};
-  static_assert(kCoreRegisterCount + std::size(kSpecial) == Machine::kRegisterCount);
+  static_assert(kCoreRegisterCount + std::size(kSystem) == Machine::kRegisterCount);
   if (n >= 0 && n < kCoreRegisterCount) return kCoreRegisterIds[n];
   if (n >= kCoreRegisterCount && n < Machine::kRegisterCount) {
-    return kSpecial[n - kCoreRegisterCount];
+    return kSystem[n - kCoreRegisterCount];
   }
   throw std::out_of_range("core register " + std::to_string(n));
 }
@@ -276,9 +276,9 @@ std::optional<Lockup> Machine::lockup() const {
 }
 
 std::uint32_t Machine::reg(int n) const {
-  // The special registers as a debugger sees them: in every mode, unprivileged Thread too.
+  // The system registers as a debugger sees them: in every mode, unprivileged Thread too.
   const int id = uc_register(n);
-  std::uint32_t value = n >= kCoreRegisterCount ? impl_->read_special(id) : impl_->read_reg(id);
+  std::uint32_t value = n >= kCoreRegisterCount ? impl_->read_system_reg(id) : impl_->read_reg(id);
   return n == 15 ? value & ~1u : value;
 }
 
@@ -287,7 +287,7 @@ void Machine::set_reg(int n, std::uint32_t value) {
   if (n == 15) value |= 1u;
   const int id = uc_register(n);
   if (n >= kCoreRegisterCount) {
-    impl_->write_special(id, value);
+    impl_->write_system_reg(id, value);
   } else {
     impl_->write_reg(id, value);
   }

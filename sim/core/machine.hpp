@@ -132,7 +132,7 @@ class Machine : public InterruptSink, public ResetSink {
   void request_stop();  // safe from a signal handler or another thread
   std::optional<Lockup> lockup() const;
 
-  // Core registers: 0-12, 13 SP, 14 LR, 15 PC, 16 xPSR; then the special registers
+  // Core registers: 0-12, 13 SP, 14 LR, 15 PC, 16 xPSR; then the system registers
   // (kRegMsp..kRegControl), as MRS and MSR reach them from privileged code.
   static constexpr int kRegMsp = 17, kRegPsp = 18, kRegPrimask = 19, kRegBasepri = 20,
                        kRegFaultmask = 21, kRegControl = 22, kRegisterCount = 23;

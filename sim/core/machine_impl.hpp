@@ -120,10 +120,10 @@ struct Machine::Impl {
   // Unicorn. False when nothing is mapped there.
   bool read_mem(std::uint32_t address, void* out, std::size_t size) const;
 
-  // --- special_registers.cpp
+  // --- system_registers.cpp
   // MSP, PSP, CONTROL, PRIMASK, FAULTMASK and BASEPRI in any mode, unprivileged Thread too.
-  std::uint32_t read_special(int uc_reg);
-  void write_special(int uc_reg, std::uint32_t value);
+  std::uint32_t read_system_reg(int uc_reg);
+  void write_system_reg(int uc_reg, std::uint32_t value);
   bool lift_privilege();
   void do_reset(ResetCause cause);
 

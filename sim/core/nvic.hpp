@@ -30,7 +30,7 @@ enum Exception : int {
 // "HardFault", "SysTick", "IRQ 17"; "Thread mode" for 0, the IPSR of no exception.
 const char* exception_name(int exception);
 
-// Masks that the core's special registers add to the priority of the active exceptions.
+// Masks that the core's system registers add to the priority of the active exceptions.
 struct PriorityMasks {
   bool primask = false;
   bool faultmask = false;

@@ -10,7 +10,7 @@
 
 namespace velmor::gdb {
 
-// Registers as the session numbers them: 0-12, 13 SP, 14 LR, 15 PC, 16 xPSR, then the special
+// Registers as the session numbers them: 0-12, 13 SP, 14 LR, 15 PC, 16 xPSR, then the system
 // registers 17 MSP, 18 PSP, 19 PRIMASK, 20 BASEPRI, 21 FAULTMASK, 22 CONTROL (Machine's order).
 inline constexpr int kCoreRegisters = 17;
 inline constexpr int kXpsr = 16;

@@ -1,6 +1,6 @@
 // The target description GDB reads through qXfer:features:read:target.xml. It names the
 // M-profile register set; without it GDB assumes an A-profile core with FPA registers. The
-// m-system feature adds the stack pointers and the special registers (`info registers msp`).
+// m-system feature adds the stack pointers and the system registers (`info registers msp`).
 // And the memory map GDB reads through qXfer:memory-map:read (`info mem`, `load`).
 #pragma once
 #include <string>

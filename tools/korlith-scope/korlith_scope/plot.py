@@ -47,7 +47,7 @@ def make_figure(codes, times, values, vref, title):
     grid = fig.add_gridspec(2, 2, height_ratios=[1, 1.1])
     wave = fig.add_subplot(grid[0, :])
     hist = fig.add_subplot(grid[1, 0])
-    spec = fig.add_subplot(grid[1, 1])
+    spectrum = fig.add_subplot(grid[1, 1])
     fig.suptitle(title)
 
     if times is not None:
@@ -83,11 +83,11 @@ def make_figure(codes, times, values, vref, title):
 
     rate = values["rate-hz"]
     freq, db = welch_dbfs(codes, rate)
-    spec.plot(freq, db, linewidth=0.8, color="tab:green")
-    spec.set_xlabel("frequency (Hz)" if rate else "frequency (cycles/sample)")
-    spec.set_ylabel("power (dBFS)")
-    spec.set_title("spectrum (Welch)")
-    spec.grid(True, alpha=0.3)
+    spectrum.plot(freq, db, linewidth=0.8, color="tab:green")
+    spectrum.set_xlabel("frequency (Hz)" if rate else "frequency (cycles/sample)")
+    spectrum.set_ylabel("power (dBFS)")
+    spectrum.set_title("spectrum (Welch)")
+    spectrum.grid(True, alpha=0.3)
     fig.tight_layout()
     return fig
 

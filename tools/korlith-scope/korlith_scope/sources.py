@@ -97,18 +97,18 @@ def _reason(error):
     return str(error)
 
 
-def open_source(spec, baud, link_wait=5.0):
+def open_source(given, baud, link_wait=5.0):
     """Opens SOURCE as given on the command line: `-`, `pty:LINK`, a device or a file."""
-    if spec == "-":
+    if given == "-":
         return StreamSource(0, "stdin", timed=True)
-    if spec.startswith("pty:"):
+    if given.startswith("pty:"):
         # velmor-sim makes LINK when it starts: allow it a moment when both start together.
-        path = spec[len("pty:"):]
+        path = given[len("pty:"):]
         deadline = time.monotonic() + link_wait
         while not os.path.exists(path) and time.monotonic() < deadline:
             time.sleep(0.05)
     else:
-        path = spec
+        path = given
     try:
         mode = os.stat(path).st_mode
     except OSError as error:

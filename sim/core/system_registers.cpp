@@ -25,7 +25,7 @@ bool Machine::Impl::lift_privilege() {
   return true;
 }
 
-std::uint32_t Machine::Impl::read_special(int uc_reg) {
+std::uint32_t Machine::Impl::read_system_reg(int uc_reg) {
   if (uc_reg == UC_ARM_REG_CONTROL) return read_reg(uc_reg);  // readable in every mode
   const bool lifted = lift_privilege();
   const std::uint32_t value = read_reg(uc_reg);
@@ -33,7 +33,7 @@ std::uint32_t Machine::Impl::read_special(int uc_reg) {
   return value;
 }
 
-void Machine::Impl::write_special(int uc_reg, std::uint32_t value) {
+void Machine::Impl::write_system_reg(int uc_reg, std::uint32_t value) {
   const bool lifted = lift_privilege();
   write_reg(uc_reg, value);
   // A CONTROL write brings its own nPRIV.
