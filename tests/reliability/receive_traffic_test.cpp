@@ -2,26 +2,22 @@
 // bursts at full line rate, bytes with a low stop bit, bytes in another format, and breaks —
 // while the firmware reports. Nothing received is used, and every report line, decoded from
 // the TX pin, stays whole with its conversion's code.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <deque>
-#include <fmt/format.h>
 #include <random>
 
-#include "board/analog_source.hpp"
 #include "reliability/campaign.hpp"
-#include "reliability/tx_decoder.hpp"
+#include "reliability/checked_lines.hpp"
 #include "system/firmware_on_board.hpp"
 
 namespace velmor::reliability {
 namespace {
 
 using systest::FirmwareOnBoard;
-using systest::report_line;
 
-constexpr unsigned kBaud = 9600;
-constexpr Tick kLineTime = milliseconds(20);
+constexpr unsigned kBaud = CheckedLines::kBaud;
 constexpr Tick kFrame = 16'000'000 * 10 / kBaud;  // one 8N1 frame, in ticks
 constexpr SerialFormat k8N1{kBaud, 8, 'N', 1};
 
@@ -105,33 +101,11 @@ TEST(ReceiveTraffic, RandomKeysBurstsErrorsAndBreaksOnRxDamageNoReportLine) {
   const std::uint64_t lines = sized<std::uint64_t>(2'000, 100'000);
   FirmwareOnBoard fw;
   Board& board = fw.board();
-  fw.machine().set_trace_enabled(false);
-  const std::string input =
-      fmt::format("ramp:0x10:0x3FFF0:{}s+noise:0x80", lines * kLineTime / milliseconds(1000));
-  board.converter().set_input(parse_input_source(input, kDefaultVref, 23));
-
-  std::deque<std::uint32_t> delivered;
-  board.converter().on_read([&](std::uint32_t code, Tick) { delivered.push_back(code); });
-  std::uint64_t checked = 0, damaged = 0;
-  std::string first_bad;
-  TxDecoder tx(board.pins(), SerialTerminal::kChipTx, kBaud);
-  tx.on_line([&](std::string_view line) {
-    const std::string want = delivered.empty() ? "" : report_line(delivered.front());
-    if (!delivered.empty()) delivered.pop_front();
-    ++checked;
-    if (line == want) return;
-    ++damaged;
-    if (first_bad.empty()) first_bad = fmt::format("line {}: {:?} for {:?}", checked, line, want);
-  });
+  CheckedLines run(fw, lines, 23);
   RxTraffic rx(board, 0.02, 5);  // an injection every 20 ms on average: one a line
 
   const HostClock host;
-  const Tick deadline = fw.machine().now() + lines * kLineTime + milliseconds(100);
-  while (tx.lines() < lines && fw.machine().now() < deadline) {
-    ASSERT_EQ(fw.machine().run_until(std::min(deadline, fw.machine().now() + milliseconds(100))),
-              StopReason::Deadline)
-        << fw.where();
-  }
+  ASSERT_TRUE(run.run());
 
   const Injected& in = rx.injected();
   figure("bytes injected on RX", in.bytes);
@@ -140,12 +114,12 @@ TEST(ReceiveTraffic, RandomKeysBurstsErrorsAndBreaksOnRxDamageNoReportLine) {
   figure("bytes with a low stop bit", in.framing);
   figure("bytes in 7O2", in.other_format);
   figure("breaks", in.breaks);
-  figure("lines checked", checked);
-  figure("lines damaged", damaged);
+  figure("lines checked", run.checked());
+  figure("lines damaged", run.damaged());
   figure("simulated time", fmt::format("{:.1f} s", ticks_to_seconds(fw.machine().now())));
   figure("host time", fmt::format("{:.2f} s", host.seconds()));
-  EXPECT_GE(checked, lines) << fw.where();
-  EXPECT_EQ(damaged, 0u) << first_bad;
+  EXPECT_GE(run.checked(), lines) << fw.where();
+  EXPECT_EQ(run.damaged(), 0u) << run.first_damaged();
   EXPECT_GT(in.keys * in.bursts * in.framing * in.other_format * in.breaks, 0u);
 }
 
