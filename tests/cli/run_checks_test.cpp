@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.hpp"
 #include "process.hpp"
 
 namespace velmor::test {
@@ -93,13 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ""},
         CheckCase{
             "stall", {"--stall", "1ms"}, 4, "stall", "stall: nothing sent for 0.001000000 s"}),
-    [](const auto& info) {
-      std::string name;
-      for (char ch : std::string(info.param.what)) {
-        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-      }
-      return name;
-    });
+    [](const auto& info) { return test::case_name(info.param.what); });
 
 TEST(RunChecksAt, TheTimeoutEndsTheRunAtItsTick) {
   const Finished r = run_sim({kFirmware, "--fast", "--timeout", "25ms", "--serial", "none"});

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "case_name.hpp"
 #include "process.hpp"
 #include "vcd_reader.hpp"
 
@@ -107,13 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "step 2 (line 4, expect-pin): expected P1.2 to be 0, it is 1"},
         FailedStep{"expect-summary", "  - delay: 50ms\n  - expect-summary: {lines: 3}\n",
                    "step 2 (line 4, expect-summary): expected lines 3, saw 2"}),
-    [](const auto& info) {
-      std::string name;
-      for (char ch : std::string(info.param.what)) {
-        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-      }
-      return name;
-    });
+    [](const auto& info) { return test::case_name(info.param.what); });
 
 TEST_F(ScenarioRun, ARefusedFileRunsNothing) {
   const std::string file = scenario("  - delay: 1ms\n  - wait-for: x\n");

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <vector>
 
+#include "case_name.hpp"
+
 namespace velmor {
 namespace {
 
@@ -63,13 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
             "wide load", {0xF8D5, 0x3014, 0x2B00, 0xD0FB}, kHead + 6, {{kHead, 0x20000014, 4}}},
         // ldr r3, [r3]; cmp r3, #0; bne head: the base changes each round, so nothing is known.
         LoopCase{"pointer chase", {0x681B, 0x2B00, 0xD1FC}, kHead + 4, {}}),
-    [](const auto& info) {
-      std::string name;
-      for (char ch : std::string(info.param.what)) {
-        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-      }
-      return name;
-    });
+    [](const auto& info) { return test::case_name(info.param.what); });
 
 TEST(LoopAround, StraightLineCodeIsNoLoop) {
   // movs r0, #1; movs r1, #2; bx lr

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "case_name.hpp"
+
 namespace velmor::scenario {
 namespace {
 
@@ -124,13 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"empty", "", "the scenario is empty"},
         Refused{"not YAML", "version: 1\nsteps: [\n",
                 "3:1: not YAML: end of sequence flow not found"}),
-    [](const auto& info) {
-      std::string name;
-      for (char ch : std::string(info.param.what)) {
-        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-      }
-      return name;
-    });
+    [](const auto& info) { return test::case_name(info.param.what); });
 
 TEST(ScenarioLoader, AFileErrorNamesTheFile) {
   const auto missing = load_scenario_file("/nonexistent/x.yaml");
