@@ -1,4 +1,5 @@
-// Runs a program for a test, with a hard time limit, and ends it by its own pid only.
+// Runs a program for a test, with a hard time limit, and ends it by its own pid only; and the
+// programs the tests run.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +14,10 @@
 #include <vector>
 
 namespace velmor::gdb {
+
+// What the tests run: the emulator and the shipped image, from the build under test.
+inline const std::string kSimulator = VELMOR_BINARY_DIR "/velmor-sim";
+inline const std::string kFirmware = VELMOR_FIRMWARE_DIR "/Korlithtest.elf";
 
 class ChildProcess {
  public:

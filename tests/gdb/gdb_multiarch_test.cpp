@@ -14,14 +14,12 @@
 #include <sstream>
 
 #include "child_process.hpp"
+#include "cli/scratch_dir.hpp"
 
 namespace velmor::gdb {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kSimulator = VELMOR_BINARY_DIR "/velmor-sim";
-const std::string kFirmware = VELMOR_FIRMWARE_DIR "/Korlithtest.elf";
 
 std::string find_gdb() {
   for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
@@ -31,15 +29,18 @@ std::string find_gdb() {
   return {};
 }
 
+// Batch GDB without questions or paging, attached to velmor-sim on `port`.
+std::string attach(unsigned port) {
+  return fmt::format(
+      "set pagination off\nset confirm off\nset width 0\nset remotetimeout 10\n"
+      "target remote :{}\n",
+      port);
+}
+
 // The commands an engineer types in a first session with the board; the Python timer stands in
 // for the Ctrl-C that stops the loop left waiting once UrtCfg has cleared COMIEN.
 std::string session_script(unsigned port) {
-  return fmt::format(R"(set pagination off
-set confirm off
-set width 0
-set remotetimeout 10
-target remote :{}
-break SendResultToUART
+  return attach(port) + R"(break SendResultToUART
 continue
 print Data
 break SendString
@@ -68,8 +69,7 @@ print UrtIntCfg(pQEL_UART, 0x3F)
 monitor time
 continue
 detach
-)",
-                     port);
+)";
 }
 
 class GdbMultiarch : public testing::Test {
@@ -88,13 +88,6 @@ class GdbMultiarch : public testing::Test {
   std::string gdb;
   fs::path dir;
 };
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // What gdb-multiarch printed running a script against velmor-sim --gdb-wait on the shipped image.
 struct GdbOutput {
@@ -125,7 +118,7 @@ GdbOutput run_gdb(const std::string& gdb, const fs::path& dir,
   const auto exit_code = debugger.wait(std::chrono::seconds(90));
   GdbOutput result;
   result.errors = debugger.read_stderr_until([](auto&) { return false; }, std::chrono::seconds(2));
-  result.out = slurp(output);
+  result.out = test::slurp(output);
   EXPECT_TRUE(exit_code) << "gdb did not finish\n" << result.out << result.errors;
   if (exit_code) {
     EXPECT_EQ(*exit_code, 0) << result.out << result.errors;
@@ -175,12 +168,7 @@ TEST_F(GdbMultiarch, FirstSessionOnTheShippedImage) {
 // registers, the memory map with `load` through the flash packets, the whole System Control
 // Space, and a monitor command GDB's script goes on after.
 std::string probe_habits_script(unsigned port) {
-  return fmt::format(R"(set pagination off
-set confirm off
-set width 0
-set remotetimeout 10
-target remote :{}
-info registers msp psp primask basepri faultmask control
+  return attach(port) + R"(info registers msp psp primask basepri faultmask control
 info mem
 break SendString
 continue
@@ -205,8 +193,7 @@ set debug remote 0
 break SendString
 continue
 kill
-)",
-                     port);
+)";
 }
 
 TEST_F(GdbMultiarch, SystemRegistersMemoryMapAndLoad) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "cli/scratch_dir.hpp"
 #include "test_client.hpp"
 
 namespace velmor::gdb {
@@ -27,16 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSimulator = VELMOR_BINARY_DIR "/velmor-sim";
-const std::string kFirmware = VELMOR_FIRMWARE_DIR "/Korlithtest.elf";
 constexpr std::string_view kLine = "ADC1 Data: 2A5A5 \r\n";
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The local addresses of the listening TCP sockets on `port` from a /proc/net/tcp table
 // ("0100007F" is 127.0.0.1).
@@ -107,7 +99,7 @@ class GdbPortAbuse : public testing::Test {
 
   // The report lines the firmware has sent so far; each complete one must be the line.
   std::size_t good_lines() {
-    const std::string text = slurp(output);
+    const std::string text = test::slurp(output);
     std::size_t lines = 0;
     for (std::size_t at = 0; at + kLine.size() <= text.size(); at += kLine.size(), ++lines) {
       EXPECT_EQ(text.substr(at, kLine.size()), kLine) << "line " << lines;

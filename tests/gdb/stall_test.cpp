@@ -16,8 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSimulator = VELMOR_BINARY_DIR "/velmor-sim";
-const std::string kFirmware = VELMOR_FIRMWARE_DIR "/Korlithtest.elf";
 const std::string kGdb = "/usr/bin/gdb-multiarch";
 
 struct StuckCase {
@@ -45,8 +43,8 @@ TEST(StuckPeripheral, StallEndsTheRunAndNamesTheWaitLoop) {
   fs::create_directories(dir);
   for (const StuckCase& c : kCases) {
     SCOPED_TRACE(c.what);
-    ChildProcess sim({kSimulator, kFirmware, "--gdb", "0", "--gdb-wait", "--serial", "none",
-                      "--stall", "50ms"});
+    ChildProcess sim(
+        {kSimulator, kFirmware, "--gdb", "0", "--gdb-wait", "--serial", "none", "--stall", "50ms"});
     ASSERT_TRUE(sim.started());
     const std::regex listening(R"(127\.0\.0\.1:(\d+))");
     std::smatch match;
@@ -62,7 +60,8 @@ TEST(StuckPeripheral, StallEndsTheRunAndNamesTheWaitLoop) {
     EXPECT_EQ(debugger.wait(std::chrono::seconds(60)), 0);
 
     const auto exit_code = sim.wait(std::chrono::seconds(30));
-    const std::string summary = sim.stderr_text() +
+    const std::string summary =
+        sim.stderr_text() +
         sim.read_stderr_until([](const std::string&) { return false; }, std::chrono::seconds(1));
     EXPECT_EQ(exit_code, 4) << summary;
     EXPECT_NE(summary.find("stopped-by: stall"), std::string::npos) << summary;
