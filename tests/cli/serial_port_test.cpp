@@ -136,9 +136,9 @@ TEST_F(SerialPort, PacingFollowsTheSerialLineNotStdout) {
 // A script opens a fixed name with pyserial; --serial-wait keeps the firmware at reset until
 // then, so the first lines it reads are the first lines the firmware sent.
 TEST_F(SerialPort, ALinkNamesThePortAndTheCoreWaitsForAProgramToOpenIt) {
-  if (std::system("/usr/bin/python3 -c 'import serial' 2>/dev/null") != 0) {
-    GTEST_SKIP() << "python3-serial is not installed";
-  }
+  // scripts/bootstrap installs pyserial: a machine without it is a broken setup, not a skip.
+  ASSERT_EQ(std::system("/usr/bin/python3 -c 'import serial' 2>/dev/null"), 0)
+      << "python3-serial is not installed (scripts/bootstrap installs it)";
   const std::string link = path("port");
   fs::create_symlink("/nonexistent/pts", link);  // left by a run that was killed
   // Many more lines than are read: closing the pty at the end of the run drops what is still

@@ -112,9 +112,8 @@ TEST_F(VelmorSim, VcdTxPinCarriesTheSameBytesAsStdout) {
 
 // The same file read by sigrok, as PulseView reads it.
 TEST_F(VelmorSim, SigrokDecodesTheVcdIntoTheSameLines) {
-  if (std::system("command -v sigrok-cli >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "sigrok-cli is not installed";
-  }
+  ASSERT_EQ(std::system("command -v sigrok-cli >/dev/null 2>&1"), 0)
+      << "sigrok-cli is not installed (scripts/bootstrap installs it)";
   const Finished r = run_sim({kFirmware, "--lines", "2", "--vcd", path("run.vcd")});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string command = "sigrok-cli -i " + path("run.vcd") +
@@ -235,7 +234,8 @@ TEST_F(VelmorSim, PtyConnectsTheUartToAnotherProgram) {
 
 // A real terminal program on the pseudo-terminal, as an engineer would open it.
 TEST_F(VelmorSim, PicocomOnThePtyShowsTheLines) {
-  if (std::system("command -v picocom >/dev/null") != 0) GTEST_SKIP() << "picocom not installed";
+  ASSERT_EQ(std::system("command -v picocom >/dev/null"), 0)
+      << "picocom is not installed (scripts/bootstrap installs it)";
   Child sim({kFirmware, "--serial", "pty", "--realtime", "--duration", "20s", "--input",
              "const:0x2BEEF", "-q"});
   std::string pty;
