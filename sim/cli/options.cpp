@@ -230,9 +230,27 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   app.add_option("--stall", stall,
                  "End with exit 4 when the UART sends nothing for this long, e.g. --stall 100ms")
       ->type_name("TIME");
-  app.add_flag("--semihosting", o.semihosting,
-               "Serve semihosting calls (bkpt 0xab): console output and exit status, e.g. "
-               "--semihosting");
+  auto* semihosting = app.add_flag("--semihosting", o.semihosting,
+                                   "Serve semihosting calls (bkpt 0xab), as for newlib's rdimon "
+                                   "or picolibc's semihost library (see SEMIHOSTING), e.g. "
+                                   "--semihosting");
+  auto* semihosting_root =
+      app.add_option("--semihosting-root", o.semihosting_root,
+                     "Let the program open host files under DIR only (default: none), e.g. "
+                     "--semihosting-root tests/data")
+          ->type_name("DIR")
+          ->needs(semihosting);
+  app.add_option("--semihosting-cmdline", o.semihosting_cmdline,
+                 "The words after the image's name in the program's command line, e.g. "
+                 "--semihosting-cmdline '-v 3'")
+      ->type_name("TEXT")
+      ->needs(semihosting);
+  std::string epoch;
+  app.add_option("--semihosting-epoch", epoch,
+                 "SYS_TIME at reset, in seconds since 1970 (default 0), e.g. "
+                 "--semihosting-epoch 1767225600")
+      ->type_name("SECONDS")
+      ->needs(semihosting);
   bool no_fast_forward = false;
   auto* exact = app.add_flag("--exact", o.exact,
                              "Check the run against one without fast-forward, in lockstep, e.g. "
@@ -241,8 +259,9 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   app.add_flag("--no-fast-forward", no_fast_forward,
                "Run every cycle of idle wait loops instead of skipping them, e.g. "
                "--no-fast-forward");
-  app.add_option("--scenario", o.scenario,
-                 "Run the steps of a scenario file (see SCENARIO below), e.g. --scenario check.yaml")
+  app.add_option(
+         "--scenario", o.scenario,
+         "Run the steps of a scenario file (see SCENARIO below), e.g. --scenario check.yaml")
       ->type_name("FILE.yaml");
 
   try {
@@ -297,6 +316,15 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
           "--exact: the second run cannot share a serial port; use --serial stdout or none");
     }
     if (o.exact && !o.scenario.empty()) throw UsageError("--exact and --scenario: run them apart");
+    if (o.exact && semihosting_root->count() != 0) {
+      throw UsageError(
+          "--exact and --semihosting-root: the second run would open the files again; run them "
+          "apart");
+    }
+    if (!epoch.empty()) {
+      o.semihosting_epoch =
+          static_cast<std::uint32_t>(option_count("--semihosting-epoch", epoch, UINT32_MAX));
+    }
     if (realtime_flag) o.pacing = Pacing::Realtime;
     if (fast_flag) o.pacing = Pacing::Fast;
     if (!vcd_window.empty()) {

@@ -42,10 +42,13 @@ struct Options {
   std::optional<Tick> timeout;
   int timeout_exit_code = 42;
   std::optional<Tick> stall;
-  bool semihosting = false;  // bkpt 0xab serves semihosting calls
-  bool fast_forward = true;  // skip the rounds of idle wait loops
-  bool exact = false;        // check the run against one without fast-forward
-  std::string scenario;      // FILE.yaml: steps that drive the board and check what it does
+  bool semihosting = false;             // bkpt 0xab serves semihosting calls
+  std::string semihosting_root;         // host files open under this directory only; empty: none
+  std::string semihosting_cmdline;      // SYS_GET_CMDLINE: the words after the image's name
+  std::uint32_t semihosting_epoch = 0;  // SYS_TIME at reset, in seconds since 1970
+  bool fast_forward = true;             // skip the rounds of idle wait loops
+  bool exact = false;                   // check the run against one without fast-forward
+  std::string scenario;  // FILE.yaml: steps that drive the board and check what it does
 
   bool bounded() const { return lines || duration || timeout; }
 };

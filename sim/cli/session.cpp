@@ -21,14 +21,17 @@
 #include "board/analog_source.hpp"
 #include "board/board.hpp"
 #include "board/board_signals.hpp"
+#include "cli/console_input.hpp"
 #include "cli/exact_check.hpp"
 #include "cli/guest_error_log.hpp"
 #include "cli/output_file.hpp"
+#include "cli/semihosting_setup.hpp"
 #include "cli/serial_output.hpp"
 #include "cli/serial_port.hpp"
 #include "cli/summary.hpp"
 #include "cli/trace_writer.hpp"
 #include "cli/vcd_writer.hpp"
+#include "cli/watchdog_notice.hpp"
 #include "scenario/run_watch.hpp"
 #include "scenario/scenario_loader.hpp"
 #include "scenario/scenario_runner.hpp"
@@ -113,6 +116,11 @@ class Session {
   void write_summary();
   void pace();
   void on_tx_byte(std::uint8_t byte);
+  void set_up_semihosting();
+  // What the program reads from its console: standard input, after what it wrote is out.
+  std::string console_read(std::size_t size);
+  // One line on stderr, after the output so far.
+  void tell(const std::string& line);
   RunSummary summarize();
   int exit_code() const;
 
@@ -137,6 +145,10 @@ class Session {
   bool realtime_ = false;
   Clock::time_point host_start_, pace_origin_wall_;
   Tick pace_origin_ticks_ = 0;
+  ConsoleInput console_in_{STDIN_FILENO, g_interrupted};
+  bool told_stdin_is_uart_ = false;
+  // Before the board: it listens to the board's resets while the board lives.
+  std::unique_ptr<WatchdogNotice> watchdog_notice_;
   // Last, so it goes first: no pin watcher or observer outlives what it writes to.
   std::unique_ptr<Board> board_;
   // After the board: it leaves the board's listeners and events when it goes.
@@ -179,31 +191,67 @@ void Session::prepare() {
     throw Failure{kExitFailure, e.what()};
   }
   machine().set_fast_forward(o_.fast_forward);
-  if (o_.semihosting) {
-    machine().set_semihosting(
-        SemihostingConsole{[this](int stream, std::string_view text) {
-                             if (stream == 1) {
-                               for (char c : text) stdout_.put(static_cast<std::uint8_t>(c));
-                             } else {
-                               err_ << text << std::flush;
-                             }
-                           },
-                           [](std::size_t size) {
-                             std::string typed(size, '\0');
-                             std::cin.read(typed.data(), static_cast<std::streamsize>(size));
-                             typed.resize(static_cast<std::size_t>(std::cin.gcount()));
-                             return typed;
-                           }});
-  }
+  watchdog_notice_ =
+      std::make_unique<WatchdogNotice>(*board_, [this](const std::string& line) { tell(line); });
+  if (o_.semihosting) set_up_semihosting();
   board_->converter().set_vref(vref);
   board_->converter().set_input(std::move(input));
-  if (o_.exact) {
+  if (o_.exact && !exact_) {
     exact_ = std::make_unique<ExactCheck>(
         o_.firmware,
         o_.input.empty() ? default_input(vref) : parse_input_source(o_.input, vref, o_.seed), vref,
-        o_.semihosting, o_.lines);
+        std::nullopt, o_.lines);
   }
   g_machine.store(&machine());
+}
+
+void Session::set_up_semihosting() {
+  SemihostingConsole console{[this](int stream, std::string_view text) {
+                               if (stream == 1) {
+                                 for (char c : text) stdout_.put(static_cast<std::uint8_t>(c));
+                               } else {
+                                 flush_output();  // in the order the program wrote them
+                                 err_ << text << std::flush;
+                               }
+                             },
+                             [this](std::size_t size) { return console_read(size); }};
+  try {
+    SemihostingSettings settings = semihosting_settings(
+        o_, machine(), std::move(console), [this](const std::string& line) { tell(line); });
+    if (o_.exact) {
+      const double vref = o_.vref.value_or(kDefaultVref);
+      exact_ = std::make_unique<ExactCheck>(
+          o_.firmware,
+          o_.input.empty() ? default_input(vref) : parse_input_source(o_.input, vref, o_.seed),
+          vref, settings, o_.lines);
+    }
+    machine().set_semihosting(std::move(settings));
+  } catch (const std::runtime_error& e) {
+    throw Failure{kExitFailure, e.what()};
+  }
+}
+
+std::string Session::console_read(std::size_t size) {
+  if (o_.serial == SerialMode::Stdio) {
+    // Standard input is the UART's: the program's console reads the end of its input.
+    if (!told_stdin_is_uart_) {
+      told_stdin_is_uart_ = true;
+      tell(
+          "semihosting: standard input is the UART's (--serial stdio): the program's console "
+          "reads end of file");
+    }
+    return {};
+  }
+  flush_output();  // a prompt shows before the core waits for the answer
+  err_.flush();
+  std::string typed = console_in_.read(size);
+  if (exact_) exact_->console_input(typed);
+  return typed;
+}
+
+void Session::tell(const std::string& line) {
+  flush_output();
+  err_ << "velmor-sim: " << line << std::endl;
 }
 
 void Session::attach_recorders() {

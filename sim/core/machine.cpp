@@ -18,7 +18,7 @@ constexpr MemoryRegion kMemory[] = {{kFlashBase, kFlashSize}, {kSramBase, kSramS
 
 int uc_register(int n) {
   static constexpr int kSystem[] = {UC_ARM_REG_MSP,     UC_ARM_REG_PSP,       UC_ARM_REG_PRIMASK,
-                                     UC_ARM_REG_BASEPRI, UC_ARM_REG_FAULTMASK, UC_ARM_REG_CONTROL};
+                                    UC_ARM_REG_BASEPRI, UC_ARM_REG_FAULTMASK, UC_ARM_REG_CONTROL};
   static_assert(kCoreRegisterCount + std::size(kSystem) == Machine::kRegisterCount);
   if (n >= 0 && n < kCoreRegisterCount) return kCoreRegisterIds[n];
   if (n >= kCoreRegisterCount && n < Machine::kRegisterCount) {
@@ -136,7 +136,7 @@ void Machine::Impl::do_reset(ResetCause cause) {
   last_fault_cause.clear();
   resume_breakpoint.reset();
   program_exit.reset();
-  if (semihosting) semihosting->reset();
+  if (semihosting) semihosting->reset(scheduler.now());
   power_on_core();
   ++resets;
   for (auto& listener : reset_listeners) listener(cause);
@@ -239,9 +239,9 @@ void Machine::set_fast_forward(bool on) {
   impl_->fast_forward = on;
 }
 
-void Machine::set_semihosting(std::optional<SemihostingConsole> console) {
-  if (console) {
-    impl_->semihosting.emplace(std::move(*console));
+void Machine::set_semihosting(std::optional<SemihostingSettings> settings) {
+  if (settings) {
+    impl_->semihosting.emplace(std::move(*settings));
   } else {
     impl_->semihosting.reset();
   }

@@ -115,10 +115,10 @@ class Machine : public InterruptSink, public ResetSink {
   // is the same as spinning through them. On by default; off for comparisons.
   void set_fast_forward(bool on);
 
-  // Semihosting: with a console, `bkpt 0xab` is a semihosting call (core/semihosting.hpp);
+  // Semihosting: with settings, `bkpt 0xab` is a semihosting call (core/semihosting.hpp);
   // without, it is a BKPT like any other. A call that ends the program stops the run with
   // StopReason::Exited and program_exit() says how it ended.
-  void set_semihosting(std::optional<SemihostingConsole> console);
+  void set_semihosting(std::optional<SemihostingSettings> settings);
   std::optional<ProgramExit> program_exit() const;
   // Halting debug, on while a debugger is attached: a BKPT halts the core on it (the run
   // stops with StopReason::Breakpoint). Off, as on a chip with no debugger, a BKPT is a

@@ -78,11 +78,11 @@ std::string read_file(const std::string& path) {
 Outcome run_on_velmor(const std::string& elf, bool fast_forward) {
   Board board;
   Outcome outcome;
-  board.machine().set_semihosting(SemihostingConsole{
-      [&](int stream, std::string_view text) {
-        outcome.output += stream == 1 ? std::string(text) : "stderr: " + std::string(text);
-      },
-      nullptr});
+  SemihostingSettings semihosting;
+  semihosting.console.write = [&](int stream, std::string_view text) {
+    outcome.output += stream == 1 ? std::string(text) : "stderr: " + std::string(text);
+  };
+  board.machine().set_semihosting(std::move(semihosting));
   board.load_firmware(elf);
   board.machine().set_fast_forward(fast_forward);
   Machine& m = board.machine();

@@ -1,5 +1,6 @@
 // Runs velmor-sim as a child process for the tests: its stdout, stderr and exit code, with a
-// time limit so that a hang fails the test instead of stalling the suite.
+// time limit so that a hang fails the test instead of stalling the suite. Its standard input is
+// /dev/null, or a pipe the test writes to.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -25,16 +27,23 @@ struct Finished {
   std::string out, err;
 };
 
+enum class Stdin { DevNull, Pipe };
+
 class Child {
  public:
-  explicit Child(const std::vector<std::string>& args) {
-    int out[2], err[2];
+  explicit Child(const std::vector<std::string>& args, Stdin input = Stdin::DevNull) {
+    int out[2], err[2], in[2] = {-1, -1};
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (input == Stdin::Pipe && pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (input == Stdin::Pipe) {
+      posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     std::vector<std::string> words = args;
     words.insert(words.begin(), kSimBinary);
     std::vector<char*> argv;
@@ -48,6 +57,10 @@ class Child {
     close(err[1]);
     out_ = out[0];
     err_ = err[0];
+    if (input == Stdin::Pipe) {
+      close(in[0]);
+      in_ = in[1];
+    }
   }
   ~Child() {
     if (pid_ > 0) {
@@ -56,6 +69,24 @@ class Child {
     }
     if (out_ >= 0) close(out_);
     if (err_ >= 0) close(err_);
+    close_input();
+  }
+
+  // With Stdin::Pipe: writes to the child's standard input (a pipe's worth at most, 64 KB,
+  // before the child reads), and closes it: the child reads the end of its input.
+  void send(const std::string& text) {
+    signal(SIGPIPE, SIG_IGN);  // a child that ended without reading is no failure of the test
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = write(in_, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EPIPE) return;
+      if (n <= 0) throw std::runtime_error("cannot write the child's standard input");
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  void close_input() {
+    if (in_ >= 0) close(in_);
+    in_ = -1;
   }
 
   pid_t pid() const { return pid_; }
@@ -67,6 +98,15 @@ class Child {
   bool read_err_until(Done done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done(err_text_)) {
+      if (!pump(end)) return false;
+    }
+    return true;
+  }
+  // The same for the stdout seen so far.
+  template <typename Done>
+  bool read_out_until(Done done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done(out_text_)) {
       if (!pump(end)) return false;
     }
     return true;
@@ -116,13 +156,22 @@ class Child {
   }
 
   pid_t pid_ = -1;
-  int out_ = -1, err_ = -1;
+  int out_ = -1, err_ = -1, in_ = -1;
   std::string out_text_, err_text_;
 };
 
 inline Finished run_sim(const std::vector<std::string>& args,
                         std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   return Child(args).finish(limit);
+}
+
+// With `input` on its standard input, through a pipe that then closes.
+inline Finished run_sim_with_input(const std::vector<std::string>& args, const std::string& input,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  Child child(args, Stdin::Pipe);
+  child.send(input);
+  child.close_input();
+  return child.finish(limit);
 }
 
 }  // namespace velmor::test
