@@ -50,6 +50,15 @@ SCENARIO (--scenario FILE.yaml)
   A file with an unknown step or field or a bad value is refused before the run (exit 2). A
   scenario that passes exits 0; a failed step exits 6 with one line naming it.
 
+SEMIHOSTING (--semihosting)
+  bkpt 0xab serves the calls of newlib's rdimon and picolibc's semihost library, as QEMU's
+  -semihosting does: the console, files, time, the command line, SYS_HEAPINFO and the exit.
+  The console writes to stdout and stderr, and reads stdin a line at a time (unless the UART
+  has it: --serial stdio); simulated time stands still while it waits. Host files are off; the
+  files under DIR open with --semihosting-root DIR, and names that leave it (.., absolute
+  paths, symlinks) are refused with EACCES. Time counts from reset: SYS_TIME from 0 (1970) or
+  from --semihosting-epoch, SYS_ELAPSED in 16 MHz ticks. A call not served ends the run (exit 3).
+
 SUMMARY
   At the end of a run, stderr gets "name: value" lines (lines, bytes-sent, simulated-time,
   host-time, real-time-factor, instructions, conversions, timing-violations, cpu-busy,
@@ -68,8 +77,8 @@ EXIT STATUS
   42 --timeout passed first, or the run ended before every --expect-text came or the scenario
     finished
   130 Ctrl-C ended a bounded run before its end
-  With --semihosting, a program that exits ends the run with its own status (0 for
-  ADP_Stopped_ApplicationExit, the subcode of SYS_EXIT_EXTENDED, 1 otherwise).
+  With --semihosting, a program that exits ends the run with its own status: exit(n) gives n,
+  abort() and a failed assert 134, another reason 1.
 
 EXAMPLES
   velmor-sim build/firmware/Korlithtest.elf --lines 5 --input const:0x3FFFF
@@ -77,6 +86,7 @@ EXAMPLES
   velmor-sim build/firmware/Korlithtest.elf --duration 100ms --vcd run.vcd --trace run.trace
   velmor-sim build/firmware/Korlithtest.elf --expect-text 'Data: 3FFFF' --timeout 1s --stall 50ms
   velmor-sim build/firmware/Korlithtest.elf --scenario scenarios/input-step.yaml
+  velmor-sim unit_tests.elf --semihosting -q --semihosting-root tests/data
 )";
 
 }  // namespace velmor::cli

@@ -1,5 +1,5 @@
 // Semihosting: the calls a program makes through `bkpt 0xab` (r0 the operation, r1 its
-// argument, the result in r0), served as the semihosting specification defines them and as
+// argument, the result in r0), served as Arm's semihosting interface defines them and as
 // QEMU's -semihosting serves them, so that test firmware built on newlib's rdimon or picolibc's
 // semihost library runs here as there.
 //

@@ -32,7 +32,7 @@ enum : std::uint32_t {
   kTickFreq = 0x31,
 };
 
-// "SYS_OPEN", ...; "an unknown call" for a number the specification does not define.
+// "SYS_OPEN", ...; "an unknown call" for a number Arm's semihosting interface does not define.
 constexpr std::string_view name(std::uint32_t op) {
   switch (op) {
     case kOpen:

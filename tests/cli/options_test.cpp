@@ -64,11 +64,29 @@ TEST(Options, DefaultsAreUnboundedStdoutAutoPaced) {
 TEST(Options, HelpShowsAnExampleForEveryOption) {
   const Parsed p = parse({"--help"});
   EXPECT_EQ(std::get<int>(p.result), 0);
-  for (const char* option : {"--lines",    "--duration",    "--input",           "--seed",
-                             "--vref",     "--serial",      "--realtime",        "--fast",
-                             "--vcd ",     "--vcd-window",  "--trace ",          "--trace-filter",
-                             "--reset-at", "--gdb ",        "--gdb-wait",        "--log",
-                             "--quiet",    "--semihosting", "--no-fast-forward", "--exact",
+  for (const char* option : {"--lines",
+                             "--duration",
+                             "--input",
+                             "--seed",
+                             "--vref",
+                             "--serial",
+                             "--realtime",
+                             "--fast",
+                             "--vcd ",
+                             "--vcd-window",
+                             "--trace ",
+                             "--trace-filter",
+                             "--reset-at",
+                             "--gdb ",
+                             "--gdb-wait",
+                             "--log",
+                             "--quiet",
+                             "--semihosting",
+                             "--no-fast-forward",
+                             "--exact",
+                             "--semihosting-root",
+                             "--semihosting-cmdline",
+                             "--semihosting-epoch",
                              "--version"}) {
     EXPECT_NE(p.out.find(option), std::string::npos) << option;
   }

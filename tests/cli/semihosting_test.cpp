@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "process.hpp"
 #include "scratch_dir.hpp"
@@ -52,7 +51,6 @@ TEST(Semihosting, APromptShowsBeforeTheReadWaitsAndAReadTakesWhatALineGives) {
   Child child({kRuntimes + "stdin.newlib.elf", "--semihosting"}, Stdin::Pipe);
   ASSERT_TRUE(child.read_out_until([](const std::string& out) { return out == "name? "; }, 10s))
       << child.out_so_far();
-  std::this_thread::sleep_for(200ms);  // a person thinking: no simulated time passes
   child.send("Ada\n");
   ASSERT_TRUE(
       child.read_out_until([](const std::string& out) { return out == "name? 1: [Ada]\n"; }, 10s))

@@ -161,6 +161,17 @@ const Case kCases[] = {
      nullptr,
      {},
      1},
+    // picolibc's --crt0=semihost has fault handlers of its own: they print the registers and
+    // exit with 1.
+    {"a fault ends the run with 3",
+     "fault",
+     {kNewlib, kHosted},
+     {},
+     "",
+     "before the fault\n",
+     "",
+     3,
+     "QEMU ends a lockup its own way"},
     {"atexit handlers, last first, then main's status",
      "atexit",
      kAll,
