@@ -259,9 +259,8 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   app.add_flag("--no-fast-forward", no_fast_forward,
                "Run every cycle of idle wait loops instead of skipping them, e.g. "
                "--no-fast-forward");
-  app.add_option(
-         "--scenario", o.scenario,
-         "Run the steps of a scenario file (see SCENARIO below), e.g. --scenario check.yaml")
+  app.add_option("--scenario", o.scenario,
+                 "Run the steps of a scenario file (see SCENARIO below), e.g. --scenario check.yaml")
       ->type_name("FILE.yaml");
 
   try {

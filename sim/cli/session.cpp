@@ -116,7 +116,7 @@ class Session {
   void write_summary();
   void pace();
   void on_tx_byte(std::uint8_t byte);
-  void set_up_semihosting();
+  SemihostingSettings semihosting_for_run();
   // What the program reads from its console: standard input, after what it wrote is out.
   std::string console_read(std::size_t size);
   // One line on stderr, after the output so far.
@@ -193,19 +193,21 @@ void Session::prepare() {
   machine().set_fast_forward(o_.fast_forward);
   watchdog_notice_ =
       std::make_unique<WatchdogNotice>(*board_, [this](const std::string& line) { tell(line); });
-  if (o_.semihosting) set_up_semihosting();
+  std::optional<SemihostingSettings> semihosting;
+  if (o_.semihosting) semihosting = semihosting_for_run();
   board_->converter().set_vref(vref);
   board_->converter().set_input(std::move(input));
-  if (o_.exact && !exact_) {
+  if (o_.exact) {
     exact_ = std::make_unique<ExactCheck>(
         o_.firmware,
         o_.input.empty() ? default_input(vref) : parse_input_source(o_.input, vref, o_.seed), vref,
-        std::nullopt, o_.lines);
+        semihosting, o_.lines);
   }
+  if (semihosting) machine().set_semihosting(std::move(semihosting));
   g_machine.store(&machine());
 }
 
-void Session::set_up_semihosting() {
+SemihostingSettings Session::semihosting_for_run() {
   SemihostingConsole console{[this](int stream, std::string_view text) {
                                if (stream == 1) {
                                  for (char c : text) stdout_.put(static_cast<std::uint8_t>(c));
@@ -216,16 +218,8 @@ void Session::set_up_semihosting() {
                              },
                              [this](std::size_t size) { return console_read(size); }};
   try {
-    SemihostingSettings settings = semihosting_settings(
-        o_, machine(), std::move(console), [this](const std::string& line) { tell(line); });
-    if (o_.exact) {
-      const double vref = o_.vref.value_or(kDefaultVref);
-      exact_ = std::make_unique<ExactCheck>(
-          o_.firmware,
-          o_.input.empty() ? default_input(vref) : parse_input_source(o_.input, vref, o_.seed),
-          vref, settings, o_.lines);
-    }
-    machine().set_semihosting(std::move(settings));
+    return semihosting_settings(o_, machine(), std::move(console),
+                                [this](const std::string& line) { tell(line); });
   } catch (const std::runtime_error& e) {
     throw Failure{kExitFailure, e.what()};
   }
