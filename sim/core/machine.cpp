@@ -18,7 +18,7 @@ constexpr MemoryRegion kMemory[] = {{kFlashBase, kFlashSize}, {kSramBase, kSramS
 
 int uc_register(int n) {
   static constexpr int kSystem[] = {UC_ARM_REG_MSP,     UC_ARM_REG_PSP,       UC_ARM_REG_PRIMASK,
-                                    UC_ARM_REG_BASEPRI, UC_ARM_REG_FAULTMASK, UC_ARM_REG_CONTROL};
+                                     UC_ARM_REG_BASEPRI, UC_ARM_REG_FAULTMASK, UC_ARM_REG_CONTROL};
   static_assert(kCoreRegisterCount + std::size(kSystem) == Machine::kRegisterCount);
   if (n >= 0 && n < kCoreRegisterCount) return kCoreRegisterIds[n];
   if (n >= kCoreRegisterCount && n < Machine::kRegisterCount) {
