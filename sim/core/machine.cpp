@@ -255,6 +255,9 @@ void Machine::set_halting_debug(bool on) {
   impl_->halting_debug = on;
 }
 
+// This engine takes every fetch from kReturnSentinel as a return.
+void Machine::set_call_return(std::optional<std::uint32_t>) {}
+
 StopReason Machine::run_until(Tick deadline) {
   return impl_->run(deadline, UINT64_MAX, false);
 }

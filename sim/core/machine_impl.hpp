@@ -26,6 +26,11 @@ namespace velmor {
 // Throws std::runtime_error "what: Unicorn's message" when a Unicorn call failed.
 void check(uc_err err, const char* what);
 
+// A page of this engine's own code, outside the chip's memory map (execute-only, so a firmware
+// access there is still a bus error): a CLREX that clears Unicorn's exclusive monitor, which
+// no register reaches.
+inline constexpr std::uint32_t kMachineCodeBase = 0x60000000;
+
 struct Watchpoint {
   std::uint32_t address;
   std::uint32_t size;

@@ -48,6 +48,12 @@ class WaitLoopDetector {
     return backward_branch(address, previous);
   }
 
+  // A taken backward branch from `from` to `target`, for a core that reports only those.
+  bool observe_branch(std::uint32_t from, std::uint32_t target) {
+    last_ = from;
+    return observe(target);
+  }
+
   std::uint32_t head() const { return head_; }
   std::uint32_t tail() const { return tail_; }
   bool probing() const { return probing_; }
