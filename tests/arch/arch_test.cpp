@@ -110,7 +110,8 @@ Outcome run_on_velmor(const std::string& elf, bool fast_forward) {
   board.machine().set_fast_forward(fast_forward);
   Machine& m = board.machine();
   while (m.now() < milliseconds(2000)) {
-    StopReason why = m.run_until(m.now() + milliseconds(100));
+    const Tick slice_start = m.now();
+    StopReason why = m.run_until(slice_start + milliseconds(100));
     if (why == StopReason::Exited) {
       const ProgramExit exit = *m.program_exit();
       outcome.status = exit.status;
@@ -119,6 +120,11 @@ Outcome run_on_velmor(const std::string& elf, bool fast_forward) {
     }
     if (why == StopReason::Locked) {
       outcome.output += "lockup: " + m.lockup()->handler + ": " + m.lockup()->cause + "\n";
+      break;
+    }
+    // A core that spins without time going on would hold the run here for ever.
+    if (m.now() == slice_start) {
+      outcome.output += "simulated time stopped\n";
       break;
     }
   }
