@@ -2,7 +2,9 @@
 // ARMv7-M architecture and reports what it saw through semihosting. It must report exactly its
 // .expected text on velmor-sim from flash and from SRAM, with and without idle fast-forward,
 // executing the same number of instructions each way; and QEMU's Cortex-M3 must report the same,
-// except for the lines a case lists where QEMU departs from the architecture.
+// except for the lines a case lists where QEMU departs from the architecture. The second table
+// holds the cases that Unicorn, today's engine, gets wrong: QEMU checks them in every build, and
+// velmor-sim once it runs on its own core (VELMOR_CORE=own defines VELMOR_OWN_CORE).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -56,6 +58,27 @@ const Case kCases[] = {
     {"wfi"},
 };
 
+const Case kOwnCoreCases[] = {
+    {"bad_exc_return"},
+    {"fetch_from_nothing"},
+    {"handler_control"},
+    {"it_block_faults"},
+    {"no_coprocessor"},
+    {"scs_id_registers",
+     false,
+     // QEMU 7.2's Cortex-M3 has an MPU with 8 regions; this chip has none.
+     {{"mpu_type 0x00000000", "mpu_type 0x00000800"}}},
+    {"shcsr_pending"},
+    {"thread_branch_to_system",
+     false,
+     // QEMU 7.2 fetches before it looks at the Thumb bit, so a branch to 0xF0000000 faults as a
+     // fetch from the system region (MemManage IACCVIOL); the architecture: INVSTATE.
+     {{" exception 6", " exception 4"}, {" cfsr 0x00020000", " cfsr 0x00000001"}}},
+    {"unaligned_trap_forms"},
+    {"unprivileged_scs"},
+    {"vector_thumb_bit"},
+};
+
 void PrintTo(const Case& c, std::ostream* out) {
   *out << c.program;
 }
@@ -87,7 +110,8 @@ Outcome run_on_velmor(const std::string& elf, bool fast_forward) {
   board.machine().set_fast_forward(fast_forward);
   Machine& m = board.machine();
   while (m.now() < milliseconds(2000)) {
-    StopReason why = m.run_until(m.now() + milliseconds(100));
+    const Tick slice_start = m.now();
+    StopReason why = m.run_until(slice_start + milliseconds(100));
     if (why == StopReason::Exited) {
       const ProgramExit exit = *m.program_exit();
       outcome.status = exit.status;
@@ -96,6 +120,11 @@ Outcome run_on_velmor(const std::string& elf, bool fast_forward) {
     }
     if (why == StopReason::Locked) {
       outcome.output += "lockup: " + m.lockup()->handler + ": " + m.lockup()->cause + "\n";
+      break;
+    }
+    // A core that spins without time going on would hold the run here for ever.
+    if (m.now() == slice_start) {
+      outcome.output += "simulated time stopped\n";
       break;
     }
   }
@@ -168,9 +197,20 @@ TEST_P(ArchitectureOnQemu, AgreesExceptWhereTheCaseSaysWhy) {
   }
 }
 
+std::vector<Case> velmor_cases() {
+  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+#ifdef VELMOR_OWN_CORE
+  cases.insert(cases.end(), std::begin(kOwnCoreCases), std::end(kOwnCoreCases));
+#endif
+  return cases;
+}
+
 std::vector<Case> qemu_cases() {
   std::vector<Case> cases;
   for (const Case& c : kCases) {
+    if (!c.board_only) cases.push_back(c);
+  }
+  for (const Case& c : kOwnCoreCases) {
     if (!c.board_only) cases.push_back(c);
   }
   return cases;
@@ -180,7 +220,7 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
   return info.param.program;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Architecture, ::testing::ValuesIn(kCases), case_name);
+INSTANTIATE_TEST_SUITE_P(Programs, Architecture, ::testing::ValuesIn(velmor_cases()), case_name);
 INSTANTIATE_TEST_SUITE_P(Programs, ArchitectureOnQemu, ::testing::ValuesIn(qemu_cases()),
                          case_name);
 

@@ -31,6 +31,7 @@
 #define ICSR_PENDSVSET (1u << 28)
 #define SHCSR_USGFAULTENA (1u << 18)
 #define SHCSR_BUSFAULTENA (1u << 17)
+#define SHCSR_MEMFAULTENA (1u << 16)
 #define CCR_UNALIGN_TRP (1u << 3)
 
 /* One line "name value" on the semihosting console: hexadecimal, or decimal. */
