@@ -68,6 +68,8 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
       if (S_ISDIR(st.st_mode)) fail(EISDIR);
       // A device, FIFO or terminal: written as `>` would write it. A FIFO waits for its reader.
       fd_ = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      // Only the run's stop signals have handlers, so EINTR means one of them came.
+      if (fd_ < 0 && errno == EINTR) throw Interrupted(path_ + ": interrupted");
       if (fd_ < 0) fail(errno);
     } else {
       try {

@@ -8,6 +8,7 @@
 #pragma once
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "cli/fd_stream.hpp"
@@ -19,8 +20,13 @@ bool names_standard_output(const std::string& path);
 
 class OutputFile {
  public:
+  // A signal came while a FIFO waited for its reader.
+  struct Interrupted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+
   // Opens the output now, so an unwritable path is reported before the run. Throws
-  // std::runtime_error "cannot write PATH: reason".
+  // std::runtime_error "cannot write PATH: reason", or Interrupted.
   explicit OutputFile(std::string path);
   ~OutputFile();  // an uncommitted file output leaves the destination as it was
   OutputFile(const OutputFile&) = delete;

@@ -339,6 +339,12 @@ TEST_F(VelmorSim, FirmwareFaultEndsTheRunWithCode3AndTheHandler) {
   EXPECT_EQ(s["stopped-by"], "fault");
   EXPECT_NE(s["faults"].find("HardFault"), std::string::npos) << s["faults"];
   EXPECT_TRUE(fs::exists(path("fault.trace")));  // the trace up to the fault is kept
+
+  // --quiet drops the summary, not the line that names the fault.
+  const Finished quiet = run_sim({faulting_image(dir_.string()), "--duration", "1s", "-q"});
+  EXPECT_EQ(quiet.exit_code, 3);
+  EXPECT_EQ(quiet.err.rfind("velmor-sim: fault: HardFault_Handler: ", 0), 0u) << quiet.err;
+  EXPECT_EQ(std::count(quiet.err.begin(), quiet.err.end(), '\n'), 1) << quiet.err;
 }
 
 TEST_F(VelmorSim, BadInputGetsOneLineAndTheRightCode) {
