@@ -18,6 +18,11 @@ namespace velmor::cli {
 // True when `path` is "-" or names the file this process's standard output is.
 bool names_standard_output(const std::string& path);
 
+// True when writing to `a` and to `b` would land on one file: symlinks followed as OutputFile
+// follows them (a dangling one too), then compared by device and inode, or by path when the
+// file does not exist yet.
+bool same_destination(const std::string& a, const std::string& b);
+
 class OutputFile {
  public:
   // A signal came while a FIFO waited for its reader.

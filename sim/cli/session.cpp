@@ -183,8 +183,11 @@ void Session::prepare() {
   if (!o_.scenario.empty()) {
     auto loaded = scenario::load_scenario_file(
         o_.scenario, [&](std::string_view source) { parse_input_source(source, vref, o_.seed); });
-    if (auto* error = std::get_if<std::string>(&loaded)) {
-      throw Failure{kExitUsage, fmt::format("--scenario: {}", *error)};
+    // A file that cannot be read is a failure (1), as for --input; a malformed one a usage
+    // error (2).
+    if (auto* error = std::get_if<scenario::FileError>(&loaded)) {
+      throw Failure{error->unreadable ? kExitFailure : kExitUsage,
+                    fmt::format("--scenario: {}", error->message)};
     }
     scenario_ = std::get<scenario::Scenario>(std::move(loaded));
   }

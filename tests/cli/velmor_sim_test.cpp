@@ -356,6 +356,8 @@ TEST_F(VelmorSim, BadInputGetsOneLineAndTheRightCode) {
   std::ofstream(unreadable, std::ios::binary) << slurp(kFirmware);
   fs::permissions(unreadable, fs::perms::none);
   const bool root = geteuid() == 0;  // root reads any file
+  const std::string csv_scenario = path("csv.yaml");
+  std::ofstream(csv_scenario) << "version: 1\nsteps:\n  - set-input: csv:none.csv\n";
 
   const struct {
     std::vector<std::string> args;
@@ -375,6 +377,11 @@ TEST_F(VelmorSim, BadInputGetsOneLineAndTheRightCode) {
       {{kFirmware, "--lines", "x"}, 2, "--lines"},
       {{kFirmware, "--vcd", path("no-dir/run.vcd"), "--lines", "1"}, 1, "no-dir/run.vcd"},
       {{kFirmware, "--gdb", "-1"}, 2, "--gdb"},
+      // A scenario file that cannot be read is a failure, as an --input file is; one that is
+      // not a scenario (here: endless) a usage error.
+      {{kFirmware, "--scenario", path("none.yaml")}, 1, "none.yaml: No such file or directory"},
+      {{kFirmware, "--scenario", csv_scenario}, 1, "csv.yaml:3:16: set-input: "},
+      {{kFirmware, "--scenario", "/dev/zero"}, 2, "larger than 1048576 bytes"},
   };
   for (const auto& c : cases) {
     const Finished r = run_sim(c.args, 20s);
