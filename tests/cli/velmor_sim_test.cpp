@@ -400,6 +400,30 @@ TEST_F(VelmorSim, BadInputGetsOneLineAndTheRightCode) {
   }
 }
 
+// A run that ran, whatever its verdict, leaves the waveform that shows why.
+TEST_F(VelmorSim, ARunThatRanKeepsItsWaveformWhateverItsVerdict) {
+  const std::string failing_scenario = path("fails.yaml");
+  std::ofstream(failing_scenario) << "version: 1\nsteps:\n  - expect-line: {code: 0x3FFFF}\n";
+  const struct {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {{faulting_image(dir_.string()), "--duration", "1s"}, 3},
+      {{kFirmware, "--stall", "1ms"}, 4},
+      {{kFirmware, "--fail-text", "ADC1"}, 5},
+      {{kFirmware, "--scenario", failing_scenario, "--input", "const:0"}, 6},
+      {{kFirmware, "--timeout", "10ms"}, 42},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path("run.vcd")) << "an old waveform";
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--vcd", path("run.vcd"), "--serial", "none", "-q"});
+    const Finished r = run_sim(args);
+    EXPECT_EQ(r.exit_code, c.code) << r.err;
+    EXPECT_EQ(slurp(path("run.vcd")).rfind("$version", 0), 0u) << c.code;
+  }
+}
+
 TEST_F(VelmorSim, AFailedRunLeavesExistingOutputFilesAlone) {
   const std::string vcd = path("keep.vcd"), trace = path("keep.trace");
   std::ofstream(vcd) << "precious waveform";
