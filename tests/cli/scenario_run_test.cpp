@@ -68,8 +68,8 @@ TEST_F(ScenarioRun, APassingScenarioExits0AtItsLastStep) {
 
 struct FailedStep {
   const char* what;
-  const char* steps;
-  const char* message;
+  std::string steps;
+  std::string message;
   friend void PrintTo(const FailedStep& c, std::ostream* os) { *os << c.what; }
 };
 
@@ -107,7 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailedStep{"expect-pin", "  - delay: 1ms\n  - expect-pin: {pin: P1.2, value: 0}\n",
                    "step 2 (line 4, expect-pin): expected P1.2 to be 0, it is 1"},
         FailedStep{"expect-summary", "  - delay: 50ms\n  - expect-summary: {lines: 3}\n",
-                   "step 2 (line 4, expect-summary): expected lines 3, saw 2"}),
+                   "step 2 (line 4, expect-summary): expected lines 3, saw 2"},
+        FailedStep{"a long text is cut",
+                   "  - wait-serial: {timeout: 1ms, text: " + std::string(300, 'A') + "}\n",
+                   "step 1 (line 3, wait-serial): expected \"" + std::string(80, 'A') +
+                       "\"... (300 bytes) within 1ms, saw nothing"}),
     [](const auto& info) { return test::case_name(info.param.what); });
 
 TEST_F(ScenarioRun, ARefusedFileRunsNothing) {

@@ -100,6 +100,10 @@ def _reason(error):
 def open_source(given, baud, link_wait=5.0):
     """Opens SOURCE as given on the command line: `-`, `pty:LINK`, a device or a file."""
     if given == "-":
+        try:
+            os.fstat(0)
+        except OSError as error:
+            raise SourceError("stdin: standard input is closed") from error
         return StreamSource(0, "stdin", timed=True)
     if given.startswith("pty:"):
         # velmor-sim makes LINK when it starts: allow it a moment when both start together.
