@@ -23,6 +23,7 @@ import sys
 import tempfile
 import threading
 import time
+from dataclasses import dataclass
 
 COMPUTE_SHORT, COMPUTE_LONG = 10_000_000, 90_000_000  # loop passes, five instructions each
 LIBRARY_SHORT, LIBRARY_LONG = 8, 80  # rounds of sorting and formatting
@@ -35,11 +36,13 @@ LONGEST_RUN = 600  # host seconds; a run still going by then has hung
 MB = 2**20
 
 
+@dataclass
 class Run:
     """One finished child: its host time, peak resident size and output."""
-
-    def __init__(self, seconds, peak_bytes, stdout, stderr):
-        self.seconds, self.peak_bytes, self.stdout, self.stderr = seconds, peak_bytes, stdout, stderr
+    seconds: float
+    peak_bytes: int
+    stdout: str
+    stderr: str
 
 
 def run(command, expect=None):
@@ -53,7 +56,7 @@ def run(command, expect=None):
         _, status, usage = os.wait4(child.pid, 0)
         seconds = time.perf_counter() - start
         watchdog.cancel()
-        child.returncode = os.waitstatus_to_exitcode(status)
+        child.returncode = os.waitstatus_to_exitcode(status)  # reaped here, not by Popen
         out.seek(0)
         err.seek(0)
         result = Run(seconds, usage.ru_maxrss * 1024, out.read().decode(errors="replace"),
@@ -143,8 +146,8 @@ def status(value, goal, aim):
 def speed_row(name, rates, goal, aim):
     ratios = [ours / qemu for ours, qemu in rates]
     ratio = statistics.median(ratios)
-    return [name, f"{statistics.median(r[0] for r in rates) / 1e6:.1f} M instr/s",
-            f"{statistics.median(r[1] for r in rates) / 1e6:.1f} M instr/s", f"{ratio:.2f} x",
+    return [name, f"{statistics.median(r[0] for r in rates) / 1e6:.1f} M/s",
+            f"{statistics.median(r[1] for r in rates) / 1e6:.1f} M/s", f"{ratio:.2f} x",
             spread(ratios, 2), f"at least {goal} x, aim {aim} x", status(ratio, goal, aim)]
 
 
@@ -155,7 +158,7 @@ def shipped_rows(runs):
     growth = statistics.median(growths)
     rss_60, rss_600 = (statistics.median(r[i] for r in runs) for i in (1, 2))
     flat = rss_600 < 64 * MB and growth <= 1.2
-    return [["shipped image, 60 s", f"{factor:.1f} x real time", "", f"{factor:.1f} x",
+    return [["shipped image, real time", f"{60 / factor:.2f} s host", "", f"{factor:.1f} x",
              spread(factors, 1), "at least 500 x, aim 1000 x", status(factor, 500, 1000)],
             ["peak memory, 60 / 600 s", f"{rss_60 / MB:.1f} / {rss_600 / MB:.1f} MB", "",
              f"{growth:.2f} x", spread(growths, 2), "below 64 MB, 600 s within 1.2 x",
@@ -183,12 +186,13 @@ def main():
     compute = compute_pairs(Emulators(args.sim, QEMU_COMPUTE), args.programs, args.pairs)
     shipped = shipped_runs(args.sim, args.firmware, args.pairs)
 
-    print("velmor-sim beside QEMU -icount shift=6,sleep=off; one instruction = one tick of the "
-          "16 MHz core clock")
-    print(f"each figure is the median of {args.pairs} runs of each, in pairs back to back; "
-          "spread: lowest-highest")
-    print(f"library workload: {library_count / 1e6:.1f} M instructions between its two lengths; "
-          f"checksums velmor-sim {' / '.join(sums[0])}, QEMU {' / '.join(sums[1])}")
+    print("velmor-sim beside QEMU -icount shift=6,sleep=off, in instructions per host second;")
+    print("one instruction = one tick of the 16 MHz core clock; the shipped image runs 60 s "
+          "simulated")
+    print(f"each figure: the median of {args.pairs} pairs run back to back, spread lowest-highest")
+    print(f"library workload: {library_count / 1e6:.1f} M instructions between its two lengths, "
+          "checksums short / long:")
+    print(f"  velmor-sim {' / '.join(sums[0])}, QEMU {' / '.join(sums[1])}")
     print_table([["", "velmor-sim", "QEMU", "ratio", "spread", "goal", ""],
                  speed_row("library workload", library, 1.0, 2),
                  speed_row("compute loop", compute, 0.5, 1.0)] + shipped_rows(shipped))
