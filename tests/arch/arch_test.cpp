@@ -50,6 +50,8 @@ const Case kCases[] = {
     {"nvic_latch", true},
     {"priority_groups"},
     {"privilege"},
+    {"return_to_handler"},
+    {"return_to_thread"},
     {"semihosting"},
     {"stack_frame"},
     {"systick"},
