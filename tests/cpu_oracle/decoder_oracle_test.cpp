@@ -30,6 +30,7 @@
 #include "cpu/decode.hpp"
 #include "disassembler.hpp"
 #include "random_source.hpp"
+#include "soak.hpp"
 
 namespace velmor::oracle {
 namespace {
@@ -405,8 +406,8 @@ TEST(DecoderOracle, EveryHalfwordAgreesWithCapstone) {
 TEST(DecoderOracle, RandomWideEncodingsAgreeWithCapstone) {
   DecoderOracle oracle;
   Random random(20);
-  constexpr unsigned kEncodings = 300000;
-  for (unsigned n = 0; n < kEncodings; ++n) {
+  const unsigned encodings = soak() ? 5000000 : 300000;
+  for (unsigned n = 0; n < encodings; ++n) {
     // The first halfword in 0xE800-0xFFFF: every 32-bit encoding.
     const auto first = static_cast<std::uint16_t>(0xE800 + random.below(0x1800));
     oracle.check(first, static_cast<std::uint16_t>(random.bits(16)));

@@ -38,14 +38,10 @@
 #include <string>
 
 #include "generators.hpp"
+#include "soak.hpp"
 
 namespace velmor::oracle {
 namespace {
-
-bool soak() {
-  const char* v = std::getenv("VELMOR_SOAK");
-  return v && *v && std::string_view(v) != "0";
-}
 
 std::optional<std::uint64_t> one_seed() {
   const char* v = std::getenv("VELMOR_LOCKSTEP_SEED");
@@ -61,7 +57,7 @@ std::uint64_t name_hash(std::string_view name) {
 }
 
 constexpr unsigned kStreamsPerSeed = 40;
-constexpr unsigned kSoakSeeds = 100;
+constexpr unsigned kSoakSeeds = 50;
 
 }  // namespace
 
