@@ -1,5 +1,6 @@
-// The emulated Cortex-M3 core of the Velmor with its bus: Unicorn executes the instructions,
-// everything else (memory map, NVIC, exceptions, bit-band, time, reset) is modelled here.
+// The emulated Cortex-M3 of the Velmor with its bus: the core of cpu/ executes the instructions;
+// the memory map, NVIC, exceptions, bit-band, time and reset are modelled here (the parts are
+// listed in core/machine_parts.hpp, the path of an instruction in docs/architecture.md).
 #pragma once
 #include <cstdint>
 #include <functional>
