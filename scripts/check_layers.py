@@ -10,14 +10,15 @@ import sys
 # Each layer and the layers it may include (itself always allowed).
 ALLOWED = {
     "regmap": set(),
-    "core": {"regmap"},
-    "chip": {"regmap", "core"},
-    "devices": {"regmap", "core", "chip"},
-    "board": {"regmap", "core", "chip", "devices"},
-    "harness": {"regmap", "core"},
-    "gdb": {"regmap", "core"},
-    "scenario": {"regmap", "core", "chip", "devices", "board"},
-    "cli": {"regmap", "core", "chip", "devices", "board", "harness", "gdb", "scenario"},
+    "cpu": set(),
+    "core": {"regmap", "cpu"},
+    "chip": {"regmap", "cpu", "core"},
+    "devices": {"regmap", "cpu", "core", "chip"},
+    "board": {"regmap", "cpu", "core", "chip", "devices"},
+    "harness": {"regmap", "cpu", "core"},
+    "gdb": {"regmap", "cpu", "core"},
+    "scenario": {"regmap", "cpu", "core", "chip", "devices", "board"},
+    "cli": {"regmap", "cpu", "core", "chip", "devices", "board", "harness", "gdb", "scenario"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 

@@ -47,8 +47,9 @@ SCENARIO (--scenario FILE.yaml)
     set-input: SOURCE            reset                                 expect-pin: {pin, value}
     wait-pin: {pin: P1_3_CNV, value: 1, timeout}    expect-line: {code} | {min, max, timeout}
     expect-summary: {timing-violations: 0, faults: 0}
-  A file with an unknown step or field or a bad value is refused before the run (exit 2). A
-  scenario that passes exits 0; a failed step exits 6 with one line naming it.
+  A file with an unknown step or field or a bad value, or above 1 MB, is refused before the run
+  (exit 2). A scenario that passes exits 0; a failed step exits 6 with one line naming it.
+  A relative csv:FILE of set-input is read from the scenario's folder.
 
 SEMIHOSTING (--semihosting)
   bkpt 0xab serves the calls of newlib's rdimon and picolibc's semihost library, as QEMU's
@@ -65,18 +66,21 @@ SUMMARY
   stack-high-water, faults, guest-errors, ...); --quiet leaves them out.
 
 EXIT STATUS
+  Every check given must pass for 0; the first to fail decides the code; a check still waiting
+  at the end gives 42. Without --timeout, --expect-text gives up after 10 s.
   0 the run completed (bounded by --lines or --duration, every --expect-text came, the
     --scenario passed, or ended by Ctrl-C when unbounded)
-  1 a file could not be read or written (also standard output: a full disk), or the firmware
-    could not be loaded; a closed pipe (| head) is a normal end
+  1 a file could not be read or written (also standard output: a full disk, a --scenario or
+    csv: file), or the firmware could not be loaded; a closed pipe (| head) is a normal end
   2 a usage error: an unknown option or a malformed value
-  3 the firmware faulted (its handler and cause are in the summary's faults line)
+  3 the firmware faulted (one line names its handler and cause, also with --quiet)
   4 --stall: the UART sent nothing for that long (the summary's waiting-in line says where)
   5 a --fail-text was sent
   6 a step of the --scenario failed
   42 --timeout passed first, or the run ended before every --expect-text came or the scenario
     finished
-  130 Ctrl-C ended a bounded run before its end
+  130 Ctrl-C, SIGTERM or SIGHUP ended a run with an end of its own (--lines, --duration,
+    --timeout, --expect-text, --scenario) before it
   With --semihosting, a program that exits ends the run with its own status: exit(n) gives n,
   abort() and a failed assert 134, another reason 1.
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "board/analog_source.hpp"
 #include "cli/help_text.hpp"
 #include "cli/output_file.hpp"
 #include "cli/trace_writer.hpp"
@@ -75,22 +76,11 @@ Tick option_duration(const char* option, const std::string& text) {
 
 namespace fs = std::filesystem;
 
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-  return fs::weakly_canonical(fs::absolute(a, ec), ec) ==
-         fs::weakly_canonical(fs::absolute(b, ec), ec);
-}
-
 // The files an --input reads: the FILE of every csv:FILE term of the sum.
 std::vector<std::string> input_files(const std::string& source_text) {
   std::vector<std::string> files;
-  std::size_t begin = 0;
-  while (begin <= source_text.size()) {
-    const std::size_t end = std::min(source_text.find('+', begin), source_text.size());
-    const std::string term = source_text.substr(begin, end - begin);
-    if (term.starts_with("csv:")) files.push_back(term.substr(4));
-    begin = end + 1;
+  for (const std::string_view term : split_input_terms(source_text)) {
+    if (term.starts_with("csv:")) files.emplace_back(term.substr(4));
   }
   return files;
 }
@@ -114,19 +104,19 @@ void check_outputs(const Options& o) {
     if (fs::is_directory(*path, ec)) {
       throw UsageError(fmt::format("{}: {} is a directory", option, *path));
     }
-    if (same_file(*path, o.firmware)) {
+    if (same_destination(*path, o.firmware)) {
       throw UsageError(
           fmt::format("{}: {} is the firmware; refusing to overwrite it", option, *path));
     }
     for (const std::string& input : input_files(o.input)) {
-      if (same_file(*path, input)) {
+      if (same_destination(*path, input)) {
         throw UsageError(
             fmt::format("{}: {} is the --input file; refusing to overwrite it", option, *path));
       }
     }
   }
   if (!o.vcd.empty() && !o.trace.empty() &&
-      (same_file(o.vcd, o.trace) ||
+      (same_destination(o.vcd, o.trace) ||
        (names_standard_output(o.vcd) && names_standard_output(o.trace)))) {
     throw UsageError(fmt::format("--vcd and --trace both name {}", o.vcd));
   }

@@ -1,6 +1,6 @@
 // Runs velmor-sim as a child process for the tests: its stdout, stderr and exit code, with a
 // time limit so that a hang fails the test instead of stalling the suite. Its standard input is
-// /dev/null, or a pipe the test writes to.
+// /dev/null, a pipe filled before it starts, or a pipe the test writes to as it runs.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,40 +28,31 @@ struct Finished {
   std::string out, err;
 };
 
-enum class Stdin { DevNull, Pipe };
+// Child(args, Stdin::Pipe): stdin is a pipe the test writes to with send() while the child runs.
+enum class Stdin { Pipe };
 
 class Child {
  public:
-  explicit Child(const std::vector<std::string>& args, Stdin input = Stdin::DevNull) {
-    int out[2], err[2], in[2] = {-1, -1};
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    if (input == Stdin::Pipe && pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    if (input == Stdin::Pipe) {
-      posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // With `input`, stdin is a pipe that holds all of it, then its end, before the child starts;
+  // without, stdin is /dev/null.
+  explicit Child(const std::vector<std::string>& args,
+                 const std::optional<std::string>& input = std::nullopt) {
+    int in[2] = {-1, -1};
+    if (input) {
+      // A pipe holds 64 KiB, more than any test types.
+      if (pipe2(in, O_CLOEXEC) != 0 ||
+          write(in[1], input->data(), input->size()) != static_cast<ssize_t>(input->size())) {
+        throw std::runtime_error("stdin pipe");
+      }
+      close(in[1]);
     }
-    std::vector<std::string> words = args;
-    words.insert(words.begin(), kSimBinary);
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, kSimBinary.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-      throw std::runtime_error("cannot start " + kSimBinary);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    out_ = out[0];
-    err_ = err[0];
-    if (input == Stdin::Pipe) {
-      close(in[0]);
-      in_ = in[1];
-    }
+    start(args, in[0]);
+  }
+  Child(const std::vector<std::string>& args, Stdin) {
+    int in[2];
+    if (pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("stdin pipe");
+    start(args, in[0]);
+    in_ = in[1];
   }
   ~Child() {
     if (pid_ > 0) {
@@ -72,7 +64,7 @@ class Child {
     close_input();
   }
 
-  // With Stdin::Pipe: writes to the child's standard input (a pipe's worth at most, 64 KB,
+  // With Stdin::Pipe: writes to the child's standard input (a pipe's worth at most, 64 KiB,
   // before the child reads), and closes it: the child reads the end of its input.
   void send(const std::string& text) {
     signal(SIGPIPE, SIG_IGN);  // a child that ended without reading is no failure of the test
@@ -88,6 +80,38 @@ class Child {
     if (in_ >= 0) close(in_);
     in_ = -1;
   }
+
+ private:
+  // Starts the child with `in` (closed here) as its stdin, or /dev/null for -1.
+  void start(const std::vector<std::string>& args, int in) {
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    if (in >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    std::vector<std::string> words = args;
+    words.insert(words.begin(), kSimBinary);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, kSimBinary.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+      throw std::runtime_error("cannot start " + kSimBinary);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (in >= 0) close(in);
+    close(out[1]);
+    close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+
+ public:
 
   pid_t pid() const { return pid_; }
   const std::string& err_so_far() const { return err_text_; }
@@ -163,15 +187,6 @@ class Child {
 inline Finished run_sim(const std::vector<std::string>& args,
                         std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   return Child(args).finish(limit);
-}
-
-// With `input` on its standard input, through a pipe that then closes.
-inline Finished run_sim_with_input(const std::vector<std::string>& args, const std::string& input,
-                                   std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-  Child child(args, Stdin::Pipe);
-  child.send(input);
-  child.close_input();
-  return child.finish(limit);
 }
 
 }  // namespace velmor::test

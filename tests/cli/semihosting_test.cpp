@@ -63,7 +63,7 @@ TEST(Semihosting, APromptShowsBeforeTheReadWaitsAndAReadTakesWhatALineGives) {
 
   // The same lines at once from a pipe: the same run, to the tick.
   const Finished piped =
-      run_sim_with_input({kRuntimes + "stdin.newlib.elf", "--semihosting"}, "Ada\nGrace\n");
+      Child({kRuntimes + "stdin.newlib.elf", "--semihosting"}, "Ada\nGrace\n").finish();
   EXPECT_EQ(piped.out, typed.out);
   EXPECT_EQ(summary_value(piped.err, "simulated-ticks"),
             summary_value(typed.err, "simulated-ticks"));
@@ -72,8 +72,9 @@ TEST(Semihosting, APromptShowsBeforeTheReadWaitsAndAReadTakesWhatALineGives) {
 }
 
 TEST(Semihosting, WithTheUartOnStdioTheConsoleReadsTheEndOfItsInput) {
-  const Finished r = run_sim_with_input(
-      {kRuntimes + "stdin.newlib.elf", "--semihosting", "--serial", "stdio", "-q"}, "Ada\n");
+  const Finished r =
+      Child({kRuntimes + "stdin.newlib.elf", "--semihosting", "--serial", "stdio", "-q"}, "Ada\n")
+          .finish();
   EXPECT_EQ(r.out, "name? 0 lines\n");
   EXPECT_EQ(r.err,
             "velmor-sim: semihosting: standard input is the UART's (--serial stdio): the "
@@ -82,8 +83,9 @@ TEST(Semihosting, WithTheUartOnStdioTheConsoleReadsTheEndOfItsInput) {
 }
 
 TEST(Semihosting, ExactFollowsAProgramThatReadsItsInput) {
-  const Finished r = run_sim_with_input(
-      {kRuntimes + "stdin.newlib.elf", "--semihosting", "--exact", "-q"}, "Ada\nGrace\n");
+  const Finished r =
+      Child({kRuntimes + "stdin.newlib.elf", "--semihosting", "--exact", "-q"}, "Ada\nGrace\n")
+          .finish();
   EXPECT_EQ(r.out, "name? 1: [Ada]\n2: [Grace]\n2 lines\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, 0);
