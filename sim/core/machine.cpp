@@ -19,15 +19,12 @@ bool in_region(std::uint32_t address, std::uint32_t base, std::uint32_t size) {
 }  // namespace
 
 Machine::Impl::Impl()
-    : map(sram, bus, scs, trace, guest_errors,
+    : idle(epoch, [this](std::uint32_t address) { return fetch_halfword(address); }),
+      map(sram, bus, scs, trace, guest_errors, idle,
           {[this] { return run_loop.begin_access(); },
-           [this](bool changed) { run_loop.end_access(changed); },
-           [this](std::uint32_t from, std::uint32_t target) {
-             return idle.backward_branch(from, target);
-           }}),
+           [this](bool changed) { run_loop.end_access(changed); }}),
       cpu(flash, kFlashBase, sram, kSramBase, map),
-      exceptions(cpu, nvic, scs, symbols, epoch),
-      idle(epoch, [this](std::uint32_t address) { return fetch_halfword(address); }) {
+      exceptions(cpu, nvic, scs, symbols, epoch) {
   nvic.reset();
   scs.reset();
 }
