@@ -39,15 +39,15 @@ class SystemBus {
 
 // Why an instruction did not execute.
 enum class FaultKind : std::uint8_t {
-  BusRead,        // a data read nothing answered: PRECISERR, BFAR = address
-  BusWrite,       // a data write nothing answered (a store to flash too)
-  FetchBus,       // instruction fetch where nothing is: IBUSERR
-  FetchNoExecute, // instruction fetch from an execute-never region: IACCVIOL (MemManage)
-  Unaligned,      // UNALIGNED: LDM/STM/LDRD/STRD/exclusives always, LDR/STR(H) with UNALIGN_TRP
-  DivideByZero,   // DIVBYZERO with DIV_0_TRP
-  Undefined,      // UNDEFINSTR: UDF and every encoding that is not an ARMv7-M instruction
-  NoCoprocessor,  // NOCP: coprocessor and floating-point instructions
-  InvalidState,   // INVSTATE: executing with EPSR.T clear
+  BusRead,         // a data read nothing answered: PRECISERR, BFAR = address
+  BusWrite,        // a data write nothing answered (a store to flash too)
+  FetchBus,        // instruction fetch where nothing is: IBUSERR
+  FetchNoExecute,  // instruction fetch from an execute-never region: IACCVIOL (MemManage)
+  Unaligned,       // UNALIGNED: LDM/STM/LDRD/STRD/exclusives always, LDR/STR(H) with UNALIGN_TRP
+  DivideByZero,    // DIVBYZERO with DIV_0_TRP
+  Undefined,       // UNDEFINSTR: UDF and every encoding that is not an ARMv7-M instruction
+  NoCoprocessor,   // NOCP: coprocessor and floating-point instructions
+  InvalidState,    // INVSTATE: executing with EPSR.T clear
 };
 
 struct Fault {
@@ -64,10 +64,12 @@ enum class ExitKind : std::uint8_t {
   Bkpt,             // BKPT (counted); r[15] still holds it, Exit::value its immediate
   Wfi,              // WFI executed (counted); the core should sleep
   ExceptionReturn,  // in Handler mode a BX/POP/LDM/LDR wrote 0xFxxxxxxx to the PC (counted);
-                    // Exit::value is that EXC_RETURN; r[15] is unchanged from the branch
+                    // Exit::value is that EXC_RETURN; r[15] is the address of the branch
   Breakpoint,       // r[15] is at a breakpoint, not executed
   LoopHead,         // SystemBus::backward_branch asked to stop; r[15] is the loop's head
   Watchpoint,       // the last instruction (counted) accessed a watched range: Exit::watch
+                    // (an instruction that also ends the run otherwise, an SVC or a return,
+                    // exits with that kind and its hit in Exit::watch)
   Unmask,           // an instruction that may lower PRIMASK, FAULTMASK or BASEPRI executed
 };
 
@@ -82,7 +84,7 @@ struct Watch {
 struct WatchHit {
   std::uint32_t address = 0;  // the first watched byte the access touched
   bool write = false;
-  std::uint32_t pc = 0;       // the instruction that made the access
+  std::uint32_t pc = 0;  // the instruction that made the access
 };
 
 struct Exit {
@@ -95,8 +97,9 @@ struct Exit {
 
 // System control bits the core's own checks read (the SCS owns them).
 struct CoreConfig {
-  bool unaligned_trap = false;   // CCR.UNALIGN_TRP
-  bool divide_by_zero_trap = false;  // CCR.DIV_0_TRP
+  bool unaligned_trap = false;        // CCR.UNALIGN_TRP
+  bool divide_by_zero_trap = false;   // CCR.DIV_0_TRP
+  std::uint8_t priority_mask = 0xE0;  // the implemented bits of a priority (BASEPRI)
 };
 
 class Cpu {
@@ -121,6 +124,9 @@ class Cpu {
   // never before the one making the access (an event is due sooner, an interrupt may be
   // taken, a reset was asked for).
   void limit_budget(std::uint64_t count);
+  // During a SystemBus call: the address of the instruction making the access (the other
+  // registers may be stale then). After a run: the instruction it last executed or stopped at.
+  std::uint32_t current_pc() const;
 
   // Code changed outside the core (a load, a debugger write): drop what was decoded there.
   // The core's own stores into decoded SRAM code drop it by themselves.
@@ -139,9 +145,11 @@ class Cpu {
 
  private:
   struct Impl;
-  Registers regs_;
-  CoreConfig config_;
   std::unique_ptr<Impl> impl_;
+  // The registers and the configuration live in the execution state, beside the memory views
+  // the instruction handlers use.
+  Registers& regs_;
+  CoreConfig& config_;
 };
 
 }  // namespace velmor::cpu

@@ -1,0 +1,260 @@
+#include "cpu/block_cache.hpp"
+
+#include <algorithm>
+
+#include "cpu/arith.hpp"
+#include "cpu/execute.hpp"
+
+namespace velmor::cpu {
+namespace {
+
+// Execute-never regions of the ARMv7-M default memory map: peripherals, external devices and
+// the system space.
+bool execute_never(std::uint32_t address) {
+  return (address >= 0x40000000 && address < 0x60000000) || address >= 0xA0000000;
+}
+
+// Guards run before an instruction: its IT condition (2 skips it) and r[15] = PC + 4 for an
+// instruction that reads the PC as a register.
+std::uint8_t guard_condition(CoreState& s, const Entry& e) {
+  return condition_passed(it_condition(e.it_before), s.r) ? 1 : 2;
+}
+std::uint8_t guard_pc(CoreState& s, const Entry& e) {
+  s.r.r[15] = e.pc + 4;
+  return 1;
+}
+std::uint8_t guard_condition_pc(CoreState& s, const Entry& e) {
+  if (!condition_passed(it_condition(e.it_before), s.r)) return 2;
+  s.r.r[15] = e.pc + 4;
+  return 1;
+}
+// After an instruction that may write r13: SP[1:0] are always zero.
+std::uint8_t align_sp(CoreState& s, const Entry&) {
+  s.r.r[13] &= ~3u;
+  return 1;
+}
+std::uint8_t end_of_block(CoreState& s, const Entry& e) {
+  s.r.r[15] = e.pc;
+  s.skipped = true;
+  return 0;
+}
+
+bool ends_block(const Instruction& in) {
+  switch (in.op) {
+    case Op::Svc:
+    case Op::Bkpt:
+    case Op::Wfi:
+    case Op::Undefined:
+    case Op::NoCoprocessor:
+      return true;
+    default:
+      return in.is_branch();
+  }
+}
+
+// Writes to SP that keep it word-aligned by themselves.
+bool keeps_sp_aligned(const Instruction& in) {
+  switch (in.op) {
+    case Op::AddImm:
+    case Op::SubImm:
+      return in.rn == 13 && in.rd == 13 && (in.imm & 3) == 0;
+    case Op::Ldm:
+    case Op::Ldmdb:
+    case Op::Stm:
+    case Op::Stmdb:
+      return !(in.imm & (1u << 13));
+    case Op::LoadIndexed:
+    case Op::StoreIndexed:
+      return in.rd != 13 && (in.imm & 3) == 0;
+    case Op::Msr:
+      return true;  // set_msp/set_psp align
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+BlockCache::BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base,
+                       std::span<std::uint8_t> sram, std::uint32_t sram_base)
+    : flash_(flash),
+      sram_(sram),
+      flash_base_(flash_base),
+      sram_base_(sram_base),
+      flash_blocks_((flash.size() + 1) / 2),
+      sram_blocks_((sram.size() + 1) / 2),
+      sram_code_pages_(sram.size() / kPageBytes + 2, 0) {}
+
+std::optional<std::uint16_t> BlockCache::fetch(std::uint32_t address, Fault& fault) const {
+  const std::uint8_t* host = nullptr;
+  if (std::uint64_t{address - sram_base_} + 2 <= sram_.size()) {
+    host = sram_.data() + (address - sram_base_);
+  } else if (std::uint64_t{address - flash_base_} + 2 <= flash_.size()) {
+    host = flash_.data() + (address - flash_base_);
+  }
+  if (!host) {
+    fault.kind = execute_never(address) ? FaultKind::FetchNoExecute : FaultKind::FetchBus;
+    fault.address = address;
+    return std::nullopt;
+  }
+  return static_cast<std::uint16_t>(host[0] | host[1] << 8);
+}
+
+void BlockCache::append(Block& block, std::uint32_t pc, const Instruction& in,
+                        std::uint8_t it_before, std::uint8_t it_after) const {
+  Entry entry;
+  entry.pc = pc;
+  entry.it_before = it_before;
+  entry.it_after = it_after;
+  entry.index = static_cast<std::uint8_t>(block.count);
+  entry.in = in;
+  // BKPT runs whatever its IT condition.
+  const bool conditional =
+      it_before != 0 && it_condition(it_before) != Condition::Always && in.op != Op::Bkpt;
+  const bool reads_pc = in.read_registers() & (1u << 15);
+  if (conditional || reads_pc) {
+    Entry guard = entry;
+    guard.run = conditional ? (reads_pc ? guard_condition_pc : guard_condition) : guard_pc;
+    block.entries.push_back(guard);
+  }
+  entry.run = handler_for(in);
+  block.entries.push_back(entry);
+  if ((in.written_registers() & (1u << 13)) && !keeps_sp_aligned(in)) {
+    Entry fix = entry;
+    fix.run = align_sp;
+    block.entries.push_back(fix);
+  }
+  ++block.count;
+}
+
+void BlockCache::finish(Block& block, std::uint32_t end, std::uint8_t itstate) const {
+  Entry last;
+  last.run = end_of_block;
+  last.pc = end;
+  last.it_before = last.it_after = itstate;
+  last.index = static_cast<std::uint8_t>(block.count);
+  block.entries.push_back(last);
+}
+
+const Block* BlockCache::build(std::uint32_t start, Fault& fault) {
+  auto block = std::make_unique<Block>();
+  block->start = start;
+  block->breakpoint_at_start = is_breakpoint(start);
+  const std::uint32_t page_end = (start | (kPageBytes - 1)) + 1;
+  std::uint32_t pc = start;
+  std::uint8_t itstate = 0;
+  for (;;) {
+    if (block->count > 0 && (pc >= page_end || pc < start || is_breakpoint(pc) ||
+                             (block->count >= kMaxInstructions && itstate == 0))) {
+      break;
+    }
+    Fault fetch_fault;
+    const auto first = fetch(pc, fetch_fault);
+    std::optional<std::uint16_t> second = 0;
+    if (first && instruction_size(*first) == 4) second = fetch(pc + 2, fetch_fault);
+    if (!first || !second) {
+      if (block->count > 0) break;
+      fault = fetch_fault;
+      fault.pc = pc;
+      return nullptr;
+    }
+    const Instruction in = decode(*first, *second, it_position(itstate));
+    const std::uint8_t it_after =
+        in.op == Op::It ? static_cast<std::uint8_t>(static_cast<unsigned>(in.cond) << 4 | in.imm)
+                        : it_advance(itstate);
+    append(*block, pc, in, itstate, it_after);
+    pc += in.size;
+    itstate = it_after;
+    if (ends_block(in)) break;
+  }
+  finish(*block, pc, itstate);
+
+  const Block* result = block.get();
+  std::unique_ptr<Block>* home = slot(start);
+  if (!home) return nullptr;  // cannot happen: code is fetched from flash and SRAM only
+  const std::uint32_t in_sram = start - sram_base_;
+  if (in_sram < sram_.size()) {
+    sram_code_pages_[in_sram >> kPageShift] = 1;
+    sram_code_pages_[(pc - 1 - sram_base_) >> kPageShift] = 1;
+  }
+  *home = std::move(block);
+  return result;
+}
+
+bool BlockCache::decode_one(std::uint32_t pc, std::uint8_t itstate, Block& block,
+                            Fault& fault) const {
+  block = Block{};
+  block.start = pc;
+  block.breakpoint_at_start = is_breakpoint(pc);
+  const auto first = fetch(pc, fault);
+  std::optional<std::uint16_t> second = 0;
+  if (first && instruction_size(*first) == 4) second = fetch(pc + 2, fault);
+  if (!first || !second) {
+    fault.pc = pc;
+    return false;
+  }
+  const Instruction in = decode(*first, *second, it_position(itstate));
+  const std::uint8_t it_after = it_advance(itstate);
+  append(block, pc, in, itstate, it_after);
+  finish(block, pc + in.size, it_after);
+  return true;
+}
+
+std::unique_ptr<Block>* BlockCache::slot(std::uint32_t pc) {
+  const std::uint32_t in_sram = pc - sram_base_;
+  if (in_sram < sram_.size()) return &sram_blocks_[in_sram >> 1];
+  const std::uint32_t in_flash = pc - flash_base_;
+  if (in_flash < flash_.size()) return &flash_blocks_[in_flash >> 1];
+  return nullptr;
+}
+
+void BlockCache::drop_page(std::vector<std::unique_ptr<Block>>& blocks, std::uint32_t offset,
+                           std::uint32_t size) {
+  const std::uint32_t page = offset >> kPageShift;
+  const std::uint32_t begin = page << kPageShift;
+  const std::uint32_t end = std::min<std::uint32_t>(begin + kPageBytes, size);
+  for (std::uint32_t a = begin; a < end; a += 2) blocks[a >> 1].reset();
+}
+
+void BlockCache::drop_range(std::vector<std::unique_ptr<Block>>& blocks, std::uint32_t base,
+                            std::uint32_t memory_size, std::uint32_t address, std::uint32_t size,
+                            bool sram) {
+  const std::uint64_t lo = std::max<std::uint64_t>(address, base);
+  const std::uint64_t hi =
+      std::min<std::uint64_t>(std::uint64_t{address} + size, std::uint64_t{base} + memory_size);
+  if (lo >= hi) return;
+  // A block starts in one page and may end two bytes into the next: drop the page before too.
+  std::uint64_t page = (lo - base) >> kPageShift;
+  if (page > 0) --page;
+  const std::uint64_t last = (hi - 1 - base) >> kPageShift;
+  for (; page <= last; ++page) {
+    drop_page(blocks, static_cast<std::uint32_t>(page << kPageShift), memory_size);
+    if (sram) sram_code_pages_[page] = 0;
+  }
+}
+
+void BlockCache::invalidate(std::uint32_t address, std::uint32_t size) {
+  drop_range(sram_blocks_, sram_base_, static_cast<std::uint32_t>(sram_.size()), address, size,
+             true);
+  drop_range(flash_blocks_, flash_base_, static_cast<std::uint32_t>(flash_.size()), address, size,
+             false);
+}
+
+void BlockCache::clear() {
+  for (auto& block : flash_blocks_) block.reset();
+  for (auto& block : sram_blocks_) block.reset();
+  std::fill(sram_code_pages_.begin(), sram_code_pages_.end(), 0);
+}
+
+void BlockCache::set_breakpoints(std::vector<std::uint32_t> addresses) {
+  std::sort(addresses.begin(), addresses.end());
+  breakpoints_ = std::move(addresses);
+  clear();
+}
+
+bool BlockCache::is_breakpoint(std::uint32_t address) const {
+  return !breakpoints_.empty() &&
+         std::binary_search(breakpoints_.begin(), breakpoints_.end(), address);
+}
+
+}  // namespace velmor::cpu

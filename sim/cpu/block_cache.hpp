@@ -1,0 +1,79 @@
+// Decoded straight-line blocks, kept by start address in flash and SRAM.
+//
+// A block ends after a branch (any write to the PC), an instruction that always leaves the
+// run (SVC, BKPT, WFI, a faulting encoding), before a breakpoint, before the next 128-byte
+// page, or at a maximum length (outside an IT block). Instructions of an IT block carry their
+// ITSTATE, and a guard entry before each checks its condition. A block is dropped when its
+// code changes: invalidate() for a range (a store into a page of decoded SRAM code, a load, a
+// debugger write) or clear() for all of them.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "cpu/core_state.hpp"
+
+namespace velmor::cpu {
+
+struct Block {
+  std::uint32_t start = 0;
+  std::uint16_t count = 0;  // instructions, without the guard and end entries
+  bool breakpoint_at_start = false;
+  std::vector<Entry> entries;  // the last one ends the block (not an instruction)
+};
+
+class BlockCache {
+ public:
+  static constexpr unsigned kMaxInstructions = 64;
+  static constexpr std::uint32_t kPageBytes = 1u << kPageShift;
+
+  BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
+             std::uint32_t sram_base);
+
+  // The block at `pc`, decoded now if it is not yet; nothing (with the fault) when the first
+  // instruction cannot be fetched.
+  const Block* get(std::uint32_t pc, Fault& fault) {
+    if (const Block* block = find(pc)) [[likely]]
+      return block;
+    return build(pc, fault);
+  }
+  // One instruction inside an IT block, with ITSTATE `itstate`, not kept.
+  bool decode_one(std::uint32_t pc, std::uint8_t itstate, Block& block, Fault& fault) const;
+
+  void invalidate(std::uint32_t address, std::uint32_t size);
+  void clear();
+  void set_breakpoints(std::vector<std::uint32_t> addresses);
+  bool is_breakpoint(std::uint32_t address) const;
+
+  // Per page of SRAM, nonzero while a decoded block lies there (read on every SRAM store).
+  const std::uint8_t* sram_code_pages() const { return sram_code_pages_.data(); }
+
+ private:
+  std::unique_ptr<Block>* slot(std::uint32_t pc);
+  const Block* find(std::uint32_t pc) {
+    const std::uint32_t in_sram = pc - sram_base_;
+    if (in_sram < sram_.size()) return sram_blocks_[in_sram >> 1].get();
+    const std::uint32_t in_flash = pc - flash_base_;
+    if (in_flash < flash_.size()) return flash_blocks_[in_flash >> 1].get();
+    return nullptr;
+  }
+  const Block* build(std::uint32_t pc, Fault& fault);
+  std::optional<std::uint16_t> fetch(std::uint32_t address, Fault& fault) const;
+  void append(Block& block, std::uint32_t pc, const Instruction& in, std::uint8_t it_before,
+              std::uint8_t it_after) const;
+  void finish(Block& block, std::uint32_t end, std::uint8_t itstate) const;
+  void drop_page(std::vector<std::unique_ptr<Block>>& blocks, std::uint32_t offset,
+                 std::uint32_t size);
+  void drop_range(std::vector<std::unique_ptr<Block>>& blocks, std::uint32_t base,
+                  std::uint32_t memory_size, std::uint32_t address, std::uint32_t size, bool sram);
+
+  std::span<std::uint8_t> flash_, sram_;
+  std::uint32_t flash_base_, sram_base_;
+  std::vector<std::unique_ptr<Block>> flash_blocks_, sram_blocks_;  // by halfword
+  std::vector<std::uint8_t> sram_code_pages_;
+  std::vector<std::uint32_t> breakpoints_;  // sorted
+};
+
+}  // namespace velmor::cpu

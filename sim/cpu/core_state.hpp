@@ -1,0 +1,123 @@
+// What the instruction handlers work on: the registers, the memory views, and the state of the
+// run in progress. One CoreState per Cpu; the Cpu owns it, the handlers change it only through
+// the registers, memory.hpp and the exits below.
+//
+// A decoded block is an array of Entry; each names its handler, which returns how many entries
+// to advance (1, or 2 past an instruction an IT condition skips) or 0 to leave the block, with
+// r[15] then holding where execution continues.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "cpu/cpu.hpp"
+#include "cpu/decode.hpp"
+
+namespace velmor::cpu {
+
+struct CoreState;
+struct Entry;
+using Handler = std::uint8_t (*)(CoreState&, const Entry&);
+
+struct Entry {
+  Handler run = nullptr;
+  std::uint32_t pc = 0;
+  // ITSTATE while this instruction executes and after it (0 outside IT blocks).
+  std::uint8_t it_before = 0, it_after = 0;
+  std::uint8_t index = 0;  // instructions of the block before this one
+  Instruction in;
+};
+
+inline constexpr unsigned kPageShift = 7;  // 128-byte pages for decoded-code tracking
+
+struct CoreState {
+  Registers r;
+  CoreConfig config;
+
+  // Flash and SRAM. A fast_*_size of 0 sends every access the slow way (watchpoints).
+  std::uint8_t* flash = nullptr;
+  std::uint32_t flash_base = 0, flash_size = 0;
+  std::uint8_t* sram = nullptr;
+  std::uint32_t sram_base = 0, sram_size = 0;
+  std::uint64_t fast_flash_size = 0, fast_sram_size = 0;
+  // Per 128-byte page of SRAM: nonzero while decoded code is there (the block cache's map).
+  const std::uint8_t* sram_code_pages = nullptr;
+  SystemBus* bus = nullptr;
+  std::vector<Watch> watches;
+
+  // The local exclusive monitor.
+  bool exclusive_open = false;
+  std::uint32_t exclusive_address = 0;
+
+  // The run in progress.
+  bool running = false;
+  bool pending = false;   // something to act on after this instruction (see the run loop)
+  bool skipped = false;   // the entry that left the block did not execute
+  bool stopping = false;  // the run ends after this instruction with stop_kind
+  ExitKind stop_kind = ExitKind::Budget;
+  std::uint32_t stop_value = 0;
+  bool faulted = false;
+  Fault fault{};
+  bool watch_hit = false;
+  WatchHit watch{};
+  bool code_written = false;  // SRAM code in [dirty_begin, dirty_end) was stored into
+  std::uint32_t dirty_begin = 0, dirty_end = 0;
+  std::uint64_t budget = 0;
+  std::uint64_t executed_before_block = 0;
+  const Entry* current = nullptr;  // set before each SystemBus call
+  std::uint32_t last_pc = 0;       // after a run: the instruction it ended on
+};
+
+// ---- Ways out of a handler ----
+
+inline std::uint8_t raise_fault(CoreState& s, const Entry& e, FaultKind kind,
+                                std::uint32_t address = 0, unsigned width = 0) {
+  s.faulted = true;
+  s.pending = true;
+  s.fault = Fault{kind, e.pc, address, static_cast<std::uint8_t>(width)};
+  s.skipped = true;
+  s.r.r[15] = e.pc;
+  return 0;
+}
+
+// After an instruction that does not branch: on to the next entry, or out of the block when a
+// memory access asked for it.
+inline std::uint8_t next(CoreState& s, const Entry& e) {
+  if (!s.pending) [[likely]]
+    return 1;
+  s.r.r[15] = e.pc + e.in.size;
+  return 0;
+}
+
+// The run ends after this instruction (counted), r[15] = `pc`.
+inline std::uint8_t stop_after(CoreState& s, ExitKind kind, std::uint32_t value, std::uint32_t pc) {
+  s.stopping = true;
+  s.stop_kind = kind;
+  s.stop_value = value;
+  s.pending = true;
+  s.r.r[15] = pc;
+  return 0;
+}
+
+// BranchWritePC: the block ends and execution continues at `target`.
+inline std::uint8_t branch_to(CoreState& s, std::uint32_t target) {
+  s.r.r[15] = target & ~1u;
+  return 0;
+}
+
+// BXWritePC and LoadWritePC: in Handler mode 0xFxxxxxxx is an exception return; otherwise bit 0
+// sets the Thumb bit (clear: the next instruction faults INVSTATE).
+inline std::uint8_t bx_write_pc(CoreState& s, const Entry& e, std::uint32_t target) {
+  if (s.r.handler_mode() && (target >> 28) == 0xF) {
+    return stop_after(s, ExitKind::ExceptionReturn, target, e.pc);
+  }
+  s.r.thumb = target & 1;
+  s.r.r[15] = target & ~1u;
+  return 0;
+}
+
+inline void set_nz(CoreState& s, std::uint32_t result) {
+  s.r.n = result >> 31;
+  s.r.z = result == 0;
+}
+
+}  // namespace velmor::cpu

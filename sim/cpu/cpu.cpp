@@ -1,0 +1,256 @@
+// The run loop: block after block from the cache, each run whole when the budget allows and
+// entry by entry up to the budget otherwise; then whatever the block's last instruction asked
+// for (a fault, a stop, dropped code, a lowered budget).
+//
+// The path of one instruction: BlockCache::get() finds or decodes the block at r[15]
+// (decode.cpp, then handler_for() picks the handler of each instruction); the loop below
+// calls the entry's handler (execute_*.cpp), which reads and writes the registers and memory
+// (memory.hpp: flash and SRAM directly, the rest through the SystemBus) and returns 1 to go
+// on or 0 to leave the block with r[15] set.
+#include "cpu/cpu.hpp"
+
+#include <algorithm>
+
+#include "cpu/block_cache.hpp"
+#include "cpu/core_state.hpp"
+#include "cpu/memory.hpp"
+
+namespace velmor::cpu {
+
+struct Cpu::Impl {
+  Impl(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
+       std::uint32_t sram_base, SystemBus& bus)
+      : cache(flash, flash_base, sram, sram_base) {
+    s.flash = flash.data();
+    s.flash_base = flash_base;
+    s.flash_size = static_cast<std::uint32_t>(flash.size());
+    s.sram = sram.data();
+    s.sram_base = sram_base;
+    s.sram_size = static_cast<std::uint32_t>(sram.size());
+    s.sram_code_pages = cache.sram_code_pages();
+    s.bus = &bus;
+    open_fast_paths();
+  }
+
+  void open_fast_paths() {
+    const bool watching = !s.watches.empty();
+    s.fast_flash_size = watching ? 0 : s.flash_size;
+    s.fast_sram_size = watching ? 0 : s.sram_size;
+  }
+
+  // Code stored into while a block runs is dropped once the block is left.
+  void drop_code(std::uint32_t address, std::uint32_t size) {
+    if (!s.running) {
+      cache.invalidate(address, size);
+      return;
+    }
+    if (!s.code_written) {
+      s.dirty_begin = address;
+      s.dirty_end = address + size;
+    } else {
+      s.dirty_begin = std::min(s.dirty_begin, address);
+      s.dirty_end = std::max(s.dirty_end, address + size);
+    }
+    s.code_written = true;
+    s.pending = true;
+  }
+
+  Exit run(std::uint64_t budget, bool resume);
+  // After the block was left with something pending: true when the run ends (exit set).
+  bool settle(Exit& exit);
+
+  CoreState s;
+  BlockCache cache;
+  std::uint64_t executed = 0;
+};
+
+bool Cpu::Impl::settle(Exit& exit) {
+  s.pending = false;
+  if (s.code_written) {
+    s.code_written = false;
+    cache.invalidate(s.dirty_begin, s.dirty_end - s.dirty_begin);
+  }
+  if (s.faulted) {
+    exit.kind = ExitKind::Fault;
+    exit.fault = s.fault;
+    return true;
+  }
+  if (s.stopping) {
+    exit.kind = s.stop_kind;
+    exit.value = s.stop_value;
+    if (s.watch_hit) exit.watch = s.watch;
+    return true;
+  }
+  if (s.watch_hit) {
+    exit.kind = ExitKind::Watchpoint;
+    exit.watch = s.watch;
+    return true;
+  }
+  return false;  // a lowered budget is seen at the top of the loop
+}
+
+Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
+  Exit exit;
+  executed = 0;
+  s.budget = budget;
+  s.running = true;
+  s.current = nullptr;
+  s.pending = s.stopping = s.faulted = s.watch_hit = s.skipped = false;
+  bool step_over_breakpoint = resume;
+  Block single;
+  std::uint32_t last_pc = s.r.r[15];
+  for (;;) {
+    if (executed >= s.budget) {
+      exit.kind = ExitKind::Budget;
+      break;
+    }
+    const std::uint32_t pc = last_pc = s.r.r[15];
+    if (!s.r.thumb) {
+      exit.kind = ExitKind::Fault;
+      exit.fault = Fault{FaultKind::InvalidState, pc, pc, 0};
+      break;
+    }
+    Fault fetch_fault;
+    const Block* block;
+    if (s.r.itstate == 0) [[likely]] {
+      block = cache.get(pc, fetch_fault);
+    } else {
+      // Inside an IT block entered from outside this run (an exception return, a stop):
+      // one instruction at a time until the block is over.
+      block = cache.decode_one(pc, s.r.itstate, single, fetch_fault) ? &single : nullptr;
+    }
+    if (!block) {
+      exit.kind = ExitKind::Fault;
+      exit.fault = fetch_fault;
+      break;
+    }
+    if (block->breakpoint_at_start && !step_over_breakpoint) {
+      exit.kind = ExitKind::Breakpoint;
+      break;
+    }
+    step_over_breakpoint = false;
+
+    s.executed_before_block = executed;
+    const Entry* p = block->entries.data();
+    const std::uint64_t allowed = s.budget - executed;
+    if (allowed >= block->count) [[likely]] {
+      while (const std::uint8_t advance = p->run(s, *p)) p += advance;
+    } else {
+      const auto stop = static_cast<std::uint8_t>(allowed);
+      bool left = false;
+      while (p->index < stop) {
+        const std::uint8_t advance = p->run(s, *p);
+        if (!advance) {
+          left = true;
+          break;
+        }
+        p += advance;
+      }
+      if (!left) {  // the budget ends before entry p
+        s.r.r[15] = last_pc = p->pc;
+        s.r.itstate = p->it_before;
+        executed += p->index;
+        continue;
+      }
+    }
+    last_pc = p->pc;
+    executed += p->index + (s.skipped ? 0 : 1);
+    s.r.itstate = s.skipped ? p->it_before : p->it_after;
+    s.skipped = false;
+    if (s.pending && settle(exit)) break;
+  }
+  s.last_pc = last_pc;
+  s.running = false;
+  s.current = nullptr;
+  s.pending = false;
+  if (s.code_written) {
+    s.code_written = false;
+    cache.invalidate(s.dirty_begin, s.dirty_end - s.dirty_begin);
+  }
+  exit.executed = executed;
+  return exit;
+}
+
+Cpu::Cpu(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
+         std::uint32_t sram_base, SystemBus& bus)
+    : impl_(std::make_unique<Impl>(flash, flash_base, sram, sram_base, bus)),
+      regs_(impl_->s.r),
+      config_(impl_->s.config) {}
+
+Cpu::~Cpu() = default;
+
+Exit Cpu::run(std::uint64_t budget, bool resume) {
+  return impl_->run(budget, resume);
+}
+
+std::uint64_t Cpu::executed() const {
+  const CoreState& s = impl_->s;
+  if (!s.running || !s.current) return impl_->executed;
+  return s.executed_before_block + s.current->index;
+}
+
+std::uint32_t Cpu::current_pc() const {
+  const CoreState& s = impl_->s;
+  if (s.running && s.current) return s.current->pc;
+  return s.last_pc;
+}
+
+void Cpu::limit_budget(std::uint64_t count) {
+  CoreState& s = impl_->s;
+  if (!s.running) return;
+  const std::uint64_t floor = executed() + 1;
+  s.budget = std::min(s.budget, std::max(count, floor));
+  s.pending = true;
+}
+
+void Cpu::invalidate(std::uint32_t address, std::uint32_t size) {
+  impl_->drop_code(address, size);
+}
+
+void Cpu::set_breakpoints(std::vector<std::uint32_t> addresses) {
+  impl_->cache.set_breakpoints(std::move(addresses));
+}
+
+void Cpu::set_watchpoints(std::vector<Watch> watches) {
+  impl_->s.watches = std::move(watches);
+  impl_->open_fast_paths();
+}
+
+void Cpu::clear_exclusive_monitor() {
+  impl_->s.exclusive_open = false;
+}
+
+bool Cpu::read32(std::uint32_t address, std::uint32_t& value) {
+  CoreState& s = impl_->s;
+  const auto host = [&](std::uint8_t* base, std::uint32_t start, std::uint32_t size) {
+    return std::uint64_t{address - start} + 4 <= size ? base + (address - start) : nullptr;
+  };
+  if (const std::uint8_t* p = host(s.sram, s.sram_base, s.sram_size)) {
+    value = read_host<4>(p);
+    return true;
+  }
+  if (const std::uint8_t* p = host(s.flash, s.flash_base, s.flash_size)) {
+    value = read_host<4>(p);
+    return true;
+  }
+  const auto answer = s.bus->read(address, 4, true);
+  if (!answer) return false;
+  value = *answer;
+  return true;
+}
+
+bool Cpu::write32(std::uint32_t address, std::uint32_t value) {
+  CoreState& s = impl_->s;
+  if (std::uint64_t{address - s.sram_base} + 4 <= s.sram_size) {
+    const std::uint32_t offset = address - s.sram_base;
+    if (s.sram_code_pages[offset >> kPageShift] | s.sram_code_pages[(offset + 3) >> kPageShift]) {
+      impl_->drop_code(address, 4);
+    }
+    write_host<4>(s.sram + offset, value);
+    return true;
+  }
+  if (std::uint64_t{address - s.flash_base} + 4 <= s.flash_size) return false;
+  return s.bus->write(address, 4, value, true);
+}
+
+}  // namespace velmor::cpu

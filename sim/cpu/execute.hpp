@@ -1,0 +1,20 @@
+// The handlers of the decoded operations, one file by class of instruction. Each file picks
+// the handler (often a template instance specialised for the instruction's form) for the
+// operations it executes; handler_for() asks the right one.
+#pragma once
+#include "cpu/core_state.hpp"
+
+namespace velmor::cpu {
+
+Handler handler_for(const Instruction& in);
+
+Handler data_processing_handler(const Instruction& in);      // execute_data.cpp
+Handler multiply_handler(const Instruction& in);             // execute_multiply.cpp
+Handler bit_operation_handler(const Instruction& in);        // execute_bits.cpp
+Handler load_store_handler(const Instruction& in);           // execute_load_store.cpp
+Handler load_store_multiple_handler(const Instruction& in);  // execute_multiple.cpp
+Handler exclusive_handler(const Instruction& in);            // execute_exclusive.cpp
+Handler branch_handler(const Instruction& in);               // execute_branch.cpp
+Handler system_handler(const Instruction& in);               // execute_system.cpp
+
+}  // namespace velmor::cpu

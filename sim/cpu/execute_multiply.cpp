@@ -1,0 +1,87 @@
+// Multiplies (32- and 64-bit results, accumulating) and the two divides.
+#include "cpu/execute.hpp"
+
+namespace velmor::cpu {
+namespace {
+
+template <bool S>
+std::uint8_t mul(CoreState& s, const Entry& e) {
+  const std::uint32_t result = s.r.r[e.in.rn] * s.r.r[e.in.rm];
+  s.r.r[e.in.rd] = result;
+  if constexpr (S) set_nz(s, result);
+  return 1;
+}
+
+std::uint8_t mla(CoreState& s, const Entry& e) {
+  s.r.r[e.in.rd] = s.r.r[e.in.ra] + s.r.r[e.in.rn] * s.r.r[e.in.rm];
+  return 1;
+}
+
+std::uint8_t mls(CoreState& s, const Entry& e) {
+  s.r.r[e.in.rd] = s.r.r[e.in.ra] - s.r.r[e.in.rn] * s.r.r[e.in.rm];
+  return 1;
+}
+
+// rd = RdLo, ra = RdHi.
+template <bool Signed, bool Accumulate>
+std::uint8_t long_multiply(CoreState& s, const Entry& e) {
+  const Instruction& in = e.in;
+  std::uint64_t product;
+  if constexpr (Signed) {
+    product = static_cast<std::uint64_t>(std::int64_t{static_cast<std::int32_t>(s.r.r[in.rn])} *
+                                         static_cast<std::int32_t>(s.r.r[in.rm]));
+  } else {
+    product = std::uint64_t{s.r.r[in.rn]} * s.r.r[in.rm];
+  }
+  if constexpr (Accumulate) product += std::uint64_t{s.r.r[in.ra]} << 32 | s.r.r[in.rd];
+  s.r.r[in.rd] = static_cast<std::uint32_t>(product);
+  s.r.r[in.ra] = static_cast<std::uint32_t>(product >> 32);
+  return 1;
+}
+
+template <bool Signed>
+std::uint8_t divide(CoreState& s, const Entry& e) {
+  const std::uint32_t n = s.r.r[e.in.rn], m = s.r.r[e.in.rm];
+  std::uint32_t result;
+  if (m == 0) {
+    if (s.config.divide_by_zero_trap) return raise_fault(s, e, FaultKind::DivideByZero);
+    result = 0;
+  } else if constexpr (Signed) {
+    // INT_MIN / -1 overflows to INT_MIN.
+    const auto sn = static_cast<std::int32_t>(n), sm = static_cast<std::int32_t>(m);
+    result = (n == 0x80000000u && sm == -1) ? n : static_cast<std::uint32_t>(sn / sm);
+  } else {
+    result = n / m;
+  }
+  s.r.r[e.in.rd] = result;
+  return 1;
+}
+
+}  // namespace
+
+Handler multiply_handler(const Instruction& in) {
+  switch (in.op) {
+    case Op::Mul:
+      return in.sets_flags() ? mul<true> : mul<false>;
+    case Op::Mla:
+      return mla;
+    case Op::Mls:
+      return mls;
+    case Op::Umull:
+      return long_multiply<false, false>;
+    case Op::Smull:
+      return long_multiply<true, false>;
+    case Op::Umlal:
+      return long_multiply<false, true>;
+    case Op::Smlal:
+      return long_multiply<true, true>;
+    case Op::Sdiv:
+      return divide<true>;
+    case Op::Udiv:
+      return divide<false>;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace velmor::cpu

@@ -1,0 +1,58 @@
+// Code in SRAM that stores into itself: the instructions after the store are the new ones,
+// in the running block too, and a debugger's write is seen through invalidate().
+#include "cpu_fixture.hpp"
+
+namespace velmor::cpu::testing {
+namespace {
+
+class SelfModifyingTest : public CpuTest {};
+
+constexpr std::uint32_t kCode = kSram + 0x400;
+
+TEST_F(SelfModifyingTest, StoreIntoTheRunningBlockChangesTheNextInstruction) {
+  // The STRH overwrites the MOVS right after it with `movs r2, #42`.
+  load("ldr r1, =0x222A\n adr r0, 1f\n strh r1, [r0]\n1: movs r2, #1\n bkpt\n.ltorg", kCode);
+  const Exit exit = run();
+  ASSERT_EQ(exit.kind, ExitKind::Bkpt);
+  EXPECT_EQ(reg(2), 42u);
+  EXPECT_EQ(exit.executed, 5u);
+}
+
+TEST_F(SelfModifyingTest, StoreIntoAnotherDecodedBlock) {
+  load(
+      "bl 2f\n ldr r1, =0x2063\n adr r0, 1f\n strh r1, [r0]\n bl 2f\n bkpt\n.ltorg\n"
+      ".align 2\n"
+      "2: movs r3, #1\n"
+      "1: nop\n bx lr",
+      kCode);
+  ASSERT_EQ(run().kind, ExitKind::Bkpt);
+  EXPECT_EQ(reg(0), 0x63u) << "the second call ran `movs r0, #0x63` in place of the nop";
+}
+
+TEST_F(SelfModifyingTest, StoreMultipleIntoCodeIsSeen) {
+  load("ldr r4, =0x20032001\n adr r0, 1f\n stm r0!, {r4}\n1: nop\n nop\n bkpt\n.ltorg", kCode);
+  ASSERT_EQ(run().kind, ExitKind::Bkpt);
+  EXPECT_EQ(reg(0), 3u) << "both nops were replaced: movs r0, #1 then movs r0, #3";
+}
+
+TEST_F(SelfModifyingTest, InvalidateDropsCodeChangedFromOutside) {
+  load("movs r0, #1\n bkpt", kCode);
+  ASSERT_EQ(run().kind, ExitKind::Bkpt);
+  sram[kCode - kSram] = 7;  // movs r0, #7, written by a debugger
+  cpu.invalidate(kCode, 2);
+  reg(15) = kCode;
+  ASSERT_EQ(run().kind, ExitKind::Bkpt);
+  EXPECT_EQ(reg(0), 7u);
+}
+
+TEST_F(SelfModifyingTest, ExceptionStackingOverCodeDropsIt) {
+  load("movs r0, #1\n bkpt", kCode);
+  ASSERT_EQ(run().kind, ExitKind::Bkpt);
+  ASSERT_TRUE(cpu.write32(kCode, 0xBE002009));  // movs r0, #9; bkpt
+  reg(15) = kCode;
+  ASSERT_EQ(run().kind, ExitKind::Bkpt);
+  EXPECT_EQ(reg(0), 9u);
+}
+
+}  // namespace
+}  // namespace velmor::cpu::testing
