@@ -406,4 +406,13 @@ void Machine::on_guest_error(std::function<void(const GuestError&)> fn) {
   impl_->guest_errors.on_error(std::move(fn));
 }
 
+// Unicorn runs the instructions out of sight: nothing to count them with.
+bool Machine::record_execution() {
+  return false;
+}
+
+std::optional<ExecutionRecord> Machine::execution_record() const {
+  return std::nullopt;
+}
+
 }  // namespace velmor
