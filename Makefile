@@ -89,12 +89,15 @@ bench: firmware targets host $(BENCH_DIR)/build.ninja
 	@for b in $(HOST_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
 	@bench/compare_with_qemu.py --pairs $(BENCH_PAIRS) $(HOST_DIR)/velmor-sim $(FW_DIR)/Korlithtest.elf $(BENCH_DIR)
 
-# The reliability campaigns in their long form, each suite in a process of its own (so that
-# its peak memory is its own), printing their figures; `make test` runs their short form.
-SOAK_TESTS := $(HOST_DIR)/tests/reliability_tests
+# The reliability campaigns and the core's lockstep test against Unicorn in their long form,
+# each suite in a process of its own (so that its peak memory is its own), printing their
+# figures; `make test` runs their short form.
+# (cpu_oracle_tests is built once the core is.)
+SOAK_TESTS := $(HOST_DIR)/tests/reliability_tests $(HOST_DIR)/tests/cpu_oracle_tests
 soak: firmware targets host
-	@for suite in $$($(SOAK_TESTS) --gtest_list_tests | grep -E '^[A-Za-z0-9_]+\.$$'); do \
-	  VELMOR_SOAK=1 $(SOAK_TESTS) --gtest_filter="$$suite*" --gtest_brief=1 || exit 1; done
+	@for tests in $(SOAK_TESTS); do [ -x "$$tests" ] || continue; \
+	  for suite in $$($$tests --gtest_list_tests | grep -E '^[A-Za-z0-9_/]+\.$$'); do \
+	    VELMOR_SOAK=1 $$tests --gtest_filter="$$suite*" --gtest_brief=1 || exit 1; done; done
 
 # Runs the shipped image on the emulated board: `make run ARGS="--lines 20"`.
 run: firmware sim

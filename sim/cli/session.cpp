@@ -255,11 +255,7 @@ void Session::start_counting() {
                               "with -g",
                               o_.firmware)};
   }
-  if (!machine().record_execution()) {
-    throw Failure{kExitUsage, fmt::format("{}: this build's engine cannot count instructions; "
-                                          "configure it with -DVELMOR_CORE=own",
-                                          option)};
-  }
+  machine().record_execution();
 }
 
 void Session::write_reports() {

@@ -57,6 +57,10 @@ void ExceptionModel::power_on() {
   r.r[15] = entry & ~1u;
   // A reset vector with bit 0 clear leaves EPSR.T clear: the first instruction faults.
   r.thumb = entry & 1u;
+  thumb_clear_cause_.reset();
+  if (!r.thumb) {
+    thumb_clear_cause_ = fmt::format("reset vector 0x{:08x} is not a Thumb address", entry);
+  }
 }
 
 bool ExceptionModel::take_pending() {
@@ -138,9 +142,10 @@ void ExceptionModel::take(int exception, std::uint32_t exc_return) {
   }
   r.r[15] = vector & ~1u;
   r.thumb = vector & 1u;
+  thumb_clear_cause_.reset();
   if (recorder_) recorder_->exception_entered(interrupted, r.r[15]);
   if (!(vector & 1u)) {
-    last_fault_cause_ =
+    thumb_clear_cause_ =
         vector == 0 ? fmt::format("{} has no handler (vector slot is 0)", exception_name(exception))
                     : fmt::format("vector 0x{:08x} of {} is not a Thumb address", vector,
                                   exception_name(exception));
@@ -237,14 +242,16 @@ void ExceptionModel::exception_return(std::uint32_t exc_return, std::uint32_t pc
   r.thumb = xpsr & cpu::psr::kThumb;
   r.itstate = static_cast<std::uint8_t>(((xpsr >> 25) & 3u) | ((xpsr >> 10) & 0x3Fu) << 2);
   scs_.set_active_vector(stacked_ipsr);
+  thumb_clear_cause_.reset();
   if (!r.thumb) {
-    last_fault_cause_ =
+    thumb_clear_cause_ =
         fmt::format("exception return to 0x{:08x} with T clear in the stacked xPSR", words[6]);
   }
 }
 
-void ExceptionModel::fault(const cpu::Fault& f, std::uint32_t from_pc) {
-  (void)from_pc;
+void ExceptionModel::fault(const cpu::Fault& f) {
+  std::optional<std::string> thumb_clear = std::move(thumb_clear_cause_);
+  thumb_clear_cause_.reset();
   switch (f.kind) {
     case cpu::FaultKind::BusRead:
     case cpu::FaultKind::BusWrite: {
@@ -288,12 +295,9 @@ void ExceptionModel::fault(const cpu::Fault& f, std::uint32_t from_pc) {
             f.pc);
       return;
     case cpu::FaultKind::InvalidState:
-      // A more specific cause (a vector or a frame without the Thumb bit) may be known already.
       raise({fault_status::kInvalidState, std::nullopt,
-             last_fault_cause_.find("Thumb") != std::string::npos ||
-                     last_fault_cause_.find("T clear") != std::string::npos
-                 ? last_fault_cause_
-                 : fmt::format("execution at 0x{:08x} in ARM state (a branch to an address "
+             thumb_clear ? *thumb_clear
+                         : fmt::format("execution at 0x{:08x} in ARM state (a branch to an address "
                                "with bit 0 clear)",
                                f.pc)},
             f.pc);

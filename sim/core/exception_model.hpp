@@ -35,7 +35,7 @@ class ExceptionModel {
   bool wake_pending() const;
 
   // What the core stopped on.
-  void fault(const cpu::Fault& fault, std::uint32_t from_pc);
+  void fault(const cpu::Fault& fault);
   void supervisor_call(std::uint32_t pc);
   void exception_return(std::uint32_t exc_return, std::uint32_t pc);
   // A BKPT that no debugger takes: a HardFault with HFSR.DEBUGEVT (lockup at priority < 0).
@@ -73,6 +73,9 @@ class ExceptionModel {
   const SymbolTable& symbols_;
   std::uint64_t& epoch_;
   std::string last_fault_cause_;
+  // Why EPSR.T is clear, when a vector, a frame or the reset vector cleared it: the next
+  // instruction's INVSTATE fault says so.
+  std::optional<std::string> thumb_clear_cause_;
   std::optional<Lockup> lockup_;
   bool locked_up_ = false;
   bool lockup_reported_ = false;

@@ -1,6 +1,6 @@
 #include "core/idle_skipper.hpp"
 
-#include "core/thumb_decode.hpp"
+#include "cpu/decode.hpp"
 
 namespace velmor {
 
@@ -42,7 +42,7 @@ IdleSkipper::HeadVerdict IdleSkipper::at_loop_head(const cpu::Registers& regs,
   const std::uint64_t round = instructions - probe_.start_instructions;
   if (round == 0) return HeadVerdict::Continue;
   const std::uint16_t branch = fetch_(loops_.tail()).value_or(0);
-  idle_ = {epoch_ + 1, loops_.head(), loops_.tail() + instruction_size(branch), round, accesses};
+  idle_ = {epoch_ + 1, loops_.head(), loops_.tail() + cpu::instruction_size(branch), round, accesses};
   return HeadVerdict::Continue;
 }
 

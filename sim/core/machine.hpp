@@ -1,5 +1,6 @@
-// The emulated Cortex-M3 core of the Velmor with its bus: Unicorn executes the instructions,
-// everything else (memory map, NVIC, exceptions, bit-band, time, reset) is modelled here.
+// The emulated Cortex-M3 of the Velmor with its bus: the core of cpu/ executes the instructions;
+// the memory map, NVIC, exceptions, bit-band, time and reset are modelled here (the parts are
+// listed in core/machine_parts.hpp, the path of an instruction in docs/architecture.md).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -166,9 +167,9 @@ class Machine : public InterruptSink, public ResetSink {
 
   // Counting for coverage and profiles (core/execution_record.hpp): from now on every
   // instruction the core runs is counted by address, calls and exceptions are followed, and
-  // idle time is charged to the instructions that waited. Call after load_elf. False where the
-  // engine cannot count (Unicorn). A run that does not ask is not slowed.
-  bool record_execution();
+  // idle time is charged to the instructions that waited. Call after load_elf. A run that does
+  // not ask is not slowed.
+  void record_execution();
   // What was counted so far; nothing unless record_execution() was called.
   std::optional<ExecutionRecord> execution_record() const;
 

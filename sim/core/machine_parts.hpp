@@ -48,10 +48,10 @@ struct Machine::Impl {
   SystemControlSpace scs{nvic, systick};
   // Counts the changes a proven wait loop must notice (see core/idle_skipper.hpp).
   std::uint64_t epoch = 1;
+  IdleSkipper idle;
   MemoryMap map;
   cpu::Cpu cpu;
   ExceptionModel exceptions;
-  IdleSkipper idle;
   RunLoop run_loop{*this};
   // Set while a run is counted for coverage or a profile (Machine::record_execution).
   std::unique_ptr<ExecutionRecorder> recorder;

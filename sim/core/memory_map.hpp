@@ -9,6 +9,7 @@
 
 #include "core/access_trace.hpp"
 #include "core/guest_errors.hpp"
+#include "core/idle_skipper.hpp"
 #include "core/peripheral_bus.hpp"
 #include "core/scs.hpp"
 #include "cpu/cpu.hpp"
@@ -26,21 +27,21 @@ struct MemoryMapHooks {
   std::function<AccessContext()> begin_access;
   // After an access that may have scheduled an event sooner, or changed what is taken next.
   std::function<void(bool state_changed)> end_access;
-  // A taken short backward branch (see cpu::SystemBus::backward_branch).
-  std::function<bool(std::uint32_t from, std::uint32_t target)> backward_branch;
 };
 
 class MemoryMap : public cpu::SystemBus {
  public:
   MemoryMap(std::span<std::uint8_t> sram, PeripheralBus& bus, SystemControlSpace& scs,
-            AccessTrace& trace, GuestErrors& errors, MemoryMapHooks hooks)
-      : sram_(sram), bus_(bus), scs_(scs), trace_(trace), errors_(errors), hooks_(std::move(hooks)) {}
+            AccessTrace& trace, GuestErrors& errors, IdleSkipper& idle, MemoryMapHooks hooks)
+      : sram_(sram), bus_(bus), scs_(scs), trace_(trace), errors_(errors), idle_(idle),
+        hooks_(std::move(hooks)) {}
 
   std::optional<std::uint32_t> read(std::uint32_t address, unsigned width,
                                     bool privileged) override;
   bool write(std::uint32_t address, unsigned width, std::uint32_t value, bool privileged) override;
+  // Loops go to the wait-loop detector, directly: the core calls this on every round.
   bool backward_branch(std::uint32_t from, std::uint32_t target) override {
-    return hooks_.backward_branch(from, target);
+    return idle_.backward_branch(from, target);
   }
 
   // Every access that reached a device, an alias region or the SCS: a wait loop that changes
@@ -63,6 +64,7 @@ class MemoryMap : public cpu::SystemBus {
   SystemControlSpace& scs_;
   AccessTrace& trace_;
   GuestErrors& errors_;
+  IdleSkipper& idle_;
   MemoryMapHooks hooks_;
   std::uint64_t accesses_ = 0;
 };

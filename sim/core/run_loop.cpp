@@ -17,6 +17,9 @@ std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) {
 
 // Bounds one skip when no event and no deadline limit it.
 constexpr std::uint64_t kLongestSkip = std::uint64_t{1} << 40;
+// Bounds one slice of the core, so that a stop asked for from another thread (a debugger's
+// interrupt, Ctrl-C) is seen within about a millisecond of host time.
+constexpr std::uint64_t kLongestSlice = std::uint64_t{1} << 20;
 
 }  // namespace
 
@@ -37,7 +40,9 @@ AccessContext RunLoop::begin_access() {
 
 void RunLoop::end_access(bool state_changed) {
   if (!in_slice_) return;
-  if (state_changed) {
+  // A stop asked for by what the access did (an observer of the bus, a device) ends the slice
+  // after this instruction.
+  if (state_changed || stop_requested_.load(std::memory_order_relaxed)) {
     end_slice_after_this_instruction();
     return;
   }
@@ -115,7 +120,7 @@ std::optional<StopReason> RunLoop::on_exit(const cpu::Exit& exit, std::uint64_t)
       if (fetch && m_.call_return && exit.fault.pc == *m_.call_return && !r.handler_mode()) {
         return StopReason::Returned;
       }
-      m_.exceptions.fault(exit.fault, m_.cpu.current_pc());
+      m_.exceptions.fault(exit.fault);
       return std::nullopt;
     }
     case cpu::ExitKind::Svc:
@@ -196,6 +201,8 @@ StopReason RunLoop::run(Tick deadline, std::uint64_t max_instructions, bool step
   for (;;) {
     if (stop_requested_.exchange(false, std::memory_order_relaxed)) return StopReason::Requested;
     m_.scheduler.run_due();
+    // An event may have asked for the stop: the run ends before the next instruction.
+    if (stop_requested_.exchange(false, std::memory_order_relaxed)) return StopReason::Requested;
     if (m_.scs.take_reset_request()) reset_request_ = ResetCause::External;
     if (reset_request_) {
       const ResetCause cause = *reset_request_;
@@ -227,8 +234,8 @@ StopReason RunLoop::run(Tick deadline, std::uint64_t max_instructions, bool step
     if (now >= deadline) return StopReason::Deadline;
     Tick end = deadline;
     if (auto next = m_.scheduler.next_event()) end = std::min(end, *next);
-    const std::uint64_t budget =
-        std::min(ceil_div(end - now, ticks_per_instruction_), limit - instructions_);
+    const std::uint64_t budget = std::min(
+        {ceil_div(end - now, ticks_per_instruction_), limit - instructions_, kLongestSlice});
     if (auto stop = run_slice(budget)) return *stop;
   }
 }

@@ -14,29 +14,37 @@ bool execute_never(std::uint32_t address) {
   return (address >= 0x40000000 && address < 0x60000000) || address >= 0xA0000000;
 }
 
-// Guards run before an instruction: its IT condition (2 skips it) and r[15] = PC + 4 for an
-// instruction that reads the PC as a register.
-std::uint8_t guard_condition(CoreState& s, const Entry& e) {
-  return condition_passed(it_condition(e.it_before), s.r) ? 1 : 2;
+// Guards run before an instruction: its IT condition (failed: on past it) and r[15] = PC + 4
+// for an instruction that reads the PC as a register.
+void guard_condition(CoreState& s, const Entry& e) {
+  if (!condition_passed(it_condition(e.it_before), s.r)) return go(s, (&e)[2]);
+  return next(s, e);
 }
-std::uint8_t guard_pc(CoreState& s, const Entry& e) {
+void guard_pc(CoreState& s, const Entry& e) {
   s.r.r[15] = e.pc + 4;
-  return 1;
+  return next(s, e);
 }
-std::uint8_t guard_condition_pc(CoreState& s, const Entry& e) {
-  if (!condition_passed(it_condition(e.it_before), s.r)) return 2;
+void guard_condition_pc(CoreState& s, const Entry& e) {
+  if (!condition_passed(it_condition(e.it_before), s.r)) return go(s, (&e)[2]);
   s.r.r[15] = e.pc + 4;
-  return 1;
+  return next(s, e);
 }
 // After an instruction that may write r13: SP[1:0] are always zero.
-std::uint8_t align_sp(CoreState& s, const Entry&) {
+void align_sp(CoreState& s, const Entry& e) {
   s.r.r[13] &= ~3u;
-  return 1;
+  return next(s, e);
 }
-std::uint8_t end_of_block(CoreState& s, const Entry& e) {
-  s.r.r[15] = e.pc;
-  s.skipped = true;
-  return 0;
+void end_of_block(CoreState& s, const Entry& e) {
+  return stop_before(s, e);
+}
+// First in a block at a breakpoint: the run stops before the instruction, unless it resumes
+// from there.
+void at_breakpoint(CoreState& s, const Entry& e) {
+  if (s.step_over_breakpoint) return next(s, e);
+  s.stopping = true;
+  s.stop_kind = ExitKind::Breakpoint;
+  s.pending = true;
+  return stop_before(s, e);
 }
 
 bool ends_block(const Instruction& in) {
@@ -100,14 +108,28 @@ std::optional<std::uint16_t> BlockCache::fetch(std::uint32_t address, Fault& fau
   return static_cast<std::uint16_t>(host[0] | host[1] << 8);
 }
 
+void BlockCache::start(Block& block, std::uint32_t pc) const {
+  block.entries.clear();
+  block.count = 0;
+  if (is_breakpoint(pc)) {
+    Entry stop;
+    stop.run = at_breakpoint;
+    stop.pc = pc;
+    block.entries.push_back(stop);
+  }
+}
+
 void BlockCache::append(Block& block, std::uint32_t pc, const Instruction& in,
                         std::uint8_t it_before, std::uint8_t it_after) const {
   Entry entry;
   entry.pc = pc;
   entry.it_before = it_before;
   entry.it_after = it_after;
-  entry.index = static_cast<std::uint8_t>(block.count);
+  entry.index = block.count;
   entry.in = in;
+  if (!block.entries.empty() && block.entries.back().run == at_breakpoint) {
+    block.entries.back().it_before = block.entries.back().it_after = it_before;
+  }
   // BKPT runs whatever its IT condition.
   const bool conditional =
       it_before != 0 && it_condition(it_before) != Condition::Always && in.op != Op::Bkpt;
@@ -132,20 +154,35 @@ void BlockCache::finish(Block& block, std::uint32_t end, std::uint8_t itstate) c
   last.run = end_of_block;
   last.pc = end;
   last.it_before = last.it_after = itstate;
-  last.index = static_cast<std::uint8_t>(block.count);
+  last.index = block.count;
   block.entries.push_back(last);
+  for (Entry& entry : block.entries) {
+    entry.remaining = static_cast<std::uint8_t>(block.count - entry.index);
+  }
 }
 
-const Block* BlockCache::build(std::uint32_t start, Fault& fault) {
-  auto block = std::make_unique<Block>();
-  block->start = start;
-  block->breakpoint_at_start = is_breakpoint(start);
-  const std::uint32_t page_end = (start | (kPageBytes - 1)) + 1;
-  std::uint32_t pc = start;
+void BlockCache::truncate(const Entry* first, unsigned count, Block& block) {
+  block.entries.clear();
+  const Entry* entry = first;
+  for (; entry->index < count; ++entry) block.entries.push_back(*entry);
+  Entry last;
+  last.run = end_of_block;
+  last.pc = entry->pc;
+  last.it_before = last.it_after = entry->it_before;
+  last.index = static_cast<std::uint8_t>(count);
+  block.entries.push_back(last);
+  block.count = static_cast<std::uint8_t>(count);
+}
+
+const Entry* BlockCache::build(std::uint32_t first_pc, Fault& fault) {
+  Block block;
+  start(block, first_pc);
+  const std::uint32_t page_end = (first_pc | (kPageBytes - 1)) + 1;
+  std::uint32_t pc = first_pc;
   std::uint8_t itstate = 0;
   for (;;) {
-    if (block->count > 0 && (pc >= page_end || pc < start || is_breakpoint(pc) ||
-                             (block->count >= kMaxInstructions && itstate == 0))) {
+    if (block.count > 0 && (pc >= page_end || pc < first_pc || is_breakpoint(pc) ||
+                            (block.count >= kMaxInstructions && itstate == 0))) {
       break;
     }
     Fault fetch_fault;
@@ -153,7 +190,7 @@ const Block* BlockCache::build(std::uint32_t start, Fault& fault) {
     std::optional<std::uint16_t> second = 0;
     if (first && instruction_size(*first) == 4) second = fetch(pc + 2, fetch_fault);
     if (!first || !second) {
-      if (block->count > 0) break;
+      if (block.count > 0) break;
       fault = fetch_fault;
       fault.pc = pc;
       return nullptr;
@@ -162,30 +199,27 @@ const Block* BlockCache::build(std::uint32_t start, Fault& fault) {
     const std::uint8_t it_after =
         in.op == Op::It ? static_cast<std::uint8_t>(static_cast<unsigned>(in.cond) << 4 | in.imm)
                         : it_advance(itstate);
-    append(*block, pc, in, itstate, it_after);
+    append(block, pc, in, itstate, it_after);
     pc += in.size;
     itstate = it_after;
     if (ends_block(in)) break;
   }
-  finish(*block, pc, itstate);
+  finish(block, pc, itstate);
 
-  const Block* result = block.get();
-  std::unique_ptr<Block>* home = slot(start);
+  std::vector<Entry>* home = slot(first_pc);
   if (!home) return nullptr;  // cannot happen: code is fetched from flash and SRAM only
-  const std::uint32_t in_sram = start - sram_base_;
+  const std::uint32_t in_sram = first_pc - sram_base_;
   if (in_sram < sram_.size()) {
     sram_code_pages_[in_sram >> kPageShift] = 1;
     sram_code_pages_[(pc - 1 - sram_base_) >> kPageShift] = 1;
   }
-  *home = std::move(block);
-  return result;
+  *home = std::move(block.entries);
+  return home->data();
 }
 
 bool BlockCache::decode_one(std::uint32_t pc, std::uint8_t itstate, Block& block,
                             Fault& fault) const {
-  block = Block{};
-  block.start = pc;
-  block.breakpoint_at_start = is_breakpoint(pc);
+  start(block, pc);
   const auto first = fetch(pc, fault);
   std::optional<std::uint16_t> second = 0;
   if (first && instruction_size(*first) == 4) second = fetch(pc + 2, fault);
@@ -200,7 +234,7 @@ bool BlockCache::decode_one(std::uint32_t pc, std::uint8_t itstate, Block& block
   return true;
 }
 
-std::unique_ptr<Block>* BlockCache::slot(std::uint32_t pc) {
+std::vector<Entry>* BlockCache::slot(std::uint32_t pc) {
   const std::uint32_t in_sram = pc - sram_base_;
   if (in_sram < sram_.size()) return &sram_blocks_[in_sram >> 1];
   const std::uint32_t in_flash = pc - flash_base_;
@@ -208,17 +242,15 @@ std::unique_ptr<Block>* BlockCache::slot(std::uint32_t pc) {
   return nullptr;
 }
 
-void BlockCache::drop_page(std::vector<std::unique_ptr<Block>>& blocks, std::uint32_t offset,
-                           std::uint32_t size) {
+void BlockCache::drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size) {
   const std::uint32_t page = offset >> kPageShift;
   const std::uint32_t begin = page << kPageShift;
   const std::uint32_t end = std::min<std::uint32_t>(begin + kPageBytes, size);
-  for (std::uint32_t a = begin; a < end; a += 2) blocks[a >> 1].reset();
+  for (std::uint32_t a = begin; a < end; a += 2) blocks[a >> 1] = std::vector<Entry>();
 }
 
-void BlockCache::drop_range(std::vector<std::unique_ptr<Block>>& blocks, std::uint32_t base,
-                            std::uint32_t memory_size, std::uint32_t address, std::uint32_t size,
-                            bool sram) {
+void BlockCache::drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t memory_size,
+                            std::uint32_t address, std::uint32_t size, bool sram) {
   const std::uint64_t lo = std::max<std::uint64_t>(address, base);
   const std::uint64_t hi =
       std::min<std::uint64_t>(std::uint64_t{address} + size, std::uint64_t{base} + memory_size);
@@ -241,8 +273,8 @@ void BlockCache::invalidate(std::uint32_t address, std::uint32_t size) {
 }
 
 void BlockCache::clear() {
-  for (auto& block : flash_blocks_) block.reset();
-  for (auto& block : sram_blocks_) block.reset();
+  for (auto& block : flash_blocks_) block = std::vector<Entry>();
+  for (auto& block : sram_blocks_) block = std::vector<Entry>();
   std::fill(sram_code_pages_.begin(), sram_code_pages_.end(), 0);
 }
 

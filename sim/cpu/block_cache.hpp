@@ -3,7 +3,8 @@
 // A block ends after a branch (any write to the PC), an instruction that always leaves the
 // run (SVC, BKPT, WFI, a faulting encoding), before a breakpoint, before the next 128-byte
 // page, or at a maximum length (outside an IT block). Instructions of an IT block carry their
-// ITSTATE, and a guard entry before each checks its condition. A block is dropped when its
+// ITSTATE, and a guard entry before each checks its condition; a block that starts at a
+// breakpoint starts with an entry that stops there. A block is dropped when its
 // code changes: invalidate() for a range (a store into a page of decoded SRAM code, a load, a
 // debugger write) or clear() for all of them.
 #pragma once
@@ -17,11 +18,10 @@
 
 namespace velmor::cpu {
 
+// A block under construction: its entries, the last of which ends the block.
 struct Block {
-  std::uint32_t start = 0;
-  std::uint16_t count = 0;  // instructions, without the guard and end entries
-  bool breakpoint_at_start = false;
-  std::vector<Entry> entries;  // the last one ends the block (not an instruction)
+  std::vector<Entry> entries;
+  std::uint8_t count = 0;  // instructions, without the guard and end entries
 };
 
 class BlockCache {
@@ -32,13 +32,15 @@ class BlockCache {
   BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
              std::uint32_t sram_base);
 
-  // The block at `pc`, decoded now if it is not yet; nothing (with the fault) when the first
-  // instruction cannot be fetched.
-  const Block* get(std::uint32_t pc, Fault& fault) {
-    if (const Block* block = find(pc)) [[likely]]
+  // The first entry of the block at `pc`, decoded now if it is not yet; nothing (with the
+  // fault) when the first instruction cannot be fetched.
+  const Entry* get(std::uint32_t pc, Fault& fault) {
+    if (const Entry* block = find(pc)) [[likely]]
       return block;
     return build(pc, fault);
   }
+  // The first `count` instructions of the block at `first`, as a block of their own.
+  static void truncate(const Entry* first, unsigned count, Block& block);
   // One instruction inside an IT block, with ITSTATE `itstate`, not kept.
   bool decode_one(std::uint32_t pc, std::uint8_t itstate, Block& block, Fault& fault) const;
 
@@ -51,27 +53,29 @@ class BlockCache {
   const std::uint8_t* sram_code_pages() const { return sram_code_pages_.data(); }
 
  private:
-  std::unique_ptr<Block>* slot(std::uint32_t pc);
-  const Block* find(std::uint32_t pc) {
+  using Blocks = std::vector<std::vector<Entry>>;  // by halfword: the block starting there
+
+  std::vector<Entry>* slot(std::uint32_t pc);
+  const Entry* find(std::uint32_t pc) const {
     const std::uint32_t in_sram = pc - sram_base_;
-    if (in_sram < sram_.size()) return sram_blocks_[in_sram >> 1].get();
+    if (in_sram < sram_.size()) return sram_blocks_[in_sram >> 1].data();
     const std::uint32_t in_flash = pc - flash_base_;
-    if (in_flash < flash_.size()) return flash_blocks_[in_flash >> 1].get();
+    if (in_flash < flash_.size()) return flash_blocks_[in_flash >> 1].data();
     return nullptr;
   }
-  const Block* build(std::uint32_t pc, Fault& fault);
+  const Entry* build(std::uint32_t pc, Fault& fault);
   std::optional<std::uint16_t> fetch(std::uint32_t address, Fault& fault) const;
+  void start(Block& block, std::uint32_t pc) const;
   void append(Block& block, std::uint32_t pc, const Instruction& in, std::uint8_t it_before,
               std::uint8_t it_after) const;
   void finish(Block& block, std::uint32_t end, std::uint8_t itstate) const;
-  void drop_page(std::vector<std::unique_ptr<Block>>& blocks, std::uint32_t offset,
-                 std::uint32_t size);
-  void drop_range(std::vector<std::unique_ptr<Block>>& blocks, std::uint32_t base,
-                  std::uint32_t memory_size, std::uint32_t address, std::uint32_t size, bool sram);
+  void drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size);
+  void drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t memory_size,
+                  std::uint32_t address, std::uint32_t size, bool sram);
 
   std::span<std::uint8_t> flash_, sram_;
   std::uint32_t flash_base_, sram_base_;
-  std::vector<std::unique_ptr<Block>> flash_blocks_, sram_blocks_;  // by halfword
+  Blocks flash_blocks_, sram_blocks_;
   std::vector<std::uint8_t> sram_code_pages_;
   std::vector<std::uint32_t> breakpoints_;  // sorted
 };

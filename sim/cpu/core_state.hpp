@@ -2,9 +2,8 @@
 // run in progress. One CoreState per Cpu; the Cpu owns it, the handlers change it only through
 // the registers, memory.hpp and the exits below.
 //
-// A decoded block is an array of Entry; each names its handler, which returns how many entries
-// to advance (1, or 2 past an instruction an IT condition skips) or 0 to leave the block, with
-// r[15] then holding where execution continues.
+// A decoded block is an array of Entry; each names its handler, which runs the instruction and
+// then the next entry's handler, until one leaves the block (see "How a handler ends").
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -16,14 +15,15 @@ namespace velmor::cpu {
 
 struct CoreState;
 struct Entry;
-using Handler = std::uint8_t (*)(CoreState&, const Entry&);
+using Handler = void (*)(CoreState&, const Entry&);
 
 struct Entry {
   Handler run = nullptr;
   std::uint32_t pc = 0;
   // ITSTATE while this instruction executes and after it (0 outside IT blocks).
   std::uint8_t it_before = 0, it_after = 0;
-  std::uint8_t index = 0;  // instructions of the block before this one
+  std::uint8_t index = 0;      // instructions of the block before this one
+  std::uint8_t remaining = 0;  // instructions from this one to the end of the block
   Instruction in;
 };
 
@@ -50,9 +50,11 @@ struct CoreState {
 
   // The run in progress.
   bool running = false;
-  bool pending = false;   // something to act on after this instruction (see the run loop)
-  bool skipped = false;   // the entry that left the block did not execute
-  bool stopping = false;  // the run ends after this instruction with stop_kind
+  bool step_over_breakpoint = false;  // the run resumes from a breakpoint at its first entry
+  bool pending = false;         // something to act on after this instruction (see the run loop)
+  const Entry* left = nullptr;  // the entry the block was left at
+  bool skipped = false;         // ... which did not execute (a fault, the budget, the end)
+  bool stopping = false;        // the run ends after this instruction with stop_kind
   ExitKind stop_kind = ExitKind::Budget;
   std::uint32_t stop_value = 0;
   bool faulted = false;
@@ -67,52 +69,76 @@ struct CoreState {
   std::uint32_t last_pc = 0;       // after a run: the instruction it ended on
 };
 
-// ---- Ways out of a handler ----
+// ---- How a handler ends ----
+// A handler either goes on to the next entry itself (a tail call: the block runs as threaded
+// code) or leaves the block, with r[15] set and `left` naming the entry it left at.
 
-inline std::uint8_t raise_fault(CoreState& s, const Entry& e, FaultKind kind,
-                                std::uint32_t address = 0, unsigned width = 0) {
+inline void stop_before(CoreState& s, const Entry& e) {
+  s.left = &e;
+  s.skipped = true;
+  s.r.r[15] = e.pc;
+}
+
+// On to entry `to`. (A block runs whole: where the budget ends inside one, the run loop runs a
+// copy that ends there.)
+inline void go(CoreState& s, const Entry& to) {
+  return to.run(s, to);
+}
+
+// After an instruction that neither branches nor accesses memory.
+inline void next(CoreState& s, const Entry& e) {
+  return go(s, (&e)[1]);
+}
+
+// After a memory access, which may ask for the block to be left (see CoreState::pending).
+inline void next_after_access(CoreState& s, const Entry& e) {
+  if (s.pending) [[unlikely]] {
+    s.r.r[15] = e.pc + e.in.size;
+    s.left = &e;
+    return;
+  }
+  return go(s, (&e)[1]);
+}
+
+// The instruction executed and the block ends here; r[15] is set.
+inline void leave(CoreState& s, const Entry& e) {
+  s.left = &e;
+}
+
+inline void raise_fault(CoreState& s, const Entry& e, FaultKind kind, std::uint32_t address = 0,
+                        unsigned width = 0) {
   s.faulted = true;
   s.pending = true;
   s.fault = Fault{kind, e.pc, address, static_cast<std::uint8_t>(width)};
-  s.skipped = true;
-  s.r.r[15] = e.pc;
-  return 0;
-}
-
-// After an instruction that does not branch: on to the next entry, or out of the block when a
-// memory access asked for it.
-inline std::uint8_t next(CoreState& s, const Entry& e) {
-  if (!s.pending) [[likely]]
-    return 1;
-  s.r.r[15] = e.pc + e.in.size;
-  return 0;
+  stop_before(s, e);
 }
 
 // The run ends after this instruction (counted), r[15] = `pc`.
-inline std::uint8_t stop_after(CoreState& s, ExitKind kind, std::uint32_t value, std::uint32_t pc) {
+inline void stop_after(CoreState& s, const Entry& e, ExitKind kind, std::uint32_t value,
+                       std::uint32_t pc) {
   s.stopping = true;
   s.stop_kind = kind;
   s.stop_value = value;
   s.pending = true;
   s.r.r[15] = pc;
-  return 0;
+  s.left = &e;
 }
 
 // BranchWritePC: the block ends and execution continues at `target`.
-inline std::uint8_t branch_to(CoreState& s, std::uint32_t target) {
+inline void branch_to(CoreState& s, const Entry& e, std::uint32_t target) {
   s.r.r[15] = target & ~1u;
-  return 0;
+  s.left = &e;
 }
 
 // BXWritePC and LoadWritePC: in Handler mode 0xFxxxxxxx is an exception return; otherwise bit 0
 // sets the Thumb bit (clear: the next instruction faults INVSTATE).
-inline std::uint8_t bx_write_pc(CoreState& s, const Entry& e, std::uint32_t target) {
+inline void bx_write_pc(CoreState& s, const Entry& e, std::uint32_t target) {
   if (s.r.handler_mode() && (target >> 28) == 0xF) {
-    return stop_after(s, ExitKind::ExceptionReturn, target, e.pc);
+    return stop_after(s, e, ExitKind::ExceptionReturn, target, e.pc);
   }
   s.r.thumb = target & 1;
   s.r.r[15] = target & ~1u;
-  return 0;
+  s.left = &e;
 }
 
 inline void set_nz(CoreState& s, std::uint32_t result) {

@@ -1,12 +1,12 @@
-// The run loop: block after block from the cache, each run whole when the budget allows and
-// entry by entry up to the budget otherwise; then whatever the block's last instruction asked
-// for (a fault, a stop, dropped code, a lowered budget).
+// The run loop: block after block from the cache, each run whole (or the part of it the budget
+// allows); then whatever the entry that left the block asked for (a fault, a stop, dropped code,
+// a lowered budget).
 //
 // The path of one instruction: BlockCache::get() finds or decodes the block at r[15]
 // (decode.cpp, then handler_for() picks the handler of each instruction); the loop below
-// calls the entry's handler (execute_*.cpp), which reads and writes the registers and memory
-// (memory.hpp: flash and SRAM directly, the rest through the SystemBus) and returns 1 to go
-// on or 0 to leave the block with r[15] set.
+// calls the first entry's handler (execute_*.cpp), which reads and writes the registers and
+// memory (memory.hpp: flash and SRAM directly, the rest through the SystemBus) and then calls
+// the next entry's handler, until one leaves the block with r[15] set.
 #include "cpu/cpu.hpp"
 
 #include <algorithm>
@@ -91,71 +91,48 @@ bool Cpu::Impl::settle(Exit& exit) {
 
 Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
   Exit exit;
-  executed = 0;
+  std::uint64_t done = 0;  // instructions this run executed
   s.budget = budget;
   s.running = true;
   s.current = nullptr;
   s.pending = s.stopping = s.faulted = s.watch_hit = s.skipped = false;
-  bool step_over_breakpoint = resume;
-  Block single;
+  s.step_over_breakpoint = resume;
+  Block single, part;
   std::uint32_t last_pc = s.r.r[15];
   for (;;) {
-    if (executed >= s.budget) {
+    if (done >= s.budget) {
       exit.kind = ExitKind::Budget;
       break;
     }
     const std::uint32_t pc = last_pc = s.r.r[15];
-    if (!s.r.thumb) {
-      exit.kind = ExitKind::Fault;
+    const Entry* first;
+    if (s.r.itstate == 0 && s.r.thumb) [[likely]] {
+      first = cache.get(pc, exit.fault);
+    } else if (!s.r.thumb) {
       exit.fault = Fault{FaultKind::InvalidState, pc, pc, 0};
-      break;
-    }
-    Fault fetch_fault;
-    const Block* block;
-    if (s.r.itstate == 0) [[likely]] {
-      block = cache.get(pc, fetch_fault);
+      first = nullptr;
     } else {
       // Inside an IT block entered from outside this run (an exception return, a stop):
       // one instruction at a time until the block is over.
-      block = cache.decode_one(pc, s.r.itstate, single, fetch_fault) ? &single : nullptr;
+      first =
+          cache.decode_one(pc, s.r.itstate, single, exit.fault) ? single.entries.data() : nullptr;
     }
-    if (!block) {
+    if (!first) {
       exit.kind = ExitKind::Fault;
-      exit.fault = fetch_fault;
       break;
     }
-    if (block->breakpoint_at_start && !step_over_breakpoint) {
-      exit.kind = ExitKind::Breakpoint;
-      break;
+    if (s.budget - done < first->remaining) [[unlikely]] {
+      // The budget ends inside the block: run the part of it the budget allows.
+      BlockCache::truncate(first, static_cast<unsigned>(s.budget - done), part);
+      first = part.entries.data();
     }
-    step_over_breakpoint = false;
-
-    s.executed_before_block = executed;
-    const Entry* p = block->entries.data();
-    const std::uint64_t allowed = s.budget - executed;
-    if (allowed >= block->count) [[likely]] {
-      while (const std::uint8_t advance = p->run(s, *p)) p += advance;
-    } else {
-      const auto stop = static_cast<std::uint8_t>(allowed);
-      bool left = false;
-      while (p->index < stop) {
-        const std::uint8_t advance = p->run(s, *p);
-        if (!advance) {
-          left = true;
-          break;
-        }
-        p += advance;
-      }
-      if (!left) {  // the budget ends before entry p
-        s.r.r[15] = last_pc = p->pc;
-        s.r.itstate = p->it_before;
-        executed += p->index;
-        continue;
-      }
-    }
-    last_pc = p->pc;
-    executed += p->index + (s.skipped ? 0 : 1);
-    s.r.itstate = s.skipped ? p->it_before : p->it_after;
+    s.executed_before_block = done;
+    first->run(s, *first);
+    s.step_over_breakpoint = false;
+    const Entry* left = s.left;
+    last_pc = left->pc;
+    done += left->index + (s.skipped ? 0 : 1);
+    s.r.itstate = s.skipped ? left->it_before : left->it_after;
     s.skipped = false;
     if (s.pending && settle(exit)) break;
   }
@@ -167,7 +144,8 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
     s.code_written = false;
     cache.invalidate(s.dirty_begin, s.dirty_end - s.dirty_begin);
   }
-  exit.executed = executed;
+  executed = done;
+  exit.executed = done;
   return exit;
 }
 

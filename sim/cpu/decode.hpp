@@ -95,7 +95,8 @@ enum class Op : std::uint8_t {
   // Doubles: rd, ra = Rt, Rt2; rn == 15 is the literal form.
   Ldrd,
   Strd,
-  // Multiple: rn, imm = register list, kWriteback. PUSH is Stmdb sp!, POP Ldm sp!.
+  // Multiple: rn, imm = register list, shift_amount = registers in it, kWriteback. PUSH is
+  // Stmdb sp!, POP Ldm sp!.
   Ldm,
   Ldmdb,
   Stm,

@@ -9,7 +9,7 @@ namespace velmor::cpu {
 namespace {
 
 template <bool Signed>
-std::uint8_t saturate(CoreState& s, const Entry& e) {
+void saturate(CoreState& s, const Entry& e) {
   const Instruction& in = e.in;
   const std::uint32_t operand = shift_value(s.r.r[in.rn], in.shift, in.shift_amount, s.r.c);
   bool saturated = false;
@@ -17,28 +17,28 @@ std::uint8_t saturate(CoreState& s, const Entry& e) {
   s.r.r[in.rd] = Signed ? signed_saturate(value, in.imm, saturated)
                         : unsigned_saturate(value, in.imm, saturated);
   if (saturated) s.r.q = true;
-  return 1;
+  return next(s, e);
 }
 
 std::uint32_t field_mask(unsigned width) {
   return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
 }
 
-std::uint8_t bfi(CoreState& s, const Entry& e) {
+void bfi(CoreState& s, const Entry& e) {
   const Instruction& in = e.in;
   const std::uint32_t mask = field_mask(in.imm) << in.shift_amount;
   std::uint32_t& rd = s.r.r[in.rd];
   rd = (rd & ~mask) | ((s.r.r[in.rn] << in.shift_amount) & mask);
-  return 1;
+  return next(s, e);
 }
 
-std::uint8_t bfc(CoreState& s, const Entry& e) {
+void bfc(CoreState& s, const Entry& e) {
   s.r.r[e.in.rd] &= ~(field_mask(e.in.imm) << e.in.shift_amount);
-  return 1;
+  return next(s, e);
 }
 
 template <bool Signed>
-std::uint8_t extract(CoreState& s, const Entry& e) {
+void extract(CoreState& s, const Entry& e) {
   const Instruction& in = e.in;
   const std::uint32_t field = (s.r.r[in.rn] >> in.shift_amount) & field_mask(in.imm);
   if constexpr (Signed) {
@@ -47,7 +47,7 @@ std::uint8_t extract(CoreState& s, const Entry& e) {
   } else {
     s.r.r[in.rd] = field;
   }
-  return 1;
+  return next(s, e);
 }
 
 std::uint32_t reverse_bits(std::uint32_t v) {
@@ -60,7 +60,7 @@ std::uint32_t reverse_bits(std::uint32_t v) {
 enum class Unary { Clz, Rbit, Rev, Rev16, Revsh };
 
 template <Unary U>
-std::uint8_t unary(CoreState& s, const Entry& e) {
+void unary(CoreState& s, const Entry& e) {
   const std::uint32_t m = s.r.r[e.in.rm];
   std::uint32_t result;
   switch (U) {
@@ -82,11 +82,11 @@ std::uint8_t unary(CoreState& s, const Entry& e) {
       break;
   }
   s.r.r[e.in.rd] = result;
-  return 1;
+  return next(s, e);
 }
 
 template <unsigned Bits, bool Signed>
-std::uint8_t extend(CoreState& s, const Entry& e) {
+void extend(CoreState& s, const Entry& e) {
   const std::uint32_t m = std::rotr(s.r.r[e.in.rm], e.in.shift_amount);
   std::uint32_t result;
   if constexpr (Bits == 8) {
@@ -95,7 +95,7 @@ std::uint8_t extend(CoreState& s, const Entry& e) {
     result = Signed ? static_cast<std::uint32_t>(static_cast<std::int16_t>(m)) : (m & 0xFFFF);
   }
   s.r.r[e.in.rd] = result;
-  return 1;
+  return next(s, e);
 }
 
 }  // namespace

@@ -9,61 +9,63 @@ namespace {
 
 constexpr std::uint32_t kLoopReach = 32;
 
-inline std::uint8_t take(CoreState& s, const Entry& e) {
+inline void take(CoreState& s, const Entry& e) {
   const std::uint32_t target = e.pc + 4 + e.in.imm;
   if (e.pc - target <= kLoopReach) [[unlikely]] {
     s.current = &e;
     s.r.r[15] = e.pc;
     if (s.bus->backward_branch(e.pc, target)) {
-      return stop_after(s, ExitKind::LoopHead, 0, target);
+      return stop_after(s, e, ExitKind::LoopHead, 0, target);
     }
   }
   s.r.r[15] = target;
-  return 0;
+  return leave(s, e);
 }
 
-std::uint8_t branch(CoreState& s, const Entry& e) {
+void branch(CoreState& s, const Entry& e) {
   return take(s, e);
 }
 
-std::uint8_t branch_conditional(CoreState& s, const Entry& e) {
-  return condition_passed(e.in.cond, s.r) ? take(s, e) : 1;
+void branch_conditional(CoreState& s, const Entry& e) {
+  if (condition_passed(e.in.cond, s.r)) return take(s, e);
+  return next(s, e);
 }
 
 template <bool NonZero>
-std::uint8_t compare_and_branch(CoreState& s, const Entry& e) {
-  return (s.r.r[e.in.rn] != 0) == NonZero ? take(s, e) : 1;
+void compare_and_branch(CoreState& s, const Entry& e) {
+  if ((s.r.r[e.in.rn] != 0) == NonZero) return take(s, e);
+  return next(s, e);
 }
 
-std::uint8_t branch_link(CoreState& s, const Entry& e) {
+void branch_link(CoreState& s, const Entry& e) {
   s.r.r[14] = (e.pc + 4) | 1;
   s.r.r[15] = e.pc + 4 + e.in.imm;
-  return 0;
+  return leave(s, e);
 }
 
-std::uint8_t branch_exchange(CoreState& s, const Entry& e) {
+void branch_exchange(CoreState& s, const Entry& e) {
   return bx_write_pc(s, e, s.r.r[e.in.rm]);
 }
 
 // BLXWritePC: no exception return through BLX.
-std::uint8_t branch_link_exchange(CoreState& s, const Entry& e) {
+void branch_link_exchange(CoreState& s, const Entry& e) {
   const std::uint32_t target = s.r.r[e.in.rm];
   s.r.r[14] = (e.pc + 2) | 1;
   s.r.thumb = target & 1;
   s.r.r[15] = target & ~1u;
-  return 0;
+  return leave(s, e);
 }
 
 template <unsigned W>
-std::uint8_t table_branch(CoreState& s, const Entry& e) {
+void table_branch(CoreState& s, const Entry& e) {
   const std::uint32_t address = s.r.r[e.in.rn] + W * s.r.r[e.in.rm];
   if (misaligned_trapped<W>(s, address)) {
     return raise_fault(s, e, FaultKind::Unaligned, address, W);
   }
-  std::uint32_t entry;
-  if (!load<W>(s, e, address, entry)) return 0;
-  s.r.r[15] = e.pc + 4 + 2 * entry;
-  return 0;
+  const Loaded entry = load<W>(s, e, address);
+  if (!entry.ok) return;
+  s.r.r[15] = e.pc + 4 + 2 * entry.value;
+  return leave(s, e);
 }
 
 }  // namespace

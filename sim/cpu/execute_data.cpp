@@ -85,6 +85,22 @@ inline void alu(CoreState& s, const Instruction& in, std::uint32_t a, std::uint3
     }
   } else if constexpr (!S && (A == Alu::Add || A == Alu::Sub || A == Alu::Rsb)) {
     result = A == Alu::Add ? a + b : A == Alu::Sub ? a - b : b - a;
+  } else if constexpr (A == Alu::Add || A == Alu::Cmn) {
+    // The host's own carry and overflow of the same addition.
+    const bool carry = __builtin_add_overflow(a, b, &result);
+    std::int32_t ignored;
+    s.r.v = __builtin_add_overflow(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b),
+                                   &ignored);
+    s.r.c = carry;
+    set_nz(s, result);
+  } else if constexpr (A == Alu::Sub || A == Alu::Cmp || A == Alu::Rsb) {
+    const std::uint32_t x = A == Alu::Rsb ? b : a, y = A == Alu::Rsb ? a : b;
+    const bool borrow = __builtin_sub_overflow(x, y, &result);
+    std::int32_t ignored;
+    s.r.v = __builtin_sub_overflow(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                                   &ignored);
+    s.r.c = !borrow;
+    set_nz(s, result);
   } else {
     const Sum sum = arithmetic<A>(a, b, s.r.c);
     result = sum.value;
@@ -98,30 +114,52 @@ inline void alu(CoreState& s, const Instruction& in, std::uint32_t a, std::uint3
 }
 
 template <Alu A, bool S>
-std::uint8_t alu_imm(CoreState& s, const Entry& e) {
+void alu_imm(CoreState& s, const Entry& e) {
   const Instruction& in = e.in;
   bool carry = false;
   if constexpr (S && is_logical(A)) {
     carry = in.has(inst_flag::kCarryKnown) ? in.has(inst_flag::kCarrySet) : s.r.c;
   }
   alu<A, S>(s, in, s.r.r[in.rn], in.imm, carry);
-  return 1;
+  return next(s, e);
 }
 
-template <Alu A, bool S, bool Plain>
-std::uint8_t alu_reg(CoreState& s, const Entry& e) {
-  const Instruction& in = e.in;
-  if constexpr (Plain) {
-    alu<A, S>(s, in, s.r.r[in.rn], s.r.r[in.rm], s.r.c);
-  } else {
-    const Shifted b = shift_c(s.r.r[in.rm], in.shift, in.shift_amount, s.r.c);
-    alu<A, S>(s, in, s.r.r[in.rn], b.value, b.carry);
+// The second operand: rm as it is, or shifted by an immediate amount (1-32; RRX: 1).
+enum class Operand : std::uint8_t { Plain, Lsl, Lsr, Asr, Ror, Rrx };
+
+template <Operand O>
+inline Shifted shifted_operand(std::uint32_t m, unsigned n, bool carry) {
+  switch (O) {
+    case Operand::Plain:
+      return {m, carry};
+    case Operand::Lsl:
+      return {m << n, ((m >> (32 - n)) & 1) != 0};
+    case Operand::Lsr:
+      return n == 32 ? Shifted{0, (m >> 31) != 0} : Shifted{m >> n, ((m >> (n - 1)) & 1) != 0};
+    case Operand::Asr: {
+      const unsigned k = n == 32 ? 31 : n;
+      return {static_cast<std::uint32_t>(static_cast<std::int32_t>(m) >> k),
+              ((m >> (n - 1)) & 1) != 0};
+    }
+    case Operand::Ror: {
+      const std::uint32_t value = m >> n | m << (32 - n);
+      return {value, (value >> 31) != 0};
+    }
+    default:
+      return {(carry ? 0x80000000u : 0) | m >> 1, (m & 1) != 0};  // Rrx
   }
-  return 1;
+}
+
+template <Alu A, bool S, Operand O>
+void alu_reg(CoreState& s, const Entry& e) {
+  const Instruction& in = e.in;
+  const Shifted b = shifted_operand<O>(s.r.r[in.rm], in.shift_amount, s.r.c);
+  alu<A, S>(s, in, s.r.r[in.rn], b.value, b.carry);
+  return next(s, e);
 }
 
 template <Shift T, bool S>
-std::uint8_t shift_by_register(CoreState& s, const Entry& e) {
+void shift_by_register(CoreState& s, const Entry& e) {
   const Instruction& in = e.in;
   const Shifted result = shift_c(s.r.r[in.rn], T, s.r.r[in.rm] & 0xFF, s.r.c);
   s.r.r[in.rd] = result.value;
@@ -129,32 +167,47 @@ std::uint8_t shift_by_register(CoreState& s, const Entry& e) {
     set_nz(s, result.value);
     s.r.c = result.carry;
   }
-  return 1;
+  return next(s, e);
 }
 
-std::uint8_t mov_pc(CoreState& s, const Entry& e) {
-  return branch_to(s, s.r.r[e.in.rm]);
+void mov_pc(CoreState& s, const Entry& e) {
+  return branch_to(s, e, s.r.r[e.in.rm]);
 }
 // r[15] reads as PC + 4 here (the block sets it before an instruction that reads the PC).
-std::uint8_t add_pc(CoreState& s, const Entry& e) {
-  return branch_to(s, s.r.r[15] + s.r.r[e.in.rm]);
+void add_pc(CoreState& s, const Entry& e) {
+  return branch_to(s, e, s.r.r[15] + s.r.r[e.in.rm]);
 }
-std::uint8_t adr(CoreState& s, const Entry& e) {
+void adr(CoreState& s, const Entry& e) {
   s.r.r[e.in.rd] = e.in.literal_address(e.pc);
-  return 1;
+  return next(s, e);
 }
-std::uint8_t movt(CoreState& s, const Entry& e) {
+void movt(CoreState& s, const Entry& e) {
   std::uint32_t& rd = s.r.r[e.in.rd];
   rd = (rd & 0xFFFF) | e.in.imm << 16;
-  return 1;
+  return next(s, e);
+}
+
+template <Alu A, bool S>
+Handler pick_operand(const Instruction& in) {
+  if (in.shift_amount == 0) return alu_reg<A, S, Operand::Plain>;  // LSL #0
+  switch (in.shift) {
+    case Shift::Lsl:
+      return alu_reg<A, S, Operand::Lsl>;
+    case Shift::Lsr:
+      return alu_reg<A, S, Operand::Lsr>;
+    case Shift::Asr:
+      return alu_reg<A, S, Operand::Asr>;
+    case Shift::Ror:
+      return alu_reg<A, S, Operand::Ror>;
+    default:
+      return alu_reg<A, S, Operand::Rrx>;
+  }
 }
 
 template <Alu A>
 Handler pick(const Instruction& in, bool immediate) {
-  const bool plain = in.shift == Shift::Lsl && in.shift_amount == 0;
   if (immediate) return in.sets_flags() ? alu_imm<A, true> : alu_imm<A, false>;
-  if (in.sets_flags()) return plain ? alu_reg<A, true, true> : alu_reg<A, true, false>;
-  return plain ? alu_reg<A, false, true> : alu_reg<A, false, false>;
+  return in.sets_flags() ? pick_operand<A, true>(in) : pick_operand<A, false>(in);
 }
 
 template <Shift T>

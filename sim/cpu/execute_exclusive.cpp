@@ -8,31 +8,31 @@ namespace velmor::cpu {
 namespace {
 
 template <unsigned W>
-std::uint8_t load_exclusive(CoreState& s, const Entry& e) {
+void load_exclusive(CoreState& s, const Entry& e) {
   const std::uint32_t address = s.r.r[e.in.rn] + e.in.imm;
   if (address & (W - 1)) return raise_fault(s, e, FaultKind::Unaligned, address, W);
-  std::uint32_t value;
-  if (!load<W>(s, e, address, value)) return 0;
+  const Loaded loaded = load<W>(s, e, address);
+  if (!loaded.ok) return;
   s.exclusive_open = true;
   s.exclusive_address = address;
-  s.r.r[e.in.rd] = value;
-  return next(s, e);
+  s.r.r[e.in.rd] = loaded.value;
+  return next_after_access(s, e);
 }
 
 template <unsigned W>
-std::uint8_t store_exclusive(CoreState& s, const Entry& e) {
+void store_exclusive(CoreState& s, const Entry& e) {
   const std::uint32_t address = s.r.r[e.in.rn] + e.in.imm;
   if (address & (W - 1)) return raise_fault(s, e, FaultKind::Unaligned, address, W);
   const bool pass = s.exclusive_open && s.exclusive_address == address;
-  if (pass && !store<W>(s, e, address, s.r.r[e.in.rd])) return 0;
+  if (pass && !store<W>(s, e, address, s.r.r[e.in.rd])) return;
   s.exclusive_open = false;
   s.r.r[e.in.ra] = pass ? 0 : 1;
-  return next(s, e);
+  return next_after_access(s, e);
 }
 
-std::uint8_t clear_exclusive(CoreState& s, const Entry&) {
+void clear_exclusive(CoreState& s, const Entry& e) {
   s.exclusive_open = false;
-  return 1;
+  return next(s, e);
 }
 
 }  // namespace

@@ -17,32 +17,32 @@ constexpr std::uint32_t extend_loaded(std::uint32_t value) {
 }
 
 template <unsigned W, bool Signed, bool ToPc, bool Unprivileged>
-inline std::uint8_t finish_load(CoreState& s, const Entry& e, std::uint32_t address, bool writeback,
-                                std::uint32_t new_base) {
+inline void finish_load(CoreState& s, const Entry& e, std::uint32_t address, bool writeback,
+                        std::uint32_t new_base) {
   // A load into the PC from an unaligned address is UNPREDICTABLE: it faults as unaligned.
   if (misaligned_trapped<W>(s, address) || (ToPc && (address & 3))) {
     return raise_fault(s, e, FaultKind::Unaligned, address, W);
   }
-  std::uint32_t value;
-  if (!load<W, Unprivileged>(s, e, address, value)) return 0;
+  const Loaded loaded = load<W, Unprivileged>(s, e, address);
+  if (!loaded.ok) return;
   if (writeback) s.r.r[e.in.rn] = new_base;
   if constexpr (ToPc) {
-    return bx_write_pc(s, e, value);
+    return bx_write_pc(s, e, loaded.value);
   } else {
-    s.r.r[e.in.rd] = extend_loaded<W, Signed>(value);
-    return next(s, e);
+    s.r.r[e.in.rd] = extend_loaded<W, Signed>(loaded.value);
+    return next_after_access(s, e);
   }
 }
 
 template <unsigned W, bool Unprivileged>
-inline std::uint8_t finish_store(CoreState& s, const Entry& e, std::uint32_t address,
-                                 bool writeback, std::uint32_t new_base) {
+inline void finish_store(CoreState& s, const Entry& e, std::uint32_t address, bool writeback,
+                         std::uint32_t new_base) {
   if (misaligned_trapped<W>(s, address)) {
     return raise_fault(s, e, FaultKind::Unaligned, address, W);
   }
-  if (!store<W, Unprivileged>(s, e, address, s.r.r[e.in.rd])) return 0;
+  if (!store<W, Unprivileged>(s, e, address, s.r.r[e.in.rd])) return;
   if (writeback) s.r.r[e.in.rn] = new_base;
-  return next(s, e);
+  return next_after_access(s, e);
 }
 
 // The address of each form; `indexed` gives the writeback too.
@@ -67,48 +67,48 @@ inline Addressed indexed(const CoreState& s, const Instruction& in) {
 
 struct LoadImm {
   template <unsigned W, bool S, bool P, bool U>
-  static std::uint8_t run(CoreState& s, const Entry& e) {
+  static void run(CoreState& s, const Entry& e) {
     const Addressed a = immediate_offset(s, e.in);
     return finish_load<W, S, P, U>(s, e, a.address, false, 0);
   }
 };
 struct LoadReg {
   template <unsigned W, bool S, bool P, bool U>
-  static std::uint8_t run(CoreState& s, const Entry& e) {
+  static void run(CoreState& s, const Entry& e) {
     const Addressed a = register_offset(s, e.in);
     return finish_load<W, S, P, U>(s, e, a.address, false, 0);
   }
 };
 struct LoadLiteral {
   template <unsigned W, bool S, bool P, bool U>
-  static std::uint8_t run(CoreState& s, const Entry& e) {
+  static void run(CoreState& s, const Entry& e) {
     return finish_load<W, S, P, U>(s, e, e.in.literal_address(e.pc), false, 0);
   }
 };
 struct LoadIndexed {
   template <unsigned W, bool S, bool P, bool U>
-  static std::uint8_t run(CoreState& s, const Entry& e) {
+  static void run(CoreState& s, const Entry& e) {
     const Addressed a = indexed(s, e.in);
     return finish_load<W, S, P, U>(s, e, a.address, a.writeback, a.new_base);
   }
 };
 struct StoreImm {
   template <unsigned W, bool U>
-  static std::uint8_t run(CoreState& s, const Entry& e) {
+  static void run(CoreState& s, const Entry& e) {
     const Addressed a = immediate_offset(s, e.in);
     return finish_store<W, U>(s, e, a.address, false, 0);
   }
 };
 struct StoreReg {
   template <unsigned W, bool U>
-  static std::uint8_t run(CoreState& s, const Entry& e) {
+  static void run(CoreState& s, const Entry& e) {
     const Addressed a = register_offset(s, e.in);
     return finish_store<W, U>(s, e, a.address, false, 0);
   }
 };
 struct StoreIndexed {
   template <unsigned W, bool U>
-  static std::uint8_t run(CoreState& s, const Entry& e) {
+  static void run(CoreState& s, const Entry& e) {
     const Addressed a = indexed(s, e.in);
     return finish_store<W, U>(s, e, a.address, a.writeback, a.new_base);
   }

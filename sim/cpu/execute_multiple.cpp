@@ -8,43 +8,77 @@
 namespace velmor::cpu {
 namespace {
 
+// The words of a multiple transfer when all of them are in SRAM (or, for loads, flash) and
+// no watchpoint or decoded code is there: the host array, else nothing.
+inline std::uint8_t* host_words(CoreState& s, std::uint32_t address, std::uint32_t bytes,
+                                bool store) {
+  const std::uint32_t in_sram = address - s.sram_base;
+  if (std::uint64_t{in_sram} + bytes <= s.fast_sram_size) {
+    if (store && (s.sram_code_pages[in_sram >> kPageShift] |
+                  s.sram_code_pages[(in_sram + bytes - 1) >> kPageShift])) {
+      return nullptr;
+    }
+    return s.sram + in_sram;
+  }
+  const std::uint32_t in_flash = address - s.flash_base;
+  if (!store && std::uint64_t{in_flash} + bytes <= s.fast_flash_size) return s.flash + in_flash;
+  return nullptr;
+}
+
 template <bool Before>  // Before: decrement before (DB), else increment after (IA)
-std::uint8_t load_multiple(CoreState& s, const Entry& e) {
+void load_multiple(CoreState& s, const Entry& e) {
   const Instruction& in = e.in;
   const auto list = static_cast<std::uint16_t>(in.imm);
-  const std::uint32_t bytes = 4 * static_cast<std::uint32_t>(std::popcount(list));
+  const std::uint32_t bytes = 4u * in.shift_amount;
   const std::uint32_t base = s.r.r[in.rn];
-  std::uint32_t address = Before ? base - bytes : base;
-  if (address & 3) return raise_fault(s, e, FaultKind::Unaligned, address, 4);
+  const std::uint32_t start = Before ? base - bytes : base;
+  if (start & 3) return raise_fault(s, e, FaultKind::Unaligned, start, 4);
   std::uint32_t values[16];
-  for (unsigned i = 0; i < 16; ++i) {
-    if (!(list & (1u << i))) continue;
-    if (!load<4>(s, e, address, values[i])) return 0;
-    address += 4;
+  if (const std::uint8_t* words = host_words(s, start, bytes, false)) [[likely]] {
+    for (std::uint32_t rest = list; rest; rest &= rest - 1) {
+      values[std::countr_zero(rest)] = read_host<4>(words);
+      words += 4;
+    }
+  } else {
+    std::uint32_t address = start;
+    for (std::uint32_t rest = list; rest; rest &= rest - 1) {
+      const Loaded loaded = load<4>(s, e, address);
+      if (!loaded.ok) return;
+      values[std::countr_zero(rest)] = loaded.value;
+      address += 4;
+    }
   }
   if (in.has(inst_flag::kWriteback)) s.r.r[in.rn] = Before ? base - bytes : base + bytes;
-  for (unsigned i = 0; i < 15; ++i) {
-    if (list & (1u << i)) s.r.r[i] = values[i];
+  for (std::uint32_t rest = list & 0x7FFF; rest; rest &= rest - 1) {
+    const int i = std::countr_zero(rest);
+    s.r.r[i] = values[i];
   }
   if (list & 0x8000) return bx_write_pc(s, e, values[15]);
-  return next(s, e);
+  return next_after_access(s, e);
 }
 
 template <bool Before>
-std::uint8_t store_multiple(CoreState& s, const Entry& e) {
+void store_multiple(CoreState& s, const Entry& e) {
   const Instruction& in = e.in;
   const auto list = static_cast<std::uint16_t>(in.imm);
-  const std::uint32_t bytes = 4 * static_cast<std::uint32_t>(std::popcount(list));
+  const std::uint32_t bytes = 4u * in.shift_amount;
   const std::uint32_t base = s.r.r[in.rn];
-  std::uint32_t address = Before ? base - bytes : base;
-  if (address & 3) return raise_fault(s, e, FaultKind::Unaligned, address, 4);
-  for (unsigned i = 0; i < 16; ++i) {
-    if (!(list & (1u << i))) continue;
-    if (!store<4>(s, e, address, s.r.r[i])) return 0;
-    address += 4;
+  const std::uint32_t start = Before ? base - bytes : base;
+  if (start & 3) return raise_fault(s, e, FaultKind::Unaligned, start, 4);
+  if (std::uint8_t* words = host_words(s, start, bytes, true)) [[likely]] {
+    for (std::uint32_t rest = list; rest; rest &= rest - 1) {
+      write_host<4>(words, s.r.r[std::countr_zero(rest)]);
+      words += 4;
+    }
+  } else {
+    std::uint32_t address = start;
+    for (std::uint32_t rest = list; rest; rest &= rest - 1) {
+      if (!store<4>(s, e, address, s.r.r[std::countr_zero(rest)])) return;
+      address += 4;
+    }
   }
   if (in.has(inst_flag::kWriteback)) s.r.r[in.rn] = Before ? base - bytes : base + bytes;
-  return next(s, e);
+  return next_after_access(s, e);
 }
 
 struct DualAddress {
@@ -58,26 +92,28 @@ DualAddress dual_address(const CoreState& s, const Entry& e) {
   return {in.has(inst_flag::kIndex) ? offset_address : base, offset_address};
 }
 
-std::uint8_t load_dual(CoreState& s, const Entry& e) {
+void load_dual(CoreState& s, const Entry& e) {
   const DualAddress a = dual_address(s, e);
   if (a.address & 3) return raise_fault(s, e, FaultKind::Unaligned, a.address, 4);
-  std::uint32_t first, second;
-  if (!load<4>(s, e, a.address, first) || !load<4>(s, e, a.address + 4, second)) return 0;
+  const Loaded first = load<4>(s, e, a.address);
+  if (!first.ok) return;
+  const Loaded second = load<4>(s, e, a.address + 4);
+  if (!second.ok) return;
   if (e.in.has(inst_flag::kWriteback)) s.r.r[e.in.rn] = a.new_base;
-  s.r.r[e.in.rd] = first;
-  s.r.r[e.in.ra] = second;
-  return next(s, e);
+  s.r.r[e.in.rd] = first.value;
+  s.r.r[e.in.ra] = second.value;
+  return next_after_access(s, e);
 }
 
-std::uint8_t store_dual(CoreState& s, const Entry& e) {
+void store_dual(CoreState& s, const Entry& e) {
   const DualAddress a = dual_address(s, e);
   if (a.address & 3) return raise_fault(s, e, FaultKind::Unaligned, a.address, 4);
   if (!store<4>(s, e, a.address, s.r.r[e.in.rd]) ||
       !store<4>(s, e, a.address + 4, s.r.r[e.in.ra])) {
-    return 0;
+    return;
   }
   if (e.in.has(inst_flag::kWriteback)) s.r.r[e.in.rn] = a.new_base;
-  return next(s, e);
+  return next_after_access(s, e);
 }
 
 }  // namespace

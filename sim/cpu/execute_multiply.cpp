@@ -5,26 +5,26 @@ namespace velmor::cpu {
 namespace {
 
 template <bool S>
-std::uint8_t mul(CoreState& s, const Entry& e) {
+void mul(CoreState& s, const Entry& e) {
   const std::uint32_t result = s.r.r[e.in.rn] * s.r.r[e.in.rm];
   s.r.r[e.in.rd] = result;
   if constexpr (S) set_nz(s, result);
-  return 1;
+  return next(s, e);
 }
 
-std::uint8_t mla(CoreState& s, const Entry& e) {
+void mla(CoreState& s, const Entry& e) {
   s.r.r[e.in.rd] = s.r.r[e.in.ra] + s.r.r[e.in.rn] * s.r.r[e.in.rm];
-  return 1;
+  return next(s, e);
 }
 
-std::uint8_t mls(CoreState& s, const Entry& e) {
+void mls(CoreState& s, const Entry& e) {
   s.r.r[e.in.rd] = s.r.r[e.in.ra] - s.r.r[e.in.rn] * s.r.r[e.in.rm];
-  return 1;
+  return next(s, e);
 }
 
 // rd = RdLo, ra = RdHi.
 template <bool Signed, bool Accumulate>
-std::uint8_t long_multiply(CoreState& s, const Entry& e) {
+void long_multiply(CoreState& s, const Entry& e) {
   const Instruction& in = e.in;
   std::uint64_t product;
   if constexpr (Signed) {
@@ -36,11 +36,11 @@ std::uint8_t long_multiply(CoreState& s, const Entry& e) {
   if constexpr (Accumulate) product += std::uint64_t{s.r.r[in.ra]} << 32 | s.r.r[in.rd];
   s.r.r[in.rd] = static_cast<std::uint32_t>(product);
   s.r.r[in.ra] = static_cast<std::uint32_t>(product >> 32);
-  return 1;
+  return next(s, e);
 }
 
 template <bool Signed>
-std::uint8_t divide(CoreState& s, const Entry& e) {
+void divide(CoreState& s, const Entry& e) {
   const std::uint32_t n = s.r.r[e.in.rn], m = s.r.r[e.in.rm];
   std::uint32_t result;
   if (m == 0) {
@@ -54,7 +54,7 @@ std::uint8_t divide(CoreState& s, const Entry& e) {
     result = n / m;
   }
   s.r.r[e.in.rd] = result;
-  return 1;
+  return next(s, e);
 }
 
 }  // namespace

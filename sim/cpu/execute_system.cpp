@@ -27,12 +27,12 @@ bool lowered(const Masks& before, const Registers& r) {
       before.basepri != 0 && (r.basepri == 0 || r.basepri > before.basepri);
   return (before.primask && !r.primask) || (before.faultmask && !r.faultmask) || basepri_lowered;
 }
-std::uint8_t after_mask_change(CoreState& s, const Entry& e, const Masks& before) {
-  if (lowered(before, s.r)) return stop_after(s, ExitKind::Unmask, 0, e.pc + e.in.size);
-  return 1;
+void after_mask_change(CoreState& s, const Entry& e, const Masks& before) {
+  if (lowered(before, s.r)) return stop_after(s, e, ExitKind::Unmask, 0, e.pc + e.in.size);
+  return next(s, e);
 }
 
-std::uint8_t mrs(CoreState& s, const Entry& e) {
+void mrs(CoreState& s, const Entry& e) {
   const Registers& r = s.r;
   const std::uint32_t sysm = e.in.imm;
   std::uint32_t value = 0;
@@ -65,19 +65,20 @@ std::uint8_t mrs(CoreState& s, const Entry& e) {
     }
   }
   s.r.r[e.in.rd] = value;
-  return 1;
+  return next(s, e);
 }
 
-std::uint8_t msr(CoreState& s, const Entry& e) {
+void msr(CoreState& s, const Entry& e) {
   Registers& r = s.r;
   const std::uint32_t sysm = e.in.imm, value = r.r[e.in.rn];
   if (sysm <= 7) {
     if (!(sysm & 4) && (e.in.ra & 0b10)) {
       r.set_apsr(value);
     }
-    return 1;
+    return next(s, e);
   }
-  if (!r.privileged()) return 1;  // unprivileged writes to the special registers are ignored
+  if (!r.privileged())
+    return next(s, e);  // unprivileged writes to the special registers are ignored
   const Masks before = masks_of(r);
   const auto priority = static_cast<std::uint8_t>(value & s.config.priority_mask);
   switch (sysm) {
@@ -114,9 +115,9 @@ std::uint8_t msr(CoreState& s, const Entry& e) {
 }
 
 // imm bit 1: PRIMASK, bit 0: FAULTMASK; ra = 1 disables (sets the mask).
-std::uint8_t cps(CoreState& s, const Entry& e) {
+void cps(CoreState& s, const Entry& e) {
   Registers& r = s.r;
-  if (!r.privileged()) return 1;
+  if (!r.privileged()) return next(s, e);
   const Masks before = masks_of(r);
   const bool disable = e.in.ra;
   if (e.in.imm & 2) r.primask = disable;
@@ -130,23 +131,23 @@ std::uint8_t cps(CoreState& s, const Entry& e) {
   return after_mask_change(s, e, before);
 }
 
-std::uint8_t nop(CoreState&, const Entry&) {
-  return 1;
+void nop(CoreState& s, const Entry& e) {
+  return next(s, e);
 }
 
-std::uint8_t wfi(CoreState& s, const Entry& e) {
-  return stop_after(s, ExitKind::Wfi, 0, e.pc + e.in.size);
+void wfi(CoreState& s, const Entry& e) {
+  return stop_after(s, e, ExitKind::Wfi, 0, e.pc + e.in.size);
 }
-std::uint8_t svc(CoreState& s, const Entry& e) {
-  return stop_after(s, ExitKind::Svc, e.in.imm, e.pc + e.in.size);
+void svc(CoreState& s, const Entry& e) {
+  return stop_after(s, e, ExitKind::Svc, e.in.imm, e.pc + e.in.size);
 }
-std::uint8_t bkpt(CoreState& s, const Entry& e) {
-  return stop_after(s, ExitKind::Bkpt, e.in.imm, e.pc);
+void bkpt(CoreState& s, const Entry& e) {
+  return stop_after(s, e, ExitKind::Bkpt, e.in.imm, e.pc);
 }
-std::uint8_t undefined(CoreState& s, const Entry& e) {
+void undefined(CoreState& s, const Entry& e) {
   return raise_fault(s, e, FaultKind::Undefined);
 }
-std::uint8_t no_coprocessor(CoreState& s, const Entry& e) {
+void no_coprocessor(CoreState& s, const Entry& e) {
   return raise_fault(s, e, FaultKind::NoCoprocessor);
 }
 

@@ -49,8 +49,8 @@ bool sram_code_at(const CoreState& s, std::uint32_t offset, unsigned width) {
 
 }  // namespace
 
-bool load_slow(CoreState& s, const Entry& e, std::uint32_t address, unsigned width,
-               std::uint32_t& value, bool privileged) {
+Loaded load_slow(CoreState& s, const Entry& e, std::uint32_t address, unsigned width,
+                 bool privileged) {
   if (!s.watches.empty()) check_watches(s, e, address, width, false);
   const std::uint8_t* host = nullptr;
   if (inside(address, width, s.sram_base, s.sram_size)) {
@@ -59,19 +59,18 @@ bool load_slow(CoreState& s, const Entry& e, std::uint32_t address, unsigned wid
     host = s.flash + (address - s.flash_base);
   }
   if (host) {
-    value = 0;
+    std::uint32_t value = 0;
     for (unsigned i = 0; i < width; ++i) value |= std::uint32_t{host[i]} << (8 * i);
-    return true;
+    return {value, true};
   }
   s.current = &e;
   s.r.r[15] = e.pc;
   const auto answer = s.bus->read(address, width, privileged);
   if (!answer) {
     raise_fault(s, e, FaultKind::BusRead, address, width);
-    return false;
+    return {0, false};
   }
-  value = *answer;
-  return true;
+  return {*answer, true};
 }
 
 bool store_slow(CoreState& s, const Entry& e, std::uint32_t address, unsigned width,

@@ -1,6 +1,7 @@
 // Data accesses of the instructions: flash and SRAM straight from the host arrays, everything
 // else (and every access while watchpoints are set) the slow way, through memory.cpp.
-// A failed access has raised its fault; the handler then returns 0.
+// A failed access has raised its fault; the handler then returns. A load gives its value back by
+// value (not through a reference), so that the handler's call of the next entry stays a jump.
 #pragma once
 #include <cstring>
 
@@ -8,8 +9,13 @@
 
 namespace velmor::cpu {
 
-bool load_slow(CoreState& s, const Entry& e, std::uint32_t address, unsigned width,
-               std::uint32_t& value, bool privileged);
+struct Loaded {
+  std::uint32_t value;
+  bool ok;
+};
+
+Loaded load_slow(CoreState& s, const Entry& e, std::uint32_t address, unsigned width,
+                 bool privileged);
 bool store_slow(CoreState& s, const Entry& e, std::uint32_t address, unsigned width,
                 std::uint32_t value, bool privileged);
 
@@ -41,18 +47,16 @@ inline void write_host(std::uint8_t* p, std::uint32_t value) {
 }
 
 template <unsigned W, bool Unprivileged = false>
-inline bool load(CoreState& s, const Entry& e, std::uint32_t address, std::uint32_t& value) {
+inline Loaded load(CoreState& s, const Entry& e, std::uint32_t address) {
   const std::uint32_t in_sram = address - s.sram_base;
   if (std::uint64_t{in_sram} + W <= s.fast_sram_size) [[likely]] {
-    value = read_host<W>(s.sram + in_sram);
-    return true;
+    return {read_host<W>(s.sram + in_sram), true};
   }
   const std::uint32_t in_flash = address - s.flash_base;
   if (std::uint64_t{in_flash} + W <= s.fast_flash_size) {
-    value = read_host<W>(s.flash + in_flash);
-    return true;
+    return {read_host<W>(s.flash + in_flash), true};
   }
-  return load_slow(s, e, address, W, value, !Unprivileged && s.r.privileged());
+  return load_slow(s, e, address, W, !Unprivileged && s.r.privileged());
 }
 
 template <unsigned W, bool Unprivileged = false>

@@ -2,9 +2,7 @@
 // ARMv7-M architecture and reports what it saw through semihosting. It must report exactly its
 // .expected text on velmor-sim from flash and from SRAM, with and without idle fast-forward,
 // executing the same number of instructions each way; and QEMU's Cortex-M3 must report the same,
-// except for the lines a case lists where QEMU departs from the architecture. The second table
-// holds the cases that Unicorn, today's engine, gets wrong: QEMU checks them in every build, and
-// velmor-sim once it runs on its own core (VELMOR_CORE=own defines VELMOR_OWN_CORE).
+// except for the lines a case lists where QEMU departs from the architecture.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -50,15 +48,14 @@ const Case kCases[] = {
     {"nvic_latch", true},
     {"priority_groups"},
     {"privilege"},
+    {"return_to_handler"},
+    {"return_to_thread"},
     {"semihosting"},
     {"stack_frame"},
     {"systick"},
     {"unmask"},
     {"wait_window"},
     {"wfi"},
-};
-
-const Case kOwnCoreCases[] = {
     {"bad_exc_return"},
     {"fetch_from_nothing"},
     {"handler_control"},
@@ -198,19 +195,12 @@ TEST_P(ArchitectureOnQemu, AgreesExceptWhereTheCaseSaysWhy) {
 }
 
 std::vector<Case> velmor_cases() {
-  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
-#ifdef VELMOR_OWN_CORE
-  cases.insert(cases.end(), std::begin(kOwnCoreCases), std::end(kOwnCoreCases));
-#endif
-  return cases;
+  return {std::begin(kCases), std::end(kCases)};
 }
 
 std::vector<Case> qemu_cases() {
   std::vector<Case> cases;
   for (const Case& c : kCases) {
-    if (!c.board_only) cases.push_back(c);
-  }
-  for (const Case& c : kOwnCoreCases) {
     if (!c.board_only) cases.push_back(c);
   }
   return cases;

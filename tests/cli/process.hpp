@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,14 +28,29 @@ struct Finished {
 
 class Child {
  public:
-  explicit Child(const std::vector<std::string>& args) {
-    int out[2], err[2];
+  // With `input`, stdin is a pipe that holds all of it, then its end, before the child starts;
+  // without, stdin is /dev/null.
+  explicit Child(const std::vector<std::string>& args,
+                 const std::optional<std::string>& input = std::nullopt) {
+    int out[2], err[2], in[2] = {-1, -1};
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (input) {
+      // A pipe holds 64 KiB, more than any test types.
+      if (pipe2(in, O_CLOEXEC) != 0 ||
+          write(in[1], input->data(), input->size()) != static_cast<ssize_t>(input->size())) {
+        throw std::runtime_error("stdin pipe");
+      }
+      close(in[1]);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (input) {
+      posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     std::vector<std::string> words = args;
     words.insert(words.begin(), kSimBinary);
     std::vector<char*> argv;
@@ -44,6 +60,7 @@ class Child {
       throw std::runtime_error("cannot start " + kSimBinary);
     }
     posix_spawn_file_actions_destroy(&actions);
+    if (input) close(in[0]);
     close(out[1]);
     close(err[1]);
     out_ = out[0];

@@ -1,7 +1,6 @@
 // Coverage and profiles of real runs, read back with lcov, genhtml and callgrind_annotate: the
 // counted program's counts are known by construction, and the idle fast-forward changes no
-// byte of either file. Counting needs the core of our own.
-#ifdef VELMOR_OWN_CORE
+// byte of either file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -181,4 +180,3 @@ TEST_F(RunCounts, ProfileOfAnImageWithoutLinesHasItsFunctionsBySymbol) {
 
 }  // namespace
 }  // namespace velmor::test
-#endif

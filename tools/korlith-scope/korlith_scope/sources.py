@@ -67,9 +67,16 @@ class SerialSource:
     def __init__(self, path, baud):
         self.name = path
         try:
-            self._port = serial.Serial(path, baudrate=baud, bytesize=serial.EIGHTBITS,
-                                       parity=serial.PARITY_NONE, stopbits=serial.STOPBITS_ONE,
-                                       timeout=POLL_SECONDS)
+            port = serial.Serial(baudrate=baud, bytesize=serial.EIGHTBITS,
+                                 parity=serial.PARITY_NONE, stopbits=serial.STOPBITS_ONE,
+                                 timeout=POLL_SECONDS)
+            # pyserial empties the input when it opens a port, which races the first bytes of a
+            # board (or a velmor-sim held by --serial-wait) that starts sending on the open: keep
+            # them. A partial first line is dropped anyway (joins_mid_stream).
+            port._reset_input_buffer = lambda: None
+            port.port = path
+            port.open()
+            self._port = port
         except (serial.SerialException, OSError, ValueError) as error:
             raise SourceError(f"{path}: cannot open: {_reason(error)}") from error
 

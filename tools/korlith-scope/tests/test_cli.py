@@ -86,6 +86,19 @@ def test_a_broken_stream_is_counted_and_the_capture_kept(tmp_path):
     assert len(read_csv(out)) == 4
 
 
+def test_a_file_read_in_many_chunks_still_reports_no_rate_or_drift(tmp_path):
+    # Over 64 KiB, more than one read: the chunks arrive at different host times, which say
+    # nothing of when the lines were captured.
+    source = tmp_path / "long.txt"
+    source.write_bytes(b"ADC1 Data: 20000 \r\nADC1 Data: 20010 \r\n" * 2500)
+    assert source.stat().st_size > 65536
+    result = scope(str(source))
+    assert result.returncode == 0, result.stderr
+    f = figures_of(result.stdout)
+    assert f["samples"] == "5000"
+    assert (f["rate-hz"], f["drift-lsb-per-min"]) == ("n/a", "n/a")
+
+
 def test_a_port_that_goes_away_ends_the_source_with_the_figures(sim, tmp_path):
     link = tmp_path / "board"
     board = subprocess.Popen(sim("--serial", f"pty:{link}", "--realtime", "-q", *NOISE))
@@ -182,14 +195,17 @@ def test_the_live_view_draws_on_a_terminal_only(sim):
     (["-", "--plot", "/nonexistent/run.png"], 1,
      "korlith-scope: /nonexistent/run.png: No such file or directory"),
     (["-", "--plot", "run.pdf"], 2, "korlith-scope: --plot: 'run.pdf' must end in .png or .svg"),
+    # The plot is made after the capture, and an empty one has nothing to plot.
+    (["-", "--plot", "{tmp}/empty.png"], 1, "korlith-scope: {tmp}/empty.png: no samples to plot"),
     (["-", "--duration", "5"], 2, "korlith-scope: argument --duration: '5' is not a time"),
     (["-", "--count", "0"], 2, "korlith-scope: argument --count: '0' is not a positive number"),
     (["-", "--bogus"], 2, "korlith-scope: unrecognized arguments: --bogus"),
 ])
-def test_errors_are_one_line_and_exit_non_zero(args, code, message):
-    result = scope(*args, input="")
+def test_errors_are_one_line_and_exit_non_zero(args, code, message, tmp_path):
+    result = scope(*(a.format(tmp=tmp_path) for a in args), input="")
     assert result.returncode == code
-    assert result.stderr.startswith(message) and result.stderr.count("\n") == 1, result.stderr
+    assert result.stderr.startswith(message.format(tmp=tmp_path)), result.stderr
+    assert result.stderr.count("\n") == 1, result.stderr
 
 
 def test_closed_stdin_is_one_line():
