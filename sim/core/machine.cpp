@@ -392,6 +392,7 @@ void Machine::record_execution() {
   m.recorder = std::make_unique<ExecutionRecorder>(m.cpu.regs(), m.symbols,
                                                    m.run_loop.ticks_per_instruction());
   m.exceptions.set_recorder(m.recorder.get());
+  m.cpu.set_observer(m.recorder.get());
 }
 
 std::optional<ExecutionRecord> Machine::execution_record() const {
