@@ -14,6 +14,7 @@
 #include "cpu/block_cache.hpp"
 #include "cpu/core_state.hpp"
 #include "cpu/memory.hpp"
+#include "cpu/observed_run.hpp"
 
 namespace velmor::cpu {
 
@@ -121,15 +122,18 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
       exit.kind = ExitKind::Fault;
       break;
     }
-    if (s.budget - done < first->remaining) [[unlikely]] {
+    const std::uint64_t allowed = s.observer ? 1 : s.budget - done;
+    if (allowed < first->remaining) [[unlikely]] {
       // The budget ends inside the block: run the part of it the budget allows.
-      BlockCache::truncate(first, static_cast<unsigned>(s.budget - done), part);
+      BlockCache::truncate(first, static_cast<unsigned>(allowed), part);
       first = part.entries.data();
     }
+    const Outcome before = s.observer ? condition_before(s, *first) : Outcome::Unconditional;
     s.executed_before_block = done;
     first->run(s, *first);
     s.step_over_breakpoint = false;
     const Entry* left = s.left;
+    if (s.observer) [[unlikely]] tell_observer(s, *first, *left, before);
     last_pc = left->pc;
     done += left->index + (s.skipped ? 0 : 1);
     s.r.itstate = s.skipped ? left->it_before : left->it_after;
@@ -192,6 +196,10 @@ void Cpu::set_breakpoints(std::vector<std::uint32_t> addresses) {
 void Cpu::set_watchpoints(std::vector<Watch> watches) {
   impl_->s.watches = std::move(watches);
   impl_->open_fast_paths();
+}
+
+void Cpu::set_observer(Observer* observer) {
+  impl_->s.observer = observer;
 }
 
 void Cpu::clear_exclusive_monitor() {
