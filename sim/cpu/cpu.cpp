@@ -63,6 +63,9 @@ struct Cpu::Impl {
   CoreState s;
   BlockCache cache;
   std::uint64_t executed = 0;
+  // The blocks a run builds on the side (an instruction inside an IT block entered from
+  // outside, the part of a block the budget allows): kept, so their storage is reused.
+  Block single, part;
 };
 
 bool Cpu::Impl::settle(Exit& exit) {
@@ -98,7 +101,6 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
   s.current = nullptr;
   s.pending = s.stopping = s.faulted = s.watch_hit = s.skipped = false;
   s.step_over_breakpoint = resume;
-  Block single, part;
   std::uint32_t last_pc = s.r.r[15];
   for (;;) {
     if (done >= s.budget) {
