@@ -16,18 +16,58 @@ bool execute_never(std::uint32_t address) {
 
 // Guards run before an instruction: its IT condition (failed: on past it) and r[15] = PC + 4
 // for an instruction that reads the PC as a register.
+template <Condition C>
 void guard_condition(CoreState& s, const Entry& e) {
-  if (!condition_passed(it_condition(e.it_before), s.r)) return go(s, (&e)[2]);
+  if (!condition_passed(C, s.r)) return go(s, (&e)[2]);
   return next(s, e);
 }
 void guard_pc(CoreState& s, const Entry& e) {
   s.r.r[15] = e.pc + 4;
   return next(s, e);
 }
+template <Condition C>
 void guard_condition_pc(CoreState& s, const Entry& e) {
-  if (!condition_passed(it_condition(e.it_before), s.r)) return go(s, (&e)[2]);
+  if (!condition_passed(C, s.r)) return go(s, (&e)[2]);
   s.r.r[15] = e.pc + 4;
   return next(s, e);
+}
+
+template <Condition C>
+Handler pick_guard(bool reads_pc) {
+  return reads_pc ? guard_condition_pc<C> : guard_condition<C>;
+}
+
+Handler condition_guard(Condition cond, bool reads_pc) {
+  switch (cond) {
+    case Condition::Eq:
+      return pick_guard<Condition::Eq>(reads_pc);
+    case Condition::Ne:
+      return pick_guard<Condition::Ne>(reads_pc);
+    case Condition::Cs:
+      return pick_guard<Condition::Cs>(reads_pc);
+    case Condition::Cc:
+      return pick_guard<Condition::Cc>(reads_pc);
+    case Condition::Mi:
+      return pick_guard<Condition::Mi>(reads_pc);
+    case Condition::Pl:
+      return pick_guard<Condition::Pl>(reads_pc);
+    case Condition::Vs:
+      return pick_guard<Condition::Vs>(reads_pc);
+    case Condition::Vc:
+      return pick_guard<Condition::Vc>(reads_pc);
+    case Condition::Hi:
+      return pick_guard<Condition::Hi>(reads_pc);
+    case Condition::Ls:
+      return pick_guard<Condition::Ls>(reads_pc);
+    case Condition::Ge:
+      return pick_guard<Condition::Ge>(reads_pc);
+    case Condition::Lt:
+      return pick_guard<Condition::Lt>(reads_pc);
+    case Condition::Gt:
+      return pick_guard<Condition::Gt>(reads_pc);
+    default:
+      return pick_guard<Condition::Le>(reads_pc);
+  }
 }
 // After an instruction that may write r13: SP[1:0] are always zero.
 void align_sp(CoreState& s, const Entry& e) {
@@ -40,7 +80,10 @@ void end_of_block(CoreState& s, const Entry& e) {
 // First in a block at a breakpoint: the run stops before the instruction, unless it resumes
 // from there.
 void at_breakpoint(CoreState& s, const Entry& e) {
-  if (s.step_over_breakpoint) return next(s, e);
+  if (s.step_over_breakpoint) {
+    s.step_over_breakpoint = false;
+    return next(s, e);
+  }
   s.stopping = true;
   s.stop_kind = ExitKind::Breakpoint;
   s.pending = true;
@@ -136,7 +179,7 @@ void BlockCache::append(Block& block, std::uint32_t pc, const Instruction& in,
   const bool reads_pc = in.read_registers() & (1u << 15);
   if (conditional || reads_pc) {
     Entry guard = entry;
-    guard.run = conditional ? (reads_pc ? guard_condition_pc : guard_condition) : guard_pc;
+    guard.run = conditional ? condition_guard(it_condition(it_before), reads_pc) : guard_pc;
     block.entries.push_back(guard);
   }
   entry.run = handler_for(in);
@@ -161,6 +204,10 @@ void BlockCache::finish(Block& block, std::uint32_t end, std::uint8_t itstate) c
   }
 }
 
+bool BlockCache::starts_at_breakpoint(const Entry* first) {
+  return first->run == at_breakpoint;
+}
+
 void BlockCache::truncate(const Entry* first, unsigned count, Block& block) {
   block.entries.clear();
   const Entry* entry = first;
@@ -177,12 +224,18 @@ void BlockCache::truncate(const Entry* first, unsigned count, Block& block) {
 const Entry* BlockCache::build(std::uint32_t first_pc, Fault& fault) {
   Block block;
   start(block, first_pc);
-  const std::uint32_t page_end = (first_pc | (kPageBytes - 1)) + 1;
+  // Blocks in SRAM end at the page of their first instruction, so that a store there finds
+  // them; in flash (changed by invalidate() only) they run on.
+  const bool in_sram = first_pc - sram_base_ < sram_.size();
+  const std::uint32_t page_end = in_sram ? (first_pc | (kPageBytes - 1)) + 1 : 0xFFFFFFFF;
   std::uint32_t pc = first_pc;
   std::uint8_t itstate = 0;
   for (;;) {
-    if (block.count > 0 && (pc >= page_end || pc < first_pc || is_breakpoint(pc) ||
-                            (block.count >= kMaxInstructions && itstate == 0))) {
+    // An IT block is split only by a breakpoint: the instructions it governs carry their
+    // conditions, and a block that starts inside one is run one instruction at a time.
+    if (block.count > 0 &&
+        (is_breakpoint(pc) ||
+         (itstate == 0 && (pc >= page_end || pc < first_pc || block.count >= kMaxInstructions)))) {
       break;
     }
     Fault fetch_fault;
@@ -208,10 +261,11 @@ const Entry* BlockCache::build(std::uint32_t first_pc, Fault& fault) {
 
   std::vector<Entry>* home = slot(first_pc);
   if (!home) return nullptr;  // cannot happen: code is fetched from flash and SRAM only
-  const std::uint32_t in_sram = first_pc - sram_base_;
-  if (in_sram < sram_.size()) {
-    sram_code_pages_[in_sram >> kPageShift] = 1;
-    sram_code_pages_[(pc - 1 - sram_base_) >> kPageShift] = 1;
+  if (in_sram) {
+    for (std::uint32_t page = (first_pc - sram_base_) >> kPageShift;
+         page <= (pc - 1 - sram_base_) >> kPageShift; ++page) {
+      sram_code_pages_[page] = 1;
+    }
   }
   *home = std::move(block.entries);
   return home->data();
@@ -250,26 +304,28 @@ void BlockCache::drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t s
 }
 
 void BlockCache::drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t memory_size,
-                            std::uint32_t address, std::uint32_t size, bool sram) {
-  const std::uint64_t lo = std::max<std::uint64_t>(address, base);
-  const std::uint64_t hi =
-      std::min<std::uint64_t>(std::uint64_t{address} + size, std::uint64_t{base} + memory_size);
+                            std::uint64_t first, std::uint64_t end, bool sram) {
+  const std::uint64_t lo = std::max<std::uint64_t>(first, base);
+  const std::uint64_t hi = std::min<std::uint64_t>(end, std::uint64_t{base} + memory_size);
   if (lo >= hi) return;
-  // A block starts in one page and may end two bytes into the next: drop the page before too.
-  std::uint64_t page = (lo - base) >> kPageShift;
-  if (page > 0) --page;
   const std::uint64_t last = (hi - 1 - base) >> kPageShift;
-  for (; page <= last; ++page) {
+  for (std::uint64_t page = (lo - base) >> kPageShift; page <= last; ++page) {
     drop_page(blocks, static_cast<std::uint32_t>(page << kPageShift), memory_size);
     if (sram) sram_code_pages_[page] = 0;
   }
 }
 
 void BlockCache::invalidate(std::uint32_t address, std::uint32_t size) {
-  drop_range(sram_blocks_, sram_base_, static_cast<std::uint32_t>(sram_.size()), address, size,
+  if (size == 0) return;
+  const std::uint64_t end = std::uint64_t{address} + size;
+  // A block in SRAM starts in the page before the one it ends in at the earliest (an IT block
+  // runs past the page); one in flash starts at most kMaxBlockBytes before a byte it holds.
+  const std::uint64_t sram_first = address >= kPageBytes ? address - kPageBytes : 0;
+  drop_range(sram_blocks_, sram_base_, static_cast<std::uint32_t>(sram_.size()), sram_first, end,
              true);
-  drop_range(flash_blocks_, flash_base_, static_cast<std::uint32_t>(flash_.size()), address, size,
-             false);
+  const std::uint64_t flash_first = address >= kMaxBlockBytes ? address - kMaxBlockBytes : 0;
+  drop_range(flash_blocks_, flash_base_, static_cast<std::uint32_t>(flash_.size()), flash_first,
+             end, false);
 }
 
 void BlockCache::clear() {

@@ -13,6 +13,7 @@
 
 namespace velmor::cpu {
 
+class BlockCache;
 struct CoreState;
 struct Entry;
 using Handler = void (*)(CoreState&, const Entry&);
@@ -64,7 +65,10 @@ struct CoreState {
   bool code_written = false;  // SRAM code in [dirty_begin, dirty_end) was stored into
   std::uint32_t dirty_begin = 0, dirty_end = 0;
   std::uint64_t budget = 0;
-  std::uint64_t executed_before_block = 0;
+  std::uint64_t done = 0;  // instructions of the run before the running block
+  // Blocks a run may still enter straight from a branch, without the run loop (chain.hpp).
+  std::uint8_t chain_left = 0;
+  const BlockCache* cache = nullptr;
   const Entry* current = nullptr;  // set before each SystemBus call
   std::uint32_t last_pc = 0;       // after a run: the instruction it ended on
 };

@@ -17,6 +17,10 @@
 
 namespace velmor::cpu {
 
+// Blocks entered one from another before the run loop looks again (each is a call deep when the
+// compiler does not turn the handlers' calls into jumps).
+constexpr std::uint8_t kChainedBlocks = 32;
+
 struct Cpu::Impl {
   Impl(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
        std::uint32_t sram_base, SystemBus& bus)
@@ -28,6 +32,7 @@ struct Cpu::Impl {
     s.sram_base = sram_base;
     s.sram_size = static_cast<std::uint32_t>(sram.size());
     s.sram_code_pages = cache.sram_code_pages();
+    s.cache = &cache;
     s.bus = &bus;
     open_fast_paths();
   }
@@ -91,8 +96,8 @@ bool Cpu::Impl::settle(Exit& exit) {
 
 Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
   Exit exit;
-  std::uint64_t done = 0;  // instructions this run executed
   s.budget = budget;
+  s.done = 0;
   s.running = true;
   s.current = nullptr;
   s.pending = s.stopping = s.faulted = s.watch_hit = s.skipped = false;
@@ -100,7 +105,7 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
   Block single, part;
   std::uint32_t last_pc = s.r.r[15];
   for (;;) {
-    if (done >= s.budget) {
+    if (s.done >= s.budget) {
       exit.kind = ExitKind::Budget;
       break;
     }
@@ -121,17 +126,19 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
       exit.kind = ExitKind::Fault;
       break;
     }
-    if (s.budget - done < first->remaining) [[unlikely]] {
+    if (s.budget - s.done < first->remaining) [[unlikely]] {
       // The budget ends inside the block: run the part of it the budget allows.
-      BlockCache::truncate(first, static_cast<unsigned>(s.budget - done), part);
+      BlockCache::truncate(first, static_cast<unsigned>(s.budget - s.done), part);
       first = part.entries.data();
     }
-    s.executed_before_block = done;
+    if (s.step_over_breakpoint && !BlockCache::starts_at_breakpoint(first)) {
+      s.step_over_breakpoint = false;
+    }
+    s.chain_left = kChainedBlocks;
     first->run(s, *first);
-    s.step_over_breakpoint = false;
     const Entry* left = s.left;
     last_pc = left->pc;
-    done += left->index + (s.skipped ? 0 : 1);
+    s.done += left->index + (s.skipped ? 0 : 1);
     s.r.itstate = s.skipped ? left->it_before : left->it_after;
     s.skipped = false;
     if (s.pending && settle(exit)) break;
@@ -144,8 +151,8 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
     s.code_written = false;
     cache.invalidate(s.dirty_begin, s.dirty_end - s.dirty_begin);
   }
-  executed = done;
-  exit.executed = done;
+  executed = s.done;
+  exit.executed = s.done;
   return exit;
 }
 
@@ -164,7 +171,7 @@ Exit Cpu::run(std::uint64_t budget, bool resume) {
 std::uint64_t Cpu::executed() const {
   const CoreState& s = impl_->s;
   if (!s.running || !s.current) return impl_->executed;
-  return s.executed_before_block + s.current->index;
+  return s.done + s.current->index;
 }
 
 std::uint32_t Cpu::current_pc() const {

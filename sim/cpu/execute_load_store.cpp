@@ -1,5 +1,6 @@
 // Single loads and stores of bytes, halfwords and words in every addressing mode, with their
 // alignment rules, LoadWritePC for LDR pc, and the unprivileged forms.
+#include "cpu/chain.hpp"
 #include "cpu/execute.hpp"
 #include "cpu/memory.hpp"
 
@@ -27,7 +28,7 @@ inline void finish_load(CoreState& s, const Entry& e, std::uint32_t address, boo
   if (!loaded.ok) return;
   if (writeback) s.r.r[e.in.rn] = new_base;
   if constexpr (ToPc) {
-    return bx_write_pc(s, e, loaded.value);
+    return bx_continue(s, e, loaded.value);
   } else {
     s.r.r[e.in.rd] = extend_loaded<W, Signed>(loaded.value);
     return next_after_access(s, e);
