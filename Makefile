@@ -9,6 +9,8 @@ FUZZ_DIR  := $(BUILD)/fuzz
 # Seconds each fuzz target runs, and how many run at once.
 FUZZ_TIME ?= 600
 FUZZ_JOBS ?= 5
+# Runs of each emulator behind every figure `make bench` prints: it prints their median.
+BENCH_PAIRS ?= 5
 PREFIX    ?= /usr/local
 JOBS      ?= $(shell nproc)
 ARGS      ?=
@@ -80,18 +82,22 @@ $(BENCH_DIR)/build.ninja: | bootstrap
 	@$(LOGGED) $(BENCH_DIR)/configure.log \
 	  cmake -S bench/programs -B $(BENCH_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(TOOLCHAIN)
 
-# The emulator's speed and memory, beside QEMU's Cortex-M3 on the same loop image.
+# The emulator's speed and memory, beside QEMU's Cortex-M3 on the same images: real library
+# code and a compute loop.
 bench: firmware targets host $(BENCH_DIR)/build.ninja
 	@$(LOGGED) $(BENCH_DIR)/build.log cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(HOST_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
-	@bench/compare_with_qemu.py $(HOST_DIR)/velmor-sim $(FW_DIR)/Korlithtest.elf $(BENCH_DIR)
+	@bench/compare_with_qemu.py --pairs $(BENCH_PAIRS) $(HOST_DIR)/velmor-sim $(FW_DIR)/Korlithtest.elf $(BENCH_DIR)
 
-# The reliability campaigns in their long form, each suite in a process of its own (so that
-# its peak memory is its own), printing their figures; `make test` runs their short form.
-SOAK_TESTS := $(HOST_DIR)/tests/reliability_tests
+# The reliability campaigns and the core's lockstep test against Unicorn in their long form,
+# each suite in a process of its own (so that its peak memory is its own), printing their
+# figures; `make test` runs their short form.
+# (cpu_oracle_tests is built once the core is.)
+SOAK_TESTS := $(HOST_DIR)/tests/reliability_tests $(HOST_DIR)/tests/cpu_oracle_tests
 soak: firmware targets host
-	@for suite in $$($(SOAK_TESTS) --gtest_list_tests | grep -E '^[A-Za-z0-9_]+\.$$'); do \
-	  VELMOR_SOAK=1 $(SOAK_TESTS) --gtest_filter="$$suite*" --gtest_brief=1 || exit 1; done
+	@for tests in $(SOAK_TESTS); do [ -x "$$tests" ] || continue; \
+	  for suite in $$($$tests --gtest_list_tests | grep -E '^[A-Za-z0-9_/]+\.$$'); do \
+	    VELMOR_SOAK=1 $$tests --gtest_filter="$$suite*" --gtest_brief=1 || exit 1; done; done
 
 # Runs the shipped image on the emulated board: `make run ARGS="--lines 20"`.
 run: firmware sim

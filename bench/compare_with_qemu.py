@@ -1,66 +1,201 @@
 #!/usr/bin/python3
 """Speed and memory of velmor-sim, side by side with QEMU's Cortex-M3, in one run.
 
-Usage: compare_with_qemu.py VELMOR_SIM FIRMWARE_ELF BENCH_PROGRAMS_DIR
+Usage: compare_with_qemu.py [--pairs N] VELMOR_SIM FIRMWARE_ELF BENCH_PROGRAMS_DIR
 
-- compute: the same loop image on velmor-sim and on qemu-system-arm -icount shift=6,sleep=off
-  (every instruction counted, as velmor-sim does), in instructions per host second. Each is run
-  at two lengths; the difference of their times is the loop's own cost, free of start-up.
+- library workload: picolibc's qsort and floating-point snprintf, the same image on velmor-sim
+  and on qemu-system-arm -icount shift=6,sleep=off (every instruction counted, as velmor-sim
+  does), in instructions per host second. Both must print the same checksum.
+- compute loop: an ALU-only loop, measured the same way.
 - shipped image: the firmware for 60 s of simulated time, as a factor of real time.
 - memory: peak resident size of 60 s and 600 s runs of the shipped image.
+
+Each speed is measured at two lengths of its program; the difference of their times is the
+program's own cost, free of start-up. The machine is shared, so every figure is the median of
+N pairs (velmor-sim, then QEMU, back to back), printed with its spread: lowest to highest.
 """
+import argparse
 import os
+import re
+import statistics
 import subprocess
 import sys
+import tempfile
+import threading
 import time
+from dataclasses import dataclass
 
-SHORT, LONG = 10_000_000, 90_000_000  # loop passes, five instructions each
-QEMU = ["qemu-system-arm", "-M", "lm3s6965evb", "-cpu", "cortex-m3", "-nographic",
-        "-monitor", "none", "-serial", "none", "-semihosting", "-icount", "shift=6,sleep=off",
-        "-kernel"]
+COMPUTE_SHORT, COMPUTE_LONG = 10_000_000, 90_000_000  # loop passes, five instructions each
+LIBRARY_SHORT, LIBRARY_LONG = 8, 80  # rounds of sorting and formatting
+QEMU_ICOUNT = ["-nographic", "-monitor", "none", "-serial", "none", "-semihosting",
+               "-icount", "shift=6,sleep=off", "-kernel"]
+QEMU_COMPUTE = ["qemu-system-arm", "-M", "lm3s6965evb", "-cpu", "cortex-m3"] + QEMU_ICOUNT
+# RAM at 0 and at 0x20000000 holds an image linked for the Velmor's flash and SRAM.
+QEMU_LIBRARY = ["qemu-system-arm", "-M", "mps2-an385"] + QEMU_ICOUNT
+LONGEST_RUN = 600  # host seconds; a run still going by then has hung
+MB = 2**20
+
+
+@dataclass
+class Run:
+    """One finished child: its host time, peak resident size and output."""
+    seconds: float
+    peak_bytes: int
+    stdout: str
+    stderr: str
 
 
 def run(command, expect=None):
-    """Runs a command to its end; returns (host seconds, peak resident bytes). `expect` is a
-    text its standard error must hold, to be sure the run ended the way it should."""
-    start = time.perf_counter()
-    with open(os.devnull, "wb") as null:
-        child = subprocess.Popen(command, stdout=null, stderr=subprocess.PIPE)
+    """Runs a command to its end. `expect` is a text its standard error must hold, to be sure
+    the run ended the way it should."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        start = time.perf_counter()
+        child = subprocess.Popen(command, stdout=out, stderr=err)
+        watchdog = threading.Timer(LONGEST_RUN, child.kill)
+        watchdog.start()
         _, status, usage = os.wait4(child.pid, 0)
         seconds = time.perf_counter() - start
-        errors = child.stderr.read().decode(errors="replace")
-        child.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0 or (expect and expect not in errors):
-        sys.exit(f"compare_with_qemu: {' '.join(command)} failed: {errors.strip()}")
-    return seconds, usage.ru_maxrss * 1024
+        watchdog.cancel()
+        child.returncode = os.waitstatus_to_exitcode(status)  # reaped here, not by Popen
+        out.seek(0)
+        err.seek(0)
+        result = Run(seconds, usage.ru_maxrss * 1024, out.read().decode(errors="replace"),
+                     err.read().decode(errors="replace"))
+    if child.returncode != 0 or (expect and expect not in result.stderr):
+        sys.exit(f"compare_with_qemu: {' '.join(command)} failed: {result.stderr.strip()}")
+    return result
 
 
-def loop_rate(prefix, programs, expect=None):
-    t_short, _ = run(prefix + [os.path.join(programs, f"compute_loop_{SHORT}.elf")], expect)
-    t_long, _ = run(prefix + [os.path.join(programs, f"compute_loop_{LONG}.elf")], expect)
-    return 5 * (LONG - SHORT) / (t_long - t_short)
+def checksum(result, emulator):
+    """The checksum a run printed: velmor-sim puts the semihosting console on standard output,
+    QEMU on its standard error."""
+    found = re.search(r"^checksum ([0-9a-f]{8})$", result.stdout + result.stderr, re.M)
+    if not found:
+        sys.exit(f"compare_with_qemu: the library workload printed no checksum on {emulator}")
+    return found.group(1)
+
+
+def instructions(result):
+    """The instruction count from velmor-sim's summary."""
+    return int(re.search(r"^instructions: (\d+)$", result.stderr, re.M).group(1))
+
+
+class Emulators:
+    """The two emulators' commands for a program, run the same way every time."""
+
+    def __init__(self, sim, qemu):
+        # The duration only bounds a run that went wrong; it must end by the program's own exit.
+        self.ours = [sim, "--semihosting", "--fast", "--serial", "none", "--duration", "40s"]
+        self.qemu = qemu
+
+    def lengths(self, prefix, short, long, expect=None):
+        return run(prefix + [short], expect), run(prefix + [long], expect)
+
+    def pair(self, short, long):
+        """velmor-sim at both lengths, then QEMU at both: (ours, qemu), each (short, long)."""
+        ours = self.lengths(self.ours, short, long, expect="stopped-by: exit")
+        return ours, self.lengths(self.qemu, short, long)
+
+
+def rate(runs, count):
+    short, long = runs
+    return count / (long.seconds - short.seconds)
+
+
+def library_pairs(emulators, programs, pairs):
+    """Rates of the library workload, with its checksums checked on every run."""
+    images = [os.path.join(programs, f"library_workload_{n}.elf")
+              for n in (LIBRARY_SHORT, LIBRARY_LONG)]
+    rates, sums = [], None
+    for _ in range(pairs):
+        ours, qemu = emulators.pair(*images)
+        these = ([checksum(r, "velmor-sim") for r in ours], [checksum(r, "QEMU") for r in qemu])
+        if these[0] != these[1] or (sums and these != sums):
+            sys.exit(f"compare_with_qemu: the library workload's checksums differ: velmor-sim "
+                     f"{' / '.join(these[0])}, QEMU {' / '.join(these[1])}")
+        sums = these
+        count = instructions(ours[1]) - instructions(ours[0])
+        rates.append((rate(ours, count), rate(qemu, count)))
+    return rates, sums, count
+
+
+def compute_pairs(emulators, programs, pairs):
+    images = [os.path.join(programs, f"compute_loop_{n}.elf") for n in (COMPUTE_SHORT, COMPUTE_LONG)]
+    count = 5 * (COMPUTE_LONG - COMPUTE_SHORT)
+    return [tuple(rate(runs, count) for runs in emulators.pair(*images)) for _ in range(pairs)]
+
+
+def shipped_runs(sim, firmware, pairs):
+    """(real-time factor of the 60 s run, its peak memory, the 600 s run's peak memory)."""
+    shipped = [sim, firmware, "--fast", "--serial", "none", "--quiet", "--duration"]
+    runs = []
+    for _ in range(pairs):
+        short = run(shipped + ["60s"])
+        runs.append((60 / short.seconds, short.peak_bytes, run(shipped + ["600s"]).peak_bytes))
+    return runs
+
+
+def spread(values, digits):
+    return f"{min(values):.{digits}f}-{max(values):.{digits}f} x"
+
+
+def status(value, goal, aim):
+    return "aim met" if value >= aim else "met" if value >= goal else "not met"
+
+
+def speed_row(name, rates, goal, aim):
+    ratios = [ours / qemu for ours, qemu in rates]
+    ratio = statistics.median(ratios)
+    return [name, f"{statistics.median(r[0] for r in rates) / 1e6:.1f} M/s",
+            f"{statistics.median(r[1] for r in rates) / 1e6:.1f} M/s", f"{ratio:.2f} x",
+            spread(ratios, 2), f"at least {goal} x, aim {aim} x", status(ratio, goal, aim)]
+
+
+def shipped_rows(runs):
+    factors = [r[0] for r in runs]
+    factor = statistics.median(factors)
+    growths = [r[2] / r[1] for r in runs]
+    growth = statistics.median(growths)
+    rss_60, rss_600 = (statistics.median(r[i] for r in runs) for i in (1, 2))
+    flat = rss_600 < 64 * MB and growth <= 1.2
+    return [["shipped image, real time", f"{60 / factor:.2f} s host", "", f"{factor:.1f} x",
+             spread(factors, 1), "at least 500 x, aim 1000 x", status(factor, 500, 1000)],
+            ["peak memory, 60 / 600 s", f"{rss_60 / MB:.1f} / {rss_600 / MB:.1f} MB", "",
+             f"{growth:.2f} x", spread(growths, 2), "below 64 MB, 600 s within 1.2 x",
+             "met" if flat else "not met"]]
+
+
+def print_table(rows):
+    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
+    for row in rows:
+        cells = [cell.ljust(w) if i in (0, 5, 6) else cell.rjust(w)
+                 for i, (cell, w) in enumerate(zip(row, widths))]
+        print("  ".join(cells).rstrip())
 
 
 def main():
-    if len(sys.argv) != 4:
-        sys.exit(__doc__.strip().splitlines()[2])
-    sim, firmware, programs = sys.argv[1:]
-    # The duration only bounds a run that went wrong; it must end by the program's own exit.
-    sim_run = [sim, "--semihosting", "--fast", "--serial", "none", "--duration", "40s"]
+    parser = argparse.ArgumentParser(usage=__doc__.strip().splitlines()[2].split(": ", 1)[1])
+    parser.add_argument("--pairs", type=int, default=5)
+    parser.add_argument("sim")
+    parser.add_argument("firmware")
+    parser.add_argument("programs")
+    args = parser.parse_args()
 
-    ours = loop_rate(sim_run, programs, expect="stopped-by: exit")
-    qemu = loop_rate(QEMU, programs)
-    print("one instruction = one tick of the 16 MHz core clock on velmor-sim")
-    print(f"compute loop, velmor-sim:           {ours / 1e6:8.1f} M instructions/s")
-    print(f"compute loop, QEMU -icount shift=6: {qemu / 1e6:8.1f} M instructions/s")
-    print(f"compute loop, velmor-sim / QEMU:    {ours / qemu:8.2f} x  (goal 1.0 x)")
+    library, sums, library_count = library_pairs(Emulators(args.sim, QEMU_LIBRARY), args.programs,
+                                                 args.pairs)
+    compute = compute_pairs(Emulators(args.sim, QEMU_COMPUTE), args.programs, args.pairs)
+    shipped = shipped_runs(args.sim, args.firmware, args.pairs)
 
-    shipped = [sim, firmware, "--fast", "--serial", "none", "--quiet", "--duration"]
-    seconds, rss_60 = run(shipped + ["60s"])
-    print(f"shipped image, 60 s simulated:      {60 / seconds:8.1f} x real time  (goal 500 x)")
-    _, rss_600 = run(shipped + ["600s"])
-    print(f"peak memory, 60 s / 600 s run:      {rss_60 / 2**20:6.1f} MB / {rss_600 / 2**20:.1f} MB"
-          f"  = {rss_600 / rss_60:.2f} x  (goal below 64 MB, within 1.2 x)")
+    print("velmor-sim beside QEMU -icount shift=6,sleep=off, in instructions per host second;")
+    print("one instruction = one tick of the 16 MHz core clock; the shipped image runs 60 s "
+          "simulated")
+    print(f"each figure: the median of {args.pairs} pairs run back to back, spread lowest-highest")
+    print(f"library workload: {library_count / 1e6:.1f} M instructions between its two lengths, "
+          "checksums short / long:")
+    print(f"  velmor-sim {' / '.join(sums[0])}, QEMU {' / '.join(sums[1])}")
+    print_table([["", "velmor-sim", "QEMU", "ratio", "spread", "goal", ""],
+                 speed_row("library workload", library, 1.0, 2),
+                 speed_row("compute loop", compute, 0.5, 1.0)] + shipped_rows(shipped))
 
 
 if __name__ == "__main__":

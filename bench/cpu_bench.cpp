@@ -179,7 +179,7 @@ std::optional<std::vector<std::uint8_t>> read_file(const char* path) {
 // `make bench` builds).
 int main(int argc, char** argv) {
   const char* only = argc > 1 ? argv[1] : "";
-  const char* image_path = argc > 2 ? argv[2] : VELMOR_BENCH_PROGRAMS_DIR "/library_workload.bin";
+  const char* image_path = argc > 2 ? argv[2] : VELMOR_BENCH_PROGRAMS_DIR "/library_workload_80.bin";
   std::printf("Bare core, guest instructions per second (best of 5):\n");
   for (const Kernel& kernel : kKernels) {
     if (!std::strstr(kernel.name, only)) continue;

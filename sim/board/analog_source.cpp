@@ -327,9 +327,11 @@ std::unique_ptr<AnalogSource> parse_term(const Context& c, std::string_view term
        "unknown source '" + std::string(kind) + "' (expected const, ramp, sine, noise or csv)");
 }
 
+}  // namespace
+
 // Splits at the '+' signs that start a new source, so that "1e+3" or a file name with a '+'
 // stays whole.
-std::vector<std::string_view> split_terms(std::string_view source_text) {
+std::vector<std::string_view> split_input_terms(std::string_view source_text) {
   static constexpr std::string_view kKinds[] = {"const:", "ramp:", "sine:", "noise:", "csv:"};
   std::vector<std::string_view> terms;
   std::size_t start = 0;
@@ -347,8 +349,6 @@ std::vector<std::string_view> split_terms(std::string_view source_text) {
   return terms;
 }
 
-}  // namespace
-
 std::unique_ptr<AnalogSource> parse_input_source(std::string_view source_text, double vref,
                                                std::uint64_t seed) {
   Context c{source_text, vref};
@@ -357,7 +357,7 @@ std::unique_ptr<AnalogSource> parse_input_source(std::string_view source_text, d
     fail(source_text, "empty; expected e.g. const:0x20000 or sine:2.5v:2v:5hz");
   std::vector<std::unique_ptr<AnalogSource>> terms;
   std::uint64_t n = 0;
-  for (std::string_view term : split_terms(source_text)) {
+  for (std::string_view term : split_input_terms(source_text)) {
     if (term.empty()) fail(source_text, "empty term around '+'");
     terms.push_back(parse_term(c, term, seed + n++));  // each noise term its own stream
   }

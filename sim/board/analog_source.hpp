@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace velmor {
 
@@ -43,6 +44,9 @@ struct InputFileError : std::runtime_error {
 };
 std::unique_ptr<AnalogSource> parse_input_source(std::string_view source_text, double vref,
                                                std::uint64_t seed);
+
+// The terms of a sum (A+B+...), split at the '+' signs that start a new source.
+std::vector<std::string_view> split_input_terms(std::string_view source_text);
 
 // The input when none is given: a slow sine (0.5 Hz) over 90 % of the range.
 std::unique_ptr<AnalogSource> default_input(double vref);

@@ -5,11 +5,22 @@
 namespace velmor::cli {
 
 ExactCheck::ExactCheck(const std::string& firmware, std::unique_ptr<AnalogSource> input,
-                       double vref, bool semihosting, std::optional<std::uint64_t> lines) {
+                       double vref, std::optional<SemihostingSettings> semihosting,
+                       std::optional<std::uint64_t> lines) {
   board_.load_firmware(firmware);
   Machine& m = board_.machine();
   m.set_fast_forward(false);
-  if (semihosting) m.set_semihosting(SemihostingConsole{[](int, std::string_view) {}, nullptr});
+  if (semihosting) {
+    semihosting->console = {[](int, std::string_view) {},
+                            [this](std::size_t) {
+                              if (typed_.empty()) return std::string();
+                              std::string text = std::move(typed_.front());
+                              typed_.pop_front();
+                              return text;
+                            }};
+    semihosting->notify = nullptr;
+    m.set_semihosting(std::move(semihosting));
+  }
   board_.converter().set_vref(vref);
   board_.converter().set_input(std::move(input));
   board_.terminal().on_byte([this, lines, &m](std::uint8_t byte, Tick) {

@@ -4,6 +4,7 @@
 // changes nothing but speed; this is how a user checks it on their own firmware.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,9 +17,13 @@ namespace velmor::cli {
 class ExactCheck {
  public:
   // Loads `firmware` (already loaded once, so it loads) and stops at the `lines`th line feed,
-  // as the run does.
+  // as the run does. With the run's semihosting, whose console this board keeps silent: what
+  // it reads is what the run's console read (console_input).
   ExactCheck(const std::string& firmware, std::unique_ptr<AnalogSource> input, double vref,
-             bool semihosting, std::optional<std::uint64_t> lines);
+             std::optional<SemihostingSettings> semihosting, std::optional<std::uint64_t> lines);
+
+  // What the run's program read from its console, for this board's to read in turn.
+  void console_input(std::string text) { typed_.push_back(std::move(text)); }
 
   // Runs the second board to the tick the run stands at, and compares; the difference, if any.
   std::optional<std::string> follow(Machine& run, std::uint64_t bytes_sent);
@@ -27,6 +32,7 @@ class ExactCheck {
  private:
   Board board_;
   std::uint64_t bytes_ = 0, lines_ = 0;
+  std::deque<std::string> typed_;
 };
 
 }  // namespace velmor::cli

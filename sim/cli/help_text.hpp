@@ -47,8 +47,18 @@ SCENARIO (--scenario FILE.yaml)
     set-input: SOURCE            reset                                 expect-pin: {pin, value}
     wait-pin: {pin: P1_3_CNV, value: 1, timeout}    expect-line: {code} | {min, max, timeout}
     expect-summary: {timing-violations: 0, faults: 0}
-  A file with an unknown step or field or a bad value is refused before the run (exit 2). A
-  scenario that passes exits 0; a failed step exits 6 with one line naming it.
+  A file with an unknown step or field or a bad value, or above 1 MB, is refused before the run
+  (exit 2). A scenario that passes exits 0; a failed step exits 6 with one line naming it.
+  A relative csv:FILE of set-input is read from the scenario's folder.
+
+SEMIHOSTING (--semihosting)
+  bkpt 0xab serves the calls of newlib's rdimon and picolibc's semihost library, as QEMU's
+  -semihosting does: the console, files, time, the command line, SYS_HEAPINFO and the exit.
+  The console writes to stdout and stderr, and reads stdin a line at a time (unless the UART
+  has it: --serial stdio); simulated time stands still while it waits. Host files are off; the
+  files under DIR open with --semihosting-root DIR, and names that leave it (.., absolute
+  paths, symlinks) are refused with EACCES. Time counts from reset: SYS_TIME from 0 (1970) or
+  from --semihosting-epoch, SYS_ELAPSED in 16 MHz ticks. A call not served ends the run (exit 3).
 
 SUMMARY
   At the end of a run, stderr gets "name: value" lines (lines, bytes-sent, simulated-time,
@@ -56,20 +66,23 @@ SUMMARY
   stack-high-water, faults, guest-errors, ...); --quiet leaves them out.
 
 EXIT STATUS
+  Every check given must pass for 0; the first to fail decides the code; a check still waiting
+  at the end gives 42. Without --timeout, --expect-text gives up after 10 s.
   0 the run completed (bounded by --lines or --duration, every --expect-text came, the
     --scenario passed, or ended by Ctrl-C when unbounded)
-  1 a file could not be read or written (also standard output: a full disk), or the firmware
-    could not be loaded; a closed pipe (| head) is a normal end
+  1 a file could not be read or written (also standard output: a full disk, a --scenario or
+    csv: file), or the firmware could not be loaded; a closed pipe (| head) is a normal end
   2 a usage error: an unknown option or a malformed value
-  3 the firmware faulted (its handler and cause are in the summary's faults line)
+  3 the firmware faulted (one line names its handler and cause, also with --quiet)
   4 --stall: the UART sent nothing for that long (the summary's waiting-in line says where)
   5 a --fail-text was sent
   6 a step of the --scenario failed
   42 --timeout passed first, or the run ended before every --expect-text came or the scenario
     finished
-  130 Ctrl-C ended a bounded run before its end
-  With --semihosting, a program that exits ends the run with its own status (0 for
-  ADP_Stopped_ApplicationExit, the subcode of SYS_EXIT_EXTENDED, 1 otherwise).
+  130 Ctrl-C, SIGTERM or SIGHUP ended a run with an end of its own (--lines, --duration,
+    --timeout, --expect-text, --scenario) before it
+  With --semihosting, a program that exits ends the run with its own status: exit(n) gives n,
+  abort() and a failed assert 134, another reason 1.
 
 EXAMPLES
   velmor-sim build/firmware/Korlithtest.elf --lines 5 --input const:0x3FFFF
@@ -77,6 +90,7 @@ EXAMPLES
   velmor-sim build/firmware/Korlithtest.elf --duration 100ms --vcd run.vcd --trace run.trace
   velmor-sim build/firmware/Korlithtest.elf --expect-text 'Data: 3FFFF' --timeout 1s --stall 50ms
   velmor-sim build/firmware/Korlithtest.elf --scenario scenarios/input-step.yaml
+  velmor-sim unit_tests.elf --semihosting -q --semihosting-root tests/data
 )";
 
 }  // namespace velmor::cli

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "board/analog_source.hpp"
 #include "cli/help_text.hpp"
 #include "cli/output_file.hpp"
 #include "cli/trace_writer.hpp"
@@ -75,22 +76,11 @@ Tick option_duration(const char* option, const std::string& text) {
 
 namespace fs = std::filesystem;
 
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-  return fs::weakly_canonical(fs::absolute(a, ec), ec) ==
-         fs::weakly_canonical(fs::absolute(b, ec), ec);
-}
-
 // The files an --input reads: the FILE of every csv:FILE term of the sum.
 std::vector<std::string> input_files(const std::string& source_text) {
   std::vector<std::string> files;
-  std::size_t begin = 0;
-  while (begin <= source_text.size()) {
-    const std::size_t end = std::min(source_text.find('+', begin), source_text.size());
-    const std::string term = source_text.substr(begin, end - begin);
-    if (term.starts_with("csv:")) files.push_back(term.substr(4));
-    begin = end + 1;
+  for (const std::string_view term : split_input_terms(source_text)) {
+    if (term.starts_with("csv:")) files.emplace_back(term.substr(4));
   }
   return files;
 }
@@ -114,19 +104,19 @@ void check_outputs(const Options& o) {
     if (fs::is_directory(*path, ec)) {
       throw UsageError(fmt::format("{}: {} is a directory", option, *path));
     }
-    if (same_file(*path, o.firmware)) {
+    if (same_destination(*path, o.firmware)) {
       throw UsageError(
           fmt::format("{}: {} is the firmware; refusing to overwrite it", option, *path));
     }
     for (const std::string& input : input_files(o.input)) {
-      if (same_file(*path, input)) {
+      if (same_destination(*path, input)) {
         throw UsageError(
             fmt::format("{}: {} is the --input file; refusing to overwrite it", option, *path));
       }
     }
   }
   if (!o.vcd.empty() && !o.trace.empty() &&
-      (same_file(o.vcd, o.trace) ||
+      (same_destination(o.vcd, o.trace) ||
        (names_standard_output(o.vcd) && names_standard_output(o.trace)))) {
     throw UsageError(fmt::format("--vcd and --trace both name {}", o.vcd));
   }
@@ -230,9 +220,27 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
   app.add_option("--stall", stall,
                  "End with exit 4 when the UART sends nothing for this long, e.g. --stall 100ms")
       ->type_name("TIME");
-  app.add_flag("--semihosting", o.semihosting,
-               "Serve semihosting calls (bkpt 0xab): console output and exit status, e.g. "
-               "--semihosting");
+  auto* semihosting = app.add_flag("--semihosting", o.semihosting,
+                                   "Serve semihosting calls (bkpt 0xab), as for newlib's rdimon "
+                                   "or picolibc's semihost library (see SEMIHOSTING), e.g. "
+                                   "--semihosting");
+  auto* semihosting_root =
+      app.add_option("--semihosting-root", o.semihosting_root,
+                     "Let the program open host files under DIR only (default: none), e.g. "
+                     "--semihosting-root tests/data")
+          ->type_name("DIR")
+          ->needs(semihosting);
+  app.add_option("--semihosting-cmdline", o.semihosting_cmdline,
+                 "The words after the image's name in the program's command line, e.g. "
+                 "--semihosting-cmdline '-v 3'")
+      ->type_name("TEXT")
+      ->needs(semihosting);
+  std::string epoch;
+  app.add_option("--semihosting-epoch", epoch,
+                 "SYS_TIME at reset, in seconds since 1970 (default 0), e.g. "
+                 "--semihosting-epoch 1767225600")
+      ->type_name("SECONDS")
+      ->needs(semihosting);
   bool no_fast_forward = false;
   auto* exact = app.add_flag("--exact", o.exact,
                              "Check the run against one without fast-forward, in lockstep, e.g. "
@@ -297,6 +305,15 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
           "--exact: the second run cannot share a serial port; use --serial stdout or none");
     }
     if (o.exact && !o.scenario.empty()) throw UsageError("--exact and --scenario: run them apart");
+    if (o.exact && semihosting_root->count() != 0) {
+      throw UsageError(
+          "--exact and --semihosting-root: the second run would open the files again; run them "
+          "apart");
+    }
+    if (!epoch.empty()) {
+      o.semihosting_epoch =
+          static_cast<std::uint32_t>(option_count("--semihosting-epoch", epoch, UINT32_MAX));
+    }
     if (realtime_flag) o.pacing = Pacing::Realtime;
     if (fast_flag) o.pacing = Pacing::Fast;
     if (!vcd_window.empty()) {

@@ -42,12 +42,19 @@ struct Options {
   std::optional<Tick> timeout;
   int timeout_exit_code = 42;
   std::optional<Tick> stall;
-  bool semihosting = false;  // bkpt 0xab serves semihosting calls
-  bool fast_forward = true;  // skip the rounds of idle wait loops
-  bool exact = false;        // check the run against one without fast-forward
-  std::string scenario;      // FILE.yaml: steps that drive the board and check what it does
+  bool semihosting = false;             // bkpt 0xab serves semihosting calls
+  std::string semihosting_root;         // host files open under this directory only; empty: none
+  std::string semihosting_cmdline;      // SYS_GET_CMDLINE: the words after the image's name
+  std::uint32_t semihosting_epoch = 0;  // SYS_TIME at reset, in seconds since 1970
+  bool fast_forward = true;             // skip the rounds of idle wait loops
+  bool exact = false;                   // check the run against one without fast-forward
+  std::string scenario;  // FILE.yaml: steps that drive the board and check what it does
 
-  bool bounded() const { return lines || duration || timeout; }
+  // The run has an end of its own; Ctrl-C then cuts it short. --expect-text gives up after
+  // 10 s without --timeout, and a scenario's waits after theirs.
+  bool bounded() const {
+    return lines || duration || timeout || !expect_text.empty() || !scenario.empty();
+  }
 };
 
 inline constexpr int kExitOk = 0;
@@ -58,7 +65,7 @@ inline constexpr int kExitStall = 4;           // --stall: the UART went quiet
 inline constexpr int kExitFailText = 5;        // a --fail-text appeared
 inline constexpr int kExitScenarioFailed = 6;  // a step of --scenario failed
 inline constexpr int kExitTimeout = 42;        // --timeout passed first (--timeout-exit-code)
-inline constexpr int kExitInterrupted = 130;   // Ctrl-C before a bounded run completed
+inline constexpr int kExitInterrupted = 130;   // a signal ended a bounded run before its end
 
 // The options, or the exit code when nothing is left to run: --help and --version print to
 // `out` (0), a usage error prints one line "velmor-sim: ..." to `err` (2).

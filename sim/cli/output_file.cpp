@@ -50,6 +50,22 @@ std::string follow_links(std::string path) {
 
 }  // namespace
 
+bool same_destination(const std::string& a, const std::string& b) {
+  std::string to_a, to_b;
+  try {
+    to_a = follow_links(a);
+    to_b = follow_links(b);
+  } catch (const std::system_error&) {
+    return false;  // a symlink cycle: opening it fails anyway
+  }
+  struct stat sa {}, sb{};
+  if (::stat(to_a.c_str(), &sa) == 0 && ::stat(to_b.c_str(), &sb) == 0) return same_inode(sa, sb);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  return fs::weakly_canonical(fs::absolute(to_a, ec), ec) ==
+         fs::weakly_canonical(fs::absolute(to_b, ec), ec);
+}
+
 bool names_standard_output(const std::string& path) {
   return standard_stream_named(path) == STDOUT_FILENO;
 }
@@ -68,6 +84,8 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
       if (S_ISDIR(st.st_mode)) fail(EISDIR);
       // A device, FIFO or terminal: written as `>` would write it. A FIFO waits for its reader.
       fd_ = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      // Only the run's stop signals have handlers, so EINTR means one of them came.
+      if (fd_ < 0 && errno == EINTR) throw Interrupted(path_ + ": interrupted");
       if (fd_ < 0) fail(errno);
     } else {
       try {

@@ -8,6 +8,7 @@
 #pragma once
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "cli/fd_stream.hpp"
@@ -17,10 +18,20 @@ namespace velmor::cli {
 // True when `path` is "-" or names the file this process's standard output is.
 bool names_standard_output(const std::string& path);
 
+// True when writing to `a` and to `b` would land on one file: symlinks followed as OutputFile
+// follows them (a dangling one too), then compared by device and inode, or by path when the
+// file does not exist yet.
+bool same_destination(const std::string& a, const std::string& b);
+
 class OutputFile {
  public:
+  // A signal came while a FIFO waited for its reader.
+  struct Interrupted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+
   // Opens the output now, so an unwritable path is reported before the run. Throws
-  // std::runtime_error "cannot write PATH: reason".
+  // std::runtime_error "cannot write PATH: reason", or Interrupted.
   explicit OutputFile(std::string path);
   ~OutputFile();  // an uncommitted file output leaves the destination as it was
   OutputFile(const OutputFile&) = delete;

@@ -21,14 +21,19 @@
 #include "board/analog_source.hpp"
 #include "board/board.hpp"
 #include "board/board_signals.hpp"
+#include "cli/console_input.hpp"
 #include "cli/exact_check.hpp"
 #include "cli/guest_error_log.hpp"
 #include "cli/output_file.hpp"
+#include "cli/semihosting_setup.hpp"
 #include "cli/serial_output.hpp"
 #include "cli/serial_port.hpp"
 #include "cli/summary.hpp"
 #include "cli/trace_writer.hpp"
 #include "cli/vcd_writer.hpp"
+#include "cli/verdict.hpp"
+#include "cli/watchdog_notice.hpp"
+#include "scenario/quote.hpp"
 #include "scenario/run_watch.hpp"
 #include "scenario/scenario_loader.hpp"
 #include "scenario/scenario_runner.hpp"
@@ -52,11 +57,13 @@ constexpr auto kMaxLag = std::chrono::milliseconds(100);
 // What the signal handler reaches: it may only set flags and ask the run to stop.
 std::atomic<Machine*> g_machine{nullptr};
 std::atomic<bool> g_interrupted{false};
+std::atomic<bool> g_hung_up{false};  // the signal was SIGHUP: our terminal may be gone
 #ifdef VELMOR_HAVE_GDB
 std::atomic<GdbServer*> g_gdb{nullptr};
 #endif
 
-extern "C" void on_stop_signal(int) {
+extern "C" void on_stop_signal(int signal_number) {
+  if (signal_number == SIGHUP) g_hung_up.store(true);
   g_interrupted.store(true);
   // Before anything else: a second Ctrl-C kills the process without running its destructors.
   StdioSerial::restore_terminal();
@@ -72,9 +79,13 @@ void install_signal_handlers() {
   sigemptyset(&sa.sa_mask);
   // A second Ctrl-C kills the process the ordinary way, should a run ever fail to stop.
   sa.sa_flags = SA_RESETHAND;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);  // the terminal closed: end the run as SIGTERM does
+  // SIGHUP: the terminal closed, the run ends as with SIGTERM. A signal ignored at start stays
+  // ignored, as nohup and a shell's background jobs expect.
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(signal_number, &sa, nullptr);
+  }
   // A reader that goes away (`| head`) shows up as EPIPE and ends the run cleanly.
   signal(SIGPIPE, SIG_IGN);
 }
@@ -87,7 +98,12 @@ struct Failure {
 
 class Session {
  public:
-  Session(const Options& options, std::ostream& err) : o_(options), err_(err) {}
+  Session(const Options& options, std::ostream& err)
+      : o_(options),
+        err_(err),
+        verdict_(!options.expect_text.empty(), !options.scenario.empty(),
+                 options.timeout_exit_code),
+        stdout_is_terminal_(isatty(STDOUT_FILENO) == 1) {}
   ~Session() { g_machine.store(nullptr); }
 
   int run();
@@ -97,8 +113,15 @@ class Session {
   void attach_recorders();
   void attach_serial();
   void attach_checks();
-  // How a check or the scenario ended the run, if one did.
-  std::optional<scenario::RunEnd> checked_end() const;
+  // How a check or the scenario decided the run, if one did.
+  const std::optional<scenario::RunEnd>& checked_end() const { return verdict_.decisive(); }
+  void on_check_end(const scenario::RunEnd& end);
+  // Ctrl-C, SIGTERM, or the hangup of our terminal.
+  bool interrupted() const { return g_interrupted.load() || hung_up_; }
+  // What ended the run, as the summary's stopped-by line names it.
+  std::string stopped_by() const;
+  // The lines that name the checks still waiting when the run ended.
+  void report_waiting_checks();
   void run_board();
   void run_debugged();
   // Everything between two slices of simulated time; false when the run is over.
@@ -113,6 +136,11 @@ class Session {
   void write_summary();
   void pace();
   void on_tx_byte(std::uint8_t byte);
+  SemihostingSettings semihosting_for_run();
+  // What the program reads from its console: standard input, after what it wrote is out.
+  std::string console_read(std::size_t size);
+  // One line on stderr, after the output so far.
+  void tell(const std::string& line);
   RunSummary summarize();
   int exit_code() const;
 
@@ -120,6 +148,9 @@ class Session {
 
   const Options& o_;
   std::ostream& err_;
+  Verdict verdict_;
+  const bool stdout_is_terminal_;
+  bool hung_up_ = false;  // our terminal on standard output has gone
   std::unique_ptr<OutputFile> vcd_file_, trace_file_;
   std::unique_ptr<VcdWriter> vcd_;
   std::unique_ptr<TraceWriter> trace_;
@@ -137,6 +168,10 @@ class Session {
   bool realtime_ = false;
   Clock::time_point host_start_, pace_origin_wall_;
   Tick pace_origin_ticks_ = 0;
+  ConsoleInput console_in_{STDIN_FILENO, g_interrupted};
+  bool told_stdin_is_uart_ = false;
+  // Before the board: it listens to the board's resets while the board lives.
+  std::unique_ptr<WatchdogNotice> watchdog_notice_;
   // Last, so it goes first: no pin watcher or observer outlives what it writes to.
   std::unique_ptr<Board> board_;
   // After the board: it leaves the board's listeners and events when it goes.
@@ -160,8 +195,11 @@ void Session::prepare() {
   if (!o_.scenario.empty()) {
     auto loaded = scenario::load_scenario_file(
         o_.scenario, [&](std::string_view source) { parse_input_source(source, vref, o_.seed); });
-    if (auto* error = std::get_if<std::string>(&loaded)) {
-      throw Failure{kExitUsage, fmt::format("--scenario: {}", *error)};
+    // A file that cannot be read is a failure (1), as for --input; a malformed one a usage
+    // error (2).
+    if (auto* error = std::get_if<scenario::FileError>(&loaded)) {
+      throw Failure{error->unreadable ? kExitFailure : kExitUsage,
+                    fmt::format("--scenario: {}", error->message)};
     }
     scenario_ = std::get<scenario::Scenario>(std::move(loaded));
   }
@@ -179,37 +217,69 @@ void Session::prepare() {
     throw Failure{kExitFailure, e.what()};
   }
   machine().set_fast_forward(o_.fast_forward);
-  if (o_.semihosting) {
-    machine().set_semihosting(
-        SemihostingConsole{[this](int stream, std::string_view text) {
-                             if (stream == 1) {
-                               for (char c : text) stdout_.put(static_cast<std::uint8_t>(c));
-                             } else {
-                               err_ << text << std::flush;
-                             }
-                           },
-                           [](std::size_t size) {
-                             std::string typed(size, '\0');
-                             std::cin.read(typed.data(), static_cast<std::streamsize>(size));
-                             typed.resize(static_cast<std::size_t>(std::cin.gcount()));
-                             return typed;
-                           }});
-  }
+  watchdog_notice_ =
+      std::make_unique<WatchdogNotice>(*board_, [this](const std::string& line) { tell(line); });
+  std::optional<SemihostingSettings> semihosting;
+  if (o_.semihosting) semihosting = semihosting_for_run();
   board_->converter().set_vref(vref);
   board_->converter().set_input(std::move(input));
   if (o_.exact) {
     exact_ = std::make_unique<ExactCheck>(
         o_.firmware,
         o_.input.empty() ? default_input(vref) : parse_input_source(o_.input, vref, o_.seed), vref,
-        o_.semihosting, o_.lines);
+        semihosting, o_.lines);
   }
+  if (semihosting) machine().set_semihosting(std::move(semihosting));
   g_machine.store(&machine());
+}
+
+SemihostingSettings Session::semihosting_for_run() {
+  SemihostingConsole console{[this](int stream, std::string_view text) {
+                               if (stream == 1) {
+                                 for (char c : text) stdout_.put(static_cast<std::uint8_t>(c));
+                               } else {
+                                 flush_output();  // in the order the program wrote them
+                                 err_ << text << std::flush;
+                               }
+                             },
+                             [this](std::size_t size) { return console_read(size); }};
+  try {
+    return semihosting_settings(o_, machine(), std::move(console),
+                                [this](const std::string& line) { tell(line); });
+  } catch (const std::runtime_error& e) {
+    throw Failure{kExitFailure, e.what()};
+  }
+}
+
+std::string Session::console_read(std::size_t size) {
+  if (o_.serial == SerialMode::Stdio) {
+    // Standard input is the UART's: the program's console reads the end of its input.
+    if (!told_stdin_is_uart_) {
+      told_stdin_is_uart_ = true;
+      tell(
+          "semihosting: standard input is the UART's (--serial stdio): the program's console "
+          "reads end of file");
+    }
+    return {};
+  }
+  flush_output();  // a prompt shows before the core waits for the answer
+  err_.flush();
+  std::string typed = console_in_.read(size);
+  if (exact_) exact_->console_input(typed);
+  return typed;
+}
+
+void Session::tell(const std::string& line) {
+  flush_output();
+  err_ << "velmor-sim: " << line << std::endl;
 }
 
 void Session::attach_recorders() {
   try {
     if (!o_.vcd.empty()) vcd_file_ = std::make_unique<OutputFile>(o_.vcd);
     if (!o_.trace.empty()) trace_file_ = std::make_unique<OutputFile>(o_.trace);
+  } catch (const OutputFile::Interrupted&) {
+    return;  // a signal while a FIFO waited for its reader: the run ends before it starts
   } catch (const std::runtime_error& e) {
     throw Failure{kExitFailure, e.what()};
   }
@@ -251,22 +321,23 @@ void Session::attach_serial() {
 }
 
 void Session::attach_checks() {
+  const auto report = [this](const scenario::RunEnd& end) { on_check_end(end); };
   const scenario::RunChecks checks{o_.expect_text, o_.fail_text, o_.timeout, o_.stall};
-  if (checks.any()) watch_ = std::make_unique<scenario::RunWatch>(*board_, checks);
+  if (checks.any()) watch_ = std::make_unique<scenario::RunWatch>(*board_, checks, report);
   if (scenario_) {
     const double vref = o_.vref.value_or(kDefaultVref);
     runner_ = std::make_unique<scenario::ScenarioRunner>(
-        *board_, std::move(*scenario_), [vref, seed = o_.seed](std::string_view source) {
+        *board_, std::move(*scenario_),
+        [vref, seed = o_.seed](std::string_view source) {
           return parse_input_source(source, vref, seed);
-        });
+        },
+        report);
     runner_->start();
   }
 }
 
-std::optional<scenario::RunEnd> Session::checked_end() const {
-  if (watch_ && watch_->ended()) return watch_->ended();
-  if (runner_ && runner_->ended()) return runner_->ended();
-  return std::nullopt;
+void Session::on_check_end(const scenario::RunEnd& end) {
+  if (verdict_.report(end)) machine().request_stop();
 }
 
 void Session::on_tx_byte(std::uint8_t byte) {
@@ -284,6 +355,8 @@ void Session::check_output(int error, const std::string& name) {
   if (error == 0) return;
   if (error == EPIPE) {
     output_closed_ = true;
+  } else if (error == EIO && stdout_is_terminal_ && name == "standard output") {
+    hung_up_ = true;  // the terminal closed: the run ends as at its SIGHUP
   } else if (write_failure_.empty()) {
     write_failure_ = fmt::format("cannot write {}: {}", name, std::strerror(error));
   }
@@ -307,7 +380,7 @@ bool Session::between_slices() {
   if (realtime_) pace();
   const bool checked = checked_end().has_value();
   return !(lines_done_ || output_closed_ || duration_done_ || checked || !write_failure_.empty() ||
-           g_interrupted.load());
+           interrupted());
 }
 
 void Session::pace() {
@@ -402,16 +475,20 @@ RunSummary Session::summarize() {
     s.waiting_in = scenario::describe_wait_site(machine(), watch_->recent_device_reads());
   }
   s.guest_errors = machine().guest_error_count();
-  s.stopped_by = fault_                    ? "fault"
-                 : exit_                   ? "exit"
-                 : !write_failure_.empty() ? "write-failed"
-                 : checked                 ? scenario::stopped_by_name(checked->kind)
-                 : lines_done_             ? "lines"
-                 : duration_done_          ? "duration"
-                 : output_closed_          ? "output-closed"
-                 : g_interrupted           ? "interrupt"
-                                           : "debugger";
+  s.stopped_by = stopped_by();
   return s;
+}
+
+std::string Session::stopped_by() const {
+  if (fault_) return "fault";
+  if (exit_) return "exit";
+  if (!write_failure_.empty()) return "write-failed";
+  if (const auto& end = checked_end()) return scenario::stopped_by_name(end->kind);
+  if (lines_done_) return "lines";
+  if (duration_done_) return "duration";
+  if (output_closed_) return "output-closed";
+  if (interrupted()) return "interrupt";
+  return "debugger";
 }
 
 int Session::exit_code() const {
@@ -419,27 +496,24 @@ int Session::exit_code() const {
   if (!exact_failure_.empty()) return kExitFailure;
   if (exit_) return exit_->error.empty() ? exit_->status : kExitFirmwareFault;
   if (!write_failure_.empty()) return kExitFailure;
-  if (const auto end = checked_end()) {
-    switch (end->kind) {
-      case scenario::EndKind::ExpectText:
-        return kExitOk;
-      case scenario::EndKind::FailText:
-        return kExitFailText;
-      case scenario::EndKind::Timeout:
-        return o_.timeout_exit_code;
-      case scenario::EndKind::Stall:
-        return kExitStall;
-      case scenario::EndKind::ScenarioPassed:
-        return kExitOk;
-      case scenario::EndKind::ScenarioFailed:
-        return kExitScenarioFailed;
-    }
+  // Ctrl-C is the way to end a run without an end of its own; any other it cuts short.
+  if (!checked_end() && stopped_by() == "interrupt") {
+    return o_.bounded() ? kExitInterrupted : kExitOk;
   }
-  if (g_interrupted && !lines_done_ && !duration_done_ && o_.bounded()) return kExitInterrupted;
-  // The run ended another way before every expected text had come: they did not come in time.
-  if (watch_ && watch_->expecting()) return o_.timeout_exit_code;
-  if (runner_ && !runner_->ended()) return o_.timeout_exit_code;
-  return kExitOk;
+  return verdict_.exit_code();
+}
+
+void Session::report_waiting_checks() {
+  // A check that failed with a reason of its own has said why the run ended.
+  if (fault_ || exit_ || (checked_end() && !checked_end()->message.empty())) return;
+  const std::string how = stopped_by();
+  if (verdict_.expect_text_waiting() && watch_) {
+    err_ << "velmor-sim: " << how << ": still waiting for " << scenario::quoted(watch_->next_expected())
+         << '\n';
+  }
+  if (verdict_.scenario_waiting() && runner_) {
+    err_ << "velmor-sim: scenario: " << runner_->current_step() << " had not finished\n";
+  }
 }
 
 int Session::run() {
@@ -457,7 +531,7 @@ int Session::run() {
       o_.pacing == Pacing::Realtime || (o_.pacing == Pacing::Auto && serial_->paced_by_default());
   serial_->set_wait_for_reader(!realtime_);
   // Held at reset (simulated time stands still) until the port is open; a signal ends the wait.
-  const bool go = !o_.serial_wait || serial_->wait_for_client(g_interrupted);
+  const bool go = !interrupted() && (!o_.serial_wait || serial_->wait_for_client(g_interrupted));
   host_start_ = pace_origin_wall_ = Clock::now();
   pace_origin_ticks_ = machine().now();
 
@@ -475,21 +549,22 @@ int Session::run() {
   serial_->restore_terminal();  // the terminal as it was, before the summary goes to it
 
   flush_output();  // what the last slice decoded, however the run ended
+  // The one line naming how the run failed stays with --quiet; only the summary goes.
+  if (fault_) err_ << "velmor-sim: fault: " << fault_->handler << ": " << fault_->cause << '\n';
   if (exit_ && !exit_->error.empty()) err_ << "velmor-sim: " << exit_->error << '\n';
   if (!exact_failure_.empty()) err_ << "velmor-sim: " << exact_failure_ << '\n';
   const std::vector<std::string> failures = finish_outputs();
   int code = exit_code();
-  if (const auto end = checked_end(); end && !end->message.empty()) {
+  if (const auto& end = checked_end(); end && !end->message.empty()) {
     err_ << "velmor-sim: " << scenario::stopped_by_name(end->kind) << ": " << end->message << '\n';
   }
-  if (runner_ && !runner_->ended() && !fault_ && !exit_) {
-    err_ << "velmor-sim: scenario: " << runner_->current_step() << " had not finished\n";
-  }
+  report_waiting_checks();
   if (!failures.empty() && code != kExitFirmwareFault) code = kExitFailure;
   if (!o_.quiet) write_summary();
   for (const std::string& failure : failures) err_ << "velmor-sim: " << failure << '\n';
   err_.flush();
-  if (!err_ && code == kExitOk) code = kExitFailure;  // not even the summary could be written
+  // Not even the summary could be written; after a hangup no one is left to read it.
+  if (!err_ && code == kExitOk && !hung_up_ && !g_hung_up) code = kExitFailure;
   return code;
 }
 

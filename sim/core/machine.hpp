@@ -1,5 +1,6 @@
-// The emulated Cortex-M3 core of the Velmor with its bus: Unicorn executes the instructions,
-// everything else (memory map, NVIC, exceptions, bit-band, time, reset) is modelled here.
+// The emulated Cortex-M3 of the Velmor with its bus: the core of cpu/ executes the instructions;
+// the memory map, NVIC, exceptions, bit-band, time and reset are modelled here (the parts are
+// listed in core/machine_parts.hpp, the path of an instruction in docs/architecture.md).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -27,13 +28,10 @@ inline constexpr std::uint32_t kSramSize = 8 * 1024;
 // that bit of the SRAM byte. Only the alias words of the SRAM that exists answer.
 inline constexpr std::uint32_t kSramBitbandBase = 0x22000000;
 inline constexpr std::uint32_t kSramBitbandSize = 0x02000000;
-// Where a function called by the harness returns to: nothing is mapped there, and the fetch
-// from it ends the run with StopReason::Returned.
+// Where a function called by the harness returns to: nothing executable is there, and while
+// the harness waits for the call (Machine::set_call_return) the fetch from it ends the run with
+// StopReason::Returned. At any other time it is the fault it is on the chip.
 inline constexpr std::uint32_t kReturnSentinel = 0xF0000000;
-// A page of the machine's own code, outside the chip's memory map (execute-only, so a firmware
-// access there is still a bus error): a CLREX that clears Unicorn's exclusive monitor, which
-// no register reaches.
-inline constexpr std::uint32_t kMachineCodeBase = 0x60000000;
 
 // One access that reached a device, the bit-band alias region or the System Control Space.
 struct BusAccess {
@@ -115,15 +113,19 @@ class Machine : public InterruptSink, public ResetSink {
   // is the same as spinning through them. On by default; off for comparisons.
   void set_fast_forward(bool on);
 
-  // Semihosting: with a console, `bkpt 0xab` is a semihosting call (core/semihosting.hpp);
+  // Semihosting: with settings, `bkpt 0xab` is a semihosting call (core/semihosting.hpp);
   // without, it is a BKPT like any other. A call that ends the program stops the run with
   // StopReason::Exited and program_exit() says how it ended.
-  void set_semihosting(std::optional<SemihostingConsole> console);
+  void set_semihosting(std::optional<SemihostingSettings> settings);
   std::optional<ProgramExit> program_exit() const;
   // Halting debug, on while a debugger is attached: a BKPT halts the core on it (the run
   // stops with StopReason::Breakpoint). Off, as on a chip with no debugger, a BKPT is a
   // HardFault with HFSR.DEBUGEVT.
   void set_halting_debug(bool on);
+
+  // While set, a Thread-mode fetch from `address` ends the run with StopReason::Returned: a
+  // function the harness called has returned there (see kReturnSentinel).
+  void set_call_return(std::optional<std::uint32_t> address);
 
   // Running. Each returns why it stopped; events fire at exact instruction boundaries.
   StopReason run_until(Tick deadline);

@@ -20,7 +20,9 @@ class Scheduler {
 
   Tick now() const { return now_; }
 
-  // Events at the same tick fire in the order they were scheduled.
+  // Events at the same tick fire in the order they were scheduled. A time before now() is
+  // taken as now(): the event fires at now(), after those already due then, and time never
+  // goes backwards for it.
   EventId schedule_at(Tick when, Callback fn);
   EventId schedule_in(Tick delay, Callback fn) { return schedule_at(now_ + delay, std::move(fn)); }
   // Cancelling an event that has fired or was cancelled already is harmless.

@@ -22,6 +22,32 @@ constexpr std::uint32_t kCpuidOffset = 0xD00, kIcsr = 0xD04, kVtor = 0xD08, kAir
 constexpr std::uint32_t kScr = 0xD10, kCcr = 0xD14, kShpr = 0xD18, kShprEnd = 0xD24;
 constexpr std::uint32_t kShcsr = 0xD24, kCfsr = 0xD28, kHfsr = 0xD2C, kMmfar = 0xD34;
 constexpr std::uint32_t kBfar = 0xD38, kStir = 0xF00;
+constexpr std::uint32_t kActlr = 0x008, kDfsr = 0xD30, kAfsr = 0xD3C, kCpacr = 0xD88;
+constexpr std::uint32_t kMpuType = 0xD90;
+constexpr std::uint32_t kCcrUserSetMPend = 1u << 1;
+
+// The read-only identification registers of a Cortex-M3 r2p1 without an MPU or an FPU.
+struct IdRegister {
+  std::uint32_t offset;
+  const char* name;
+  std::uint32_t value;
+};
+constexpr IdRegister kIdRegisters[] = {
+    {0xD40, "ID_PFR0", 0x00000030},  {0xD44, "ID_PFR1", 0x00000200},
+    {0xD48, "ID_DFR0", 0x00100000},  {0xD4C, "ID_AFR0", 0x00000000},
+    {0xD50, "ID_MMFR0", 0x00000030}, {0xD54, "ID_MMFR1", 0x00000000},
+    {0xD58, "ID_MMFR2", 0x00000000}, {0xD5C, "ID_MMFR3", 0x00000000},
+    {0xD60, "ID_ISAR0", 0x01141110}, {0xD64, "ID_ISAR1", 0x02111000},
+    {0xD68, "ID_ISAR2", 0x21112231}, {0xD6C, "ID_ISAR3", 0x01111110},
+    {0xD70, "ID_ISAR4", 0x01310102}, {kMpuType, "MPU_TYPE", 0x00000000},
+};
+
+const IdRegister* id_register(std::uint32_t offset) {
+  for (const auto& r : kIdRegisters) {
+    if (r.offset == offset) return &r;
+  }
+  return nullptr;
+}
 
 bool in(std::uint32_t offset, std::uint32_t first, std::uint32_t end) {
   return offset >= first && offset < end;
@@ -57,6 +83,8 @@ const std::vector<NamedOffset>& register_names() {
       }
     };
     v.push_back({kIctr, "ICTR"});
+    v.push_back({kActlr, "ACTLR"});
+    for (const auto& r : kIdRegisters) v.push_back({r.offset, r.name});
     bank("ISER", kIser, 8);
     bank("ICER", kIcer, 8);
     bank("ISPR", kIspr, 8);
@@ -78,6 +106,9 @@ const std::vector<NamedOffset>& register_names() {
                                                                       {kHfsr, "HFSR"},
                                                                       {kMmfar, "MMFAR"},
                                                                       {kBfar, "BFAR"},
+                                                                      {kDfsr, "DFSR"},
+                                                                      {kAfsr, "AFSR"},
+                                                                      {kCpacr, "CPACR"},
                                                                       {kStir, "STIR"}}) {
       v.push_back({offset, name});
     }
@@ -96,6 +127,7 @@ void SystemControlSpace::reset() {
   shcsr_ = 0;
   cfsr_ = 0;
   hfsr_ = 0;
+  dfsr_ = 0;
   bfar_ = 0;
   mmfar_ = 0;
   active_vector_ = 0;
@@ -115,6 +147,10 @@ std::string_view SystemControlSpace::register_name(std::uint32_t offset) {
     if (offset >= r.offset && offset < r.offset + 4) return r.name;
   }
   return "";
+}
+
+bool SystemControlSpace::unprivileged_write_allowed(std::uint32_t offset) const {
+  return offset == kStir && (ccr_ & kCcrUserSetMPend);
 }
 
 bool SystemControlSpace::take_reset_request() {
@@ -211,9 +247,16 @@ std::optional<std::uint32_t> SystemControlSpace::read_control_block(std::uint32_
     }
     return value;
   }
+  if (const IdRegister* id = id_register(offset)) return id->value;
   switch (offset) {
     case kIctr:
       return (kDeviceIrqCount + 31) / 32 - 1;
+    case kActlr:
+    case kAfsr:
+    case kCpacr:  // no coprocessor to grant access to: every field reads as no access
+      return 0;
+    case kDfsr:
+      return dfsr_;
     case kCpuidOffset:
       return kCpuid;
     case kIcsr:
@@ -236,6 +279,9 @@ std::optional<std::uint32_t> SystemControlSpace::read_control_block(std::uint32_
       if (nvic_.active(kPendSv)) value |= shcsr::kPendSvActive;
       if (nvic_.active(kSysTick)) value |= shcsr::kSysTickActive;
       if (nvic_.pending(kSvCall)) value |= shcsr::kSvCallPended;
+      if (nvic_.pending(kMemManage)) value |= shcsr::kMemManagePended;
+      if (nvic_.pending(kBusFault)) value |= shcsr::kBusFaultPended;
+      if (nvic_.pending(kUsageFault)) value |= shcsr::kUsageFaultPended;
       return value;
     }
     case kHfsr:
@@ -308,7 +354,19 @@ bool SystemControlSpace::write_control_block(std::uint32_t offset, unsigned widt
       nvic_.set_enabled(kMemManage, value & shcsr::kMemManageEnable);
       nvic_.set_enabled(kBusFault, value & shcsr::kBusFaultEnable);
       nvic_.set_enabled(kUsageFault, value & shcsr::kUsageFaultEnable);
+      // The pending bits are read-write: software may pend or clear a system handler.
+      set_pending(kSvCall, value & shcsr::kSvCallPended);
+      set_pending(kMemManage, value & shcsr::kMemManagePended);
+      set_pending(kBusFault, value & shcsr::kBusFaultPended);
+      set_pending(kUsageFault, value & shcsr::kUsageFaultPended);
       return true;
+    case kDfsr:
+      dfsr_ &= ~value;  // write one to clear
+      return true;
+    case kActlr:
+    case kAfsr:
+    case kCpacr:
+      return true;  // nothing implemented behind them
     case kHfsr:
       hfsr_ &= ~value;
       return true;
@@ -327,7 +385,19 @@ bool SystemControlSpace::write_control_block(std::uint32_t offset, unsigned widt
       guest_error_ = kReadOnlyWrite;
       return true;
     default:
+      if (id_register(offset)) {
+        guest_error_ = kReadOnlyWrite;
+        return true;
+      }
       return false;
+  }
+}
+
+void SystemControlSpace::set_pending(int exception, bool on) {
+  if (on) {
+    nvic_.set_pending(exception);
+  } else {
+    nvic_.clear_pending(exception);
   }
 }
 

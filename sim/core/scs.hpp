@@ -26,6 +26,7 @@ inline constexpr std::uint32_t kUnstackingBusError = 1u << 11;
 inline constexpr std::uint32_t kUndefinedInstruction = 1u << 16;
 inline constexpr std::uint32_t kInvalidState = 1u << 17;
 inline constexpr std::uint32_t kInvalidPc = 1u << 18;     // bad EXC_RETURN
+inline constexpr std::uint32_t kNoCoprocessor = 1u << 19;  // NOCP
 inline constexpr std::uint32_t kUnaligned = 1u << 24;     // UNALIGNED
 inline constexpr std::uint32_t kDivideByZero = 1u << 25;  // DIVBYZERO
 inline constexpr std::uint32_t kForced = 1u << 30;        // HFSR: escalated to HardFault
@@ -54,6 +55,9 @@ inline constexpr std::uint32_t kSvCallActive = 1u << 7;
 inline constexpr std::uint32_t kMonitorActive = 1u << 8;
 inline constexpr std::uint32_t kPendSvActive = 1u << 10;
 inline constexpr std::uint32_t kSysTickActive = 1u << 11;
+inline constexpr std::uint32_t kUsageFaultPended = 1u << 12;
+inline constexpr std::uint32_t kMemManagePended = 1u << 13;
+inline constexpr std::uint32_t kBusFaultPended = 1u << 14;
 inline constexpr std::uint32_t kSvCallPended = 1u << 15;
 inline constexpr std::uint32_t kMemManageEnable = 1u << 16;
 inline constexpr std::uint32_t kBusFaultEnable = 1u << 17;
@@ -84,6 +88,8 @@ class SystemControlSpace {
   bool nonbase_thread_enable() const { return (ccr_ & 1u) != 0; }
   bool divide_by_zero_traps() const { return (ccr_ & (1u << 4)) != 0; }
   bool unaligned_traps() const { return (ccr_ & (1u << 3)) != 0; }
+  // Unprivileged code may write STIR when CCR.USERSETMPEND allows it, and nothing else here.
+  bool unprivileged_write_allowed(std::uint32_t offset) const;
   void set_active_vector(int exception) { active_vector_ = exception; }
   // AIRCR.SYSRESETREQ was written; cleared by reading.
   bool take_reset_request();
@@ -96,6 +102,7 @@ class SystemControlSpace {
   std::optional<std::uint32_t> read_control_block(std::uint32_t offset, unsigned width) const;
   bool write_control_block(std::uint32_t offset, unsigned width, std::uint32_t value);
   std::uint32_t read_icsr() const;
+  void set_pending(int exception, bool on);
   void write_icsr(std::uint32_t value);
   std::uint32_t read_priority_bytes(int first_exception, unsigned count) const;
   void write_priority_bytes(int first_exception, unsigned count, std::uint32_t value);
@@ -108,6 +115,7 @@ class SystemControlSpace {
   std::uint32_t shcsr_ = 0;
   std::uint32_t cfsr_ = 0;
   std::uint32_t hfsr_ = 0;
+  std::uint32_t dfsr_ = 0;
   std::uint32_t bfar_ = 0;
   std::uint32_t mmfar_ = 0;
   int active_vector_ = 0;

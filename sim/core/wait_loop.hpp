@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/code_reader.hpp"
+
 namespace velmor {
 
 inline constexpr std::uint32_t kMaxLoopBytes = 32;
@@ -19,14 +21,8 @@ struct LoopBody {
 };
 // Nothing when an instruction between head and the branch at tail may store, call, change
 // the stack or the masks, or is not understood; the body must end in a branch to head.
-std::optional<LoopBody> decode_wait_loop(
-    std::uint32_t head, std::uint32_t tail,
-    const std::function<std::optional<std::uint16_t>(std::uint32_t)>& fetch);
-
-// Where the branch at `at` (its halfwords; `wide` for a 32-bit encoding) goes, for the branch
-// encodings a loop ends in (B, B<cond>, B.W, B<cond>.W); nothing for another instruction.
-std::optional<std::uint32_t> branch_target(std::uint32_t at, std::uint16_t hw1, std::uint16_t hw2,
-                                           bool wide);
+std::optional<LoopBody> decode_wait_loop(std::uint32_t head, std::uint32_t tail,
+                                         const HalfwordFetch& fetch);
 
 // Watches the stream of executed addresses (from the code hook, so it must be cheap).
 class WaitLoopDetector {
@@ -46,6 +42,12 @@ class WaitLoopDetector {
       return false;
     }
     return backward_branch(address, previous);
+  }
+
+  // A taken backward branch from `from` to `target`, for a core that reports only those.
+  bool observe_branch(std::uint32_t from, std::uint32_t target) {
+    last_ = from;
+    return observe(target);
   }
 
   std::uint32_t head() const { return head_; }

@@ -99,6 +99,7 @@ void Watchdog::write(std::uint32_t offset, unsigned, std::uint32_t value) {
       const std::uint16_t current = count();  // under the old prescaler
       regs_.con = v;
       regs_.con_sync_until = sync_end;
+      ++control_writes_;
       if (running() && !was_running) {
         restart(regs_.ld);
       } else if (running() && prescaler() != old_prescaler) {
@@ -115,6 +116,7 @@ void Watchdog::write(std::uint32_t offset, unsigned, std::uint32_t value) {
       regs_.clri = v;
       regs_.clri_sync_until = sync_end;
       if (v == reg::T3CLRI_VALUE_CLR) {
+        ++feeds_;
         regs_.irq_pending = false;
         if (running()) {
           restart(regs_.ld);

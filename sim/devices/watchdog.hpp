@@ -53,6 +53,10 @@ class Watchdog : public Device {
   // When the next time-out happens, if the timer runs.
   std::optional<Tick> next_timeout() const;
   std::uint64_t timeouts() const { return timeouts_; }
+  // Since power-on, across resets: T3CLRI writes with the key (feeds), and T3CON writes (the
+  // program set the watchdog up or disabled it).
+  std::uint64_t feeds() const { return feeds_; }
+  std::uint64_t control_writes() const { return control_writes_; }
 
  private:
   unsigned prescaler() const;
@@ -73,6 +77,7 @@ class Watchdog : public Device {
   Tick start_tick_ = 0;  // when the count was regs_.start_value
   Scheduler::EventId event_ = 0;
   std::uint64_t timeouts_ = 0;
+  std::uint64_t feeds_ = 0, control_writes_ = 0;
 };
 
 }  // namespace velmor

@@ -59,7 +59,9 @@ CallResult call_function(Machine& m, std::string_view function,
   m.set_trace_enabled(true);
   std::size_t first = m.trace().size();
   std::uint64_t instructions_before = m.instructions();
+  m.set_call_return(kReturnSentinel);
   StopReason reason = m.run_instructions(max_instructions);
+  m.set_call_return(std::nullopt);
   CallResult result;
   result.r0 = m.reg(0);
   result.instructions = m.instructions() - instructions_before;

@@ -6,7 +6,7 @@ namespace velmor::scenario {
 
 std::string quoted(std::string_view text) {
   std::string out = "\"";
-  for (char c : text) {
+  for (char c : text.substr(0, kQuotedBytes)) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '\r':
@@ -32,7 +32,9 @@ std::string quoted(std::string_view text) {
         }
     }
   }
-  return out + "\"";
+  out += '"';
+  if (text.size() > kQuotedBytes) out += fmt::format("... ({} bytes)", text.size());
+  return out;
 }
 
 }  // namespace velmor::scenario

@@ -6,6 +6,7 @@
 
 #include "core/time_text.hpp"
 #include "scenario/quote.hpp"
+#include "scenario/scenario.hpp"
 
 namespace velmor::scenario {
 
@@ -27,15 +28,19 @@ const char* stopped_by_name(EndKind kind) {
   return "?";
 }
 
-RunWatch::RunWatch(Board& board, const RunChecks& checks)
-    : board_(board), checks_(checks), text_(checks.expect_text, checks.fail_text) {
+RunWatch::RunWatch(Board& board, const RunChecks& checks, Report report)
+    : board_(board),
+      checks_(checks),
+      text_(checks.expect_text, checks.fail_text),
+      report_(std::move(report)) {
   Scheduler& scheduler = board_.machine().scheduler();
   listener_ =
       board_.terminal().on_byte([this](std::uint8_t byte, Tick when) { on_byte(byte, when); });
   if (checks_.timeout) {
-    timeout_event_ = scheduler.schedule_at(*checks_.timeout, [this] {
-      end(EndKind::Timeout, expecting() ? "still waiting for " + quoted(next_expected()) : "");
-    });
+    timeout_event_ = scheduler.schedule_at(*checks_.timeout, [this] { end(EndKind::Timeout, ""); });
+  } else if (expecting()) {
+    expect_deadline_ = scheduler.schedule_at(scheduler.now() + kDefaultWaitTimeout,
+                                             [this] { end(EndKind::Timeout, ""); });
   }
   arm_stall(scheduler.now());
   if (checks_.stall) {
@@ -60,6 +65,7 @@ RunWatch::~RunWatch() {
   board_.terminal().remove_listener(listener_);
   board_.machine().scheduler().cancel(timeout_event_);
   board_.machine().scheduler().cancel(stall_event_);
+  board_.machine().scheduler().cancel(expect_deadline_);
 }
 
 void RunWatch::arm_stall(Tick from) {
@@ -72,11 +78,12 @@ void RunWatch::arm_stall(Tick from) {
 }
 
 void RunWatch::on_byte(std::uint8_t byte, Tick when) {
-  if (ended_) return;
+  if (failed_) return;
   arm_stall(when);
   switch (text_.feed(static_cast<char>(byte))) {
     case TextWatch::Seen::AllExpected:
-      end(EndKind::ExpectText, "");
+      board_.machine().scheduler().cancel(expect_deadline_);
+      report_(RunEnd{EndKind::ExpectText, ""});
       break;
     case TextWatch::Seen::Forbidden:
       end(EndKind::FailText, quoted(text_.forbidden_seen()) + " was sent");
@@ -87,9 +94,9 @@ void RunWatch::on_byte(std::uint8_t byte, Tick when) {
 }
 
 void RunWatch::end(EndKind kind, std::string message) {
-  if (ended_) return;
-  ended_ = RunEnd{kind, std::move(message)};
-  board_.machine().request_stop();
+  if (failed_) return;
+  failed_ = true;
+  report_(RunEnd{kind, std::move(message)});
 }
 
 }  // namespace velmor::scenario

@@ -1,9 +1,11 @@
 // The checks of the command line on a running board: texts expected or forbidden on the
-// UART's TX, a time-out and a stall limit, all on simulated time. The first that holds ends
-// the run: it is recorded and the machine is asked to stop at the next instruction boundary.
+// UART's TX, a time-out and a stall limit, all on simulated time. Each reports how it ended
+// to the run's verdict, which decides whether that ends the run; the checks that pass unless
+// they fire (fail text, time-out, stall) keep watching after the expected texts have come.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,12 +27,15 @@ struct RunChecks {
 
 class RunWatch {
  public:
-  RunWatch(Board& board, const RunChecks& checks);
+  using Report = std::function<void(const RunEnd&)>;
+
+  // Without a time-out the expected texts give up after kDefaultWaitTimeout, as a scenario's
+  // waits do.
+  RunWatch(Board& board, const RunChecks& checks, Report report);
   ~RunWatch();
   RunWatch(const RunWatch&) = delete;
   RunWatch& operator=(const RunWatch&) = delete;
 
-  const std::optional<RunEnd>& ended() const { return ended_; }
   // An --expect-text has not appeared yet.
   bool expecting() const { return text_.waiting_for_expected(); }
   const std::string& next_expected() const { return text_.next_expected(); }
@@ -47,8 +52,9 @@ class RunWatch {
   RunChecks checks_;
   TextWatch text_;
   int listener_ = 0;
-  Scheduler::EventId timeout_event_ = 0, stall_event_ = 0;
-  std::optional<RunEnd> ended_;
+  Report report_;
+  Scheduler::EventId timeout_event_ = 0, stall_event_ = 0, expect_deadline_ = 0;
+  bool failed_ = false;  // a check has failed: nothing more to report
   static constexpr std::size_t kRecentReads = 8;
   std::array<std::uint32_t, kRecentReads> recent_reads_{};
   std::size_t reads_seen_ = 0;

@@ -1,17 +1,21 @@
 #include "scenario/scenario_loader.hpp"
 
 #include <fmt/format.h>
+#include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
+#include "board/analog_source.hpp"
 #include "core/time_text.hpp"
 #include "scenario/pin_names.hpp"
 
@@ -22,7 +26,11 @@ namespace {
 struct Refusal {
   YAML::Mark mark;
   std::string message;
+  bool unreadable = false;  // a file the step names could not be read
 };
+
+// The highest converter code: an expected code above it can never come.
+constexpr std::uint64_t kMaxCode = 0x3FFFF;
 
 [[noreturn]] void refuse(const YAML::Node& at, std::string message) {
   throw Refusal{at.Mark(), std::move(message)};
@@ -160,11 +168,11 @@ Action expect_line(const YAML::Node& v) {
   ExpectLine e;
   if (f.has("code")) {
     if (f.has("min") || f.has("max")) refuse(v, "expect-line takes code, or min and max, not both");
-    e.min = e.max = static_cast<std::uint32_t>(number(f["code"], "code", 0xFFFFFFFF));
+    e.min = e.max = static_cast<std::uint32_t>(number(f["code"], "code", kMaxCode));
     e.exact = true;
   } else if (f.has("min") || f.has("max")) {
-    e.min = static_cast<std::uint32_t>(number(f.require("min", "expect-line"), "min", 0xFFFFFFFF));
-    e.max = static_cast<std::uint32_t>(number(f.require("max", "expect-line"), "max", 0xFFFFFFFF));
+    e.min = static_cast<std::uint32_t>(number(f.require("min", "expect-line"), "min", kMaxCode));
+    e.max = static_cast<std::uint32_t>(number(f.require("max", "expect-line"), "max", kMaxCode));
     if (e.min > e.max) refuse(f["max"], "expect-line: max is below min");
   } else {
     refuse(v, "expect-line needs the field 'code', or 'min' and 'max'");
@@ -178,14 +186,56 @@ Action expect_summary(const YAML::Node& v) {
   const Fields f(v, "expect-summary", known);
   ExpectSummary e;
   for (const char* counter : kSummaryCounters) {
-    if (f.has(counter)) e.counters.emplace_back(counter, number(f[counter], counter, UINT64_MAX));
+    if (!f.has(counter)) continue;
+    const std::uint64_t value = number(f[counter], counter, UINT64_MAX);
+    // A lockup ends the run (exit 3) before any later step could see it.
+    if (std::string_view(counter) == "faults" && value != 0) {
+      refuse(f[counter], "faults: only 0 can be expected: a fault ends the run with exit 3");
+    }
+    e.counters.emplace_back(counter, value);
   }
   if (e.counters.empty()) refuse(v, "expect-summary needs at least one counter");
   return e;
 }
 
+// What the steps need beyond their own text.
+struct Context {
+  const InputCheck& check_input;
+  const std::string& folder;  // of the scenario file, for relative csv: inputs
+};
+
+// The source with each relative csv:FILE taken from `folder`.
+std::string files_from_folder(std::string_view source, const std::string& folder) {
+  if (folder.empty()) return std::string(source);
+  std::string out;
+  for (const std::string_view term : split_input_terms(source)) {
+    if (!out.empty()) out += '+';
+    const std::string_view file = term.starts_with("csv:") ? term.substr(4) : "";
+    if (!file.empty() && !std::filesystem::path(file).is_absolute()) {
+      out += "csv:" + (std::filesystem::path(folder) / file).string();
+    } else {
+      out += term;
+    }
+  }
+  return out;
+}
+
+Action set_input(const YAML::Node& v, const Context& context) {
+  const std::string source = files_from_folder(text(v, "set-input"), context.folder);
+  if (context.check_input) {
+    try {
+      context.check_input(source);
+    } catch (const std::invalid_argument& e) {
+      refuse(v, fmt::format("set-input: {}", e.what()));
+    } catch (const InputFileError& e) {
+      throw Refusal{v.Mark(), fmt::format("set-input: {}", e.what()), true};
+    }
+  }
+  return SetInput{source};
+}
+
 Action action(const std::string& kind, const YAML::Node& key, const YAML::Node& v,
-              const InputCheck& check_input) {
+              const Context& context) {
   if (kind == "reset") {
     if (!v.IsNull()) refuse(v, "reset takes no value");
     return Reset{};
@@ -196,17 +246,7 @@ Action action(const std::string& kind, const YAML::Node& key, const YAML::Node& 
   if (kind == "expect-serial") return ExpectSerial{text(v, "expect-serial")};
   if (kind == "write-serial") return write_serial(v);
   if (kind == "serial-break") return SerialBreak{time(v, "serial-break")};
-  if (kind == "set-input") {
-    const std::string source = text(v, "set-input");
-    if (check_input) {
-      try {
-        check_input(source);
-      } catch (const std::invalid_argument& e) {
-        refuse(v, fmt::format("set-input: {}", e.what()));
-      }
-    }
-    return SetInput{source};
-  }
+  if (kind == "set-input") return set_input(v, context);
   if (kind == "wait-pin") return wait_pin(v);
   if (kind == "expect-pin") return expect_pin(v);
   if (kind == "expect-line") return expect_line(v);
@@ -218,11 +258,32 @@ Position position_of(const YAML::Mark& mark) {
   return {mark.line + 1, mark.column + 1};
 }
 
-// Messages quote names and values from the file; their control bytes are escaped so that the
-// message stays one line.
+// A value quoted in a message ('...' or "...") is cut to this many bytes.
+constexpr std::size_t kShownValue = 40;
+
+// Messages quote names and values from the file, also through the input's and the time's own
+// messages: a long value is cut, so a 1 MB text still makes a short line.
+std::string cut_values(std::string_view message) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < message.size()) {
+    const char c = message[i];
+    const std::size_t close = (c == '\'' || c == '"') ? message.find(c, i + 1) : message.npos;
+    if (close != message.npos && close - i - 1 > kShownValue) {
+      out.append(message.substr(i, 1 + kShownValue)).append("...").push_back(c);
+      i = close + 1;
+    } else {
+      out.push_back(c);
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Control bytes are escaped so that the message stays one line.
 std::string one_line(std::string_view message) {
   std::string out;
-  for (char c : message) {
+  for (char c : cut_values(message)) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
       out += fmt::format("\\x{:02x}", byte);
@@ -233,7 +294,7 @@ std::string one_line(std::string_view message) {
   return out;
 }
 
-Step step(const YAML::Node& node, int number, const InputCheck& check_input) {
+Step step(const YAML::Node& node, int number, const Context& context) {
   // "- reset" alone, or a mapping of one kind to its value.
   if (node.IsScalar()) {
     if (node.Scalar() == "reset") return {number, position_of(node.Mark()), "reset", Reset{}};
@@ -245,11 +306,23 @@ Step step(const YAML::Node& node, int number, const InputCheck& check_input) {
   const auto entry = *node.begin();
   const std::string kind = scalar(entry.first, "a step kind");
   return {number, position_of(entry.first.Mark()), kind,
-          action(kind, entry.first, entry.second, check_input)};
+          action(kind, entry.first, entry.second, context)};
 }
 
-Scenario scenario(const YAML::Node& root, const InputCheck& check_input) {
-  if (root.IsNull()) throw Refusal{YAML::Mark::null_mark(), "the scenario is empty"};
+// Where the first NUL byte of the text stands, if it has one: YAML does not take it, and the
+// parser would report it elsewhere.
+std::optional<Position> first_nul(std::string_view text) {
+  const std::size_t at = text.find('\0');
+  if (at == text.npos) return std::nullopt;
+  const std::size_t line_start = text.rfind('\n', at);
+  const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+  return Position{static_cast<int>(line) + 1,
+                  static_cast<int>(at - (line_start == text.npos ? 0 : line_start + 1)) + 1};
+}
+
+const Position kStart{1, 1};
+
+Scenario scenario(const YAML::Node& root, const Context& context) {
   const Fields f(root, "a scenario", {"name", "version", "steps"});
   const YAML::Node version = f.require("version", "a scenario");
   if (scalar(version, "version") != "1") {
@@ -261,7 +334,7 @@ Scenario scenario(const YAML::Node& root, const InputCheck& check_input) {
   const YAML::Node steps = f.require("steps", "a scenario");
   if (!steps.IsSequence() || steps.size() == 0) refuse(steps, "steps must be a list of steps");
   for (const auto& node : steps) {
-    s.steps.push_back(step(node, static_cast<int>(s.steps.size()) + 1, check_input));
+    s.steps.push_back(step(node, static_cast<int>(s.steps.size()) + 1, context));
   }
   return s;
 }
@@ -274,12 +347,26 @@ std::string LoadError::to_string() const {
 }
 
 std::variant<Scenario, LoadError> parse_scenario(std::string_view text,
-                                                 const InputCheck& check_input) {
+                                                 const InputCheck& check_input,
+                                                 const std::string& folder) {
+  if (const auto nul = first_nul(text)) return LoadError{*nul, "a NUL byte: a scenario is text"};
   try {
-    return scenario(YAML::Load(std::string(text)), check_input);
+    const std::vector<YAML::Node> documents = YAML::LoadAll(std::string(text));
+    if (documents.empty() || documents.front().IsNull()) {
+      return LoadError{kStart, "the scenario is empty"};
+    }
+    if (documents.size() > 1) {
+      const YAML::Mark at = documents[1].Mark();
+      return LoadError{at.line >= 0 ? position_of(at) : Position{},
+                       "a second YAML document: a scenario is one document"};
+    }
+    return scenario(documents.front(), Context{check_input, folder});
   } catch (const Refusal& r) {
     const bool known = r.mark.line >= 0 && r.mark.column >= 0;
-    return LoadError{known ? position_of(r.mark) : Position{}, one_line(r.message)};
+    return LoadError{known ? position_of(r.mark) : Position{}, one_line(r.message), r.unreadable};
+  } catch (const YAML::DeepRecursion& e) {
+    return LoadError{position_of(e.mark),
+                     fmt::format("nested more than {} levels deep", e.depth())};
   } catch (const YAML::Exception& e) {
     const bool known = e.mark.line >= 0 && e.mark.column >= 0;
     return LoadError{known ? position_of(e.mark) : Position{}, one_line("not YAML: " + e.msg)};
@@ -294,19 +381,33 @@ std::variant<Scenario, LoadError> parse_scenario(std::istream& in, const InputCh
   return parse_scenario(text.str(), check_input);
 }
 
-std::variant<Scenario, std::string> load_scenario_file(const std::string& path,
-                                                       const InputCheck& check_input) {
+std::variant<Scenario, FileError> load_scenario_file(const std::string& path,
+                                                     const InputCheck& check_input) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return fmt::format("{}: is a directory", path);
+  if (std::filesystem::is_directory(path, ec)) {
+    return FileError{fmt::format("{}: is a directory", path), true};
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return fmt::format("{}: {}", path, std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return fmt::format("{}: {}", path, std::strerror(errno));
-  auto result = parse_scenario(text.str(), check_input);
+  if (!in) return FileError{fmt::format("{}: {}", path, std::strerror(errno)), true};
+  // One byte more than a scenario may have tells a file too large, also a device or a FIFO
+  // that never ends, without reading it all.
+  std::string text(kMaxScenarioBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) return FileError{fmt::format("{}: {}", path, std::strerror(errno)), true};
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxScenarioBytes) {
+    return FileError{
+        fmt::format("{}: larger than {} bytes (1 MB), the most a scenario may be", path,
+                    kMaxScenarioBytes),
+        false};
+  }
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  auto result = parse_scenario(text, check_input, folder);
   if (auto* error = std::get_if<LoadError>(&result)) {
-    return fmt::format("{}:{}", path,
-                       error->position.line == 0 ? " " + error->message : error->to_string());
+    return FileError{fmt::format("{}:{}", path,
+                                 error->position.line == 0 ? " " + error->message
+                                                           : error->to_string()),
+                     error->unreadable};
   }
   return std::get<Scenario>(std::move(result));
 }

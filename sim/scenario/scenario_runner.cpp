@@ -43,8 +43,12 @@ std::string codes(const ExpectLine& e) {
 
 }  // namespace
 
-ScenarioRunner::ScenarioRunner(Board& board, Scenario scenario, InputFactory make_input)
-    : board_(board), scenario_(std::move(scenario)), make_input_(std::move(make_input)) {
+ScenarioRunner::ScenarioRunner(Board& board, Scenario scenario, InputFactory make_input,
+                               Report report)
+    : board_(board),
+      scenario_(std::move(scenario)),
+      make_input_(std::move(make_input)),
+      report_(std::move(report)) {
   byte_listener_ = board_.terminal().on_byte([this](std::uint8_t byte, Tick) { on_byte(byte); });
   pin_watcher_ =
       board_.pins().watch([this](PinId pin, bool level, PinTime) { on_pin(pin, level); });
@@ -82,7 +86,7 @@ void ScenarioRunner::advance() {
   }
   if (!ended_) {
     ended_ = RunEnd{EndKind::ScenarioPassed, ""};
-    board_.machine().request_stop();
+    report_(*ended_);
   }
 }
 
@@ -101,7 +105,7 @@ void ScenarioRunner::fail(std::string what) {
   waiting_ = false;
   board_.machine().scheduler().cancel(timeout_event_);
   board_.machine().scheduler().cancel(event_);
-  board_.machine().request_stop();
+  report_(*ended_);
 }
 
 void ScenarioRunner::arm_timeout(Tick timeout, std::function<void()> on_timeout) {

@@ -1,7 +1,7 @@
 // Runs a scenario's steps in order on a board, on simulated time. Everything happens in the
 // board's own callbacks (bytes from TX, pin changes, scheduler events), so a step acts at its
 // exact tick, the same with or without a debugger attached. When the last step has passed or
-// one has failed, the runner records how it ended and asks the machine to stop.
+// one has failed, the runner records how it ended and reports it to the run's verdict.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -22,7 +22,9 @@ class ScenarioRunner {
   // Turns a set-input source into the converter's input (with the run's reference and seed).
   using InputFactory = std::function<std::unique_ptr<AnalogSource>(std::string_view source)>;
 
-  ScenarioRunner(Board& board, Scenario scenario, InputFactory make_input);
+  using Report = std::function<void(const RunEnd&)>;
+
+  ScenarioRunner(Board& board, Scenario scenario, InputFactory make_input, Report report);
   ~ScenarioRunner();
   ScenarioRunner(const ScenarioRunner&) = delete;
   ScenarioRunner& operator=(const ScenarioRunner&) = delete;
@@ -51,6 +53,7 @@ class ScenarioRunner {
   Board& board_;
   Scenario scenario_;
   InputFactory make_input_;
+  Report report_;
   std::size_t current_ = 0;
   bool waiting_ = false;  // the current step waits for a byte, a line, a pin or an event
   std::optional<RunEnd> ended_;

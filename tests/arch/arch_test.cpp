@@ -48,12 +48,32 @@ const Case kCases[] = {
     {"nvic_latch", true},
     {"priority_groups"},
     {"privilege"},
+    {"return_to_handler"},
+    {"return_to_thread"},
     {"semihosting"},
     {"stack_frame"},
     {"systick"},
     {"unmask"},
     {"wait_window"},
     {"wfi"},
+    {"bad_exc_return"},
+    {"fetch_from_nothing"},
+    {"handler_control"},
+    {"it_block_faults"},
+    {"no_coprocessor"},
+    {"scs_id_registers",
+     false,
+     // QEMU 7.2's Cortex-M3 has an MPU with 8 regions; this chip has none.
+     {{"mpu_type 0x00000000", "mpu_type 0x00000800"}}},
+    {"shcsr_pending"},
+    {"thread_branch_to_system",
+     false,
+     // QEMU 7.2 fetches before it looks at the Thumb bit, so a branch to 0xF0000000 faults as a
+     // fetch from the system region (MemManage IACCVIOL); the architecture: INVSTATE.
+     {{" exception 6", " exception 4"}, {" cfsr 0x00020000", " cfsr 0x00000001"}}},
+    {"unaligned_trap_forms"},
+    {"unprivileged_scs"},
+    {"vector_thumb_bit"},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -78,16 +98,17 @@ std::string read_file(const std::string& path) {
 Outcome run_on_velmor(const std::string& elf, bool fast_forward) {
   Board board;
   Outcome outcome;
-  board.machine().set_semihosting(SemihostingConsole{
-      [&](int stream, std::string_view text) {
-        outcome.output += stream == 1 ? std::string(text) : "stderr: " + std::string(text);
-      },
-      nullptr});
+  SemihostingSettings semihosting;
+  semihosting.console.write = [&](int stream, std::string_view text) {
+    outcome.output += stream == 1 ? std::string(text) : "stderr: " + std::string(text);
+  };
+  board.machine().set_semihosting(std::move(semihosting));
   board.load_firmware(elf);
   board.machine().set_fast_forward(fast_forward);
   Machine& m = board.machine();
   while (m.now() < milliseconds(2000)) {
-    StopReason why = m.run_until(m.now() + milliseconds(100));
+    const Tick slice_start = m.now();
+    StopReason why = m.run_until(slice_start + milliseconds(100));
     if (why == StopReason::Exited) {
       const ProgramExit exit = *m.program_exit();
       outcome.status = exit.status;
@@ -96,6 +117,11 @@ Outcome run_on_velmor(const std::string& elf, bool fast_forward) {
     }
     if (why == StopReason::Locked) {
       outcome.output += "lockup: " + m.lockup()->handler + ": " + m.lockup()->cause + "\n";
+      break;
+    }
+    // A core that spins without time going on would hold the run here for ever.
+    if (m.now() == slice_start) {
+      outcome.output += "simulated time stopped\n";
       break;
     }
   }
@@ -168,6 +194,10 @@ TEST_P(ArchitectureOnQemu, AgreesExceptWhereTheCaseSaysWhy) {
   }
 }
 
+std::vector<Case> velmor_cases() {
+  return {std::begin(kCases), std::end(kCases)};
+}
+
 std::vector<Case> qemu_cases() {
   std::vector<Case> cases;
   for (const Case& c : kCases) {
@@ -180,7 +210,7 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
   return info.param.program;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Architecture, ::testing::ValuesIn(kCases), case_name);
+INSTANTIATE_TEST_SUITE_P(Programs, Architecture, ::testing::ValuesIn(velmor_cases()), case_name);
 INSTANTIATE_TEST_SUITE_P(Programs, ArchitectureOnQemu, ::testing::ValuesIn(qemu_cases()),
                          case_name);
 

@@ -19,7 +19,7 @@ TEST(ExactCheck, FollowsAnEqualRunAndNamesWhereADifferentOneParts) {
     run.converter().set_input(parse_input_source("const:0x3FFFF", kVref, 1));
     std::uint64_t bytes = 0;
     run.terminal().on_byte([&](std::uint8_t, Tick) { ++bytes; });
-    ExactCheck exact(test::kFirmware, parse_input_source(input, kVref, 1), kVref, false, {});
+    ExactCheck exact(test::kFirmware, parse_input_source(input, kVref, 1), kVref, std::nullopt, {});
     std::optional<std::string> apart;
     for (int slice = 0; slice < 20 && !apart; ++slice) {
       run.machine().run_until(run.machine().now() + milliseconds(10));

@@ -64,12 +64,12 @@ TEST(Options, DefaultsAreUnboundedStdoutAutoPaced) {
 TEST(Options, HelpShowsAnExampleForEveryOption) {
   const Parsed p = parse({"--help"});
   EXPECT_EQ(std::get<int>(p.result), 0);
-  for (const char* option : {"--lines",    "--duration",    "--input",           "--seed",
-                             "--vref",     "--serial",      "--realtime",        "--fast",
-                             "--vcd ",     "--vcd-window",  "--trace ",          "--trace-filter",
-                             "--reset-at", "--gdb ",        "--gdb-wait",        "--log",
-                             "--quiet",    "--semihosting", "--no-fast-forward", "--exact",
-                             "--version"}) {
+  for (const char* option :
+       {"--lines", "--duration", "--input", "--seed", "--vref", "--serial", "--realtime", "--fast",
+        "--vcd ", "--vcd-window", "--trace ", "--trace-filter", "--reset-at", "--gdb ",
+        "--gdb-wait", "--log", "--quiet", "--semihosting", "--semihosting-root",
+        "--semihosting-cmdline", "--semihosting-epoch", "--no-fast-forward", "--exact",
+        "--version"}) {
     EXPECT_NE(p.out.find(option), std::string::npos) << option;
   }
   std::istringstream lines(p.out);

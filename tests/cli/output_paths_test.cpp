@@ -80,6 +80,17 @@ TEST_F(OutputPaths, ASymlinkIsFollowedAndStays) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 4);  // no temporary files left
 }
 
+// Two outputs that land on one file through a link are refused, also before the file exists.
+TEST_F(OutputPaths, TwoOutputsOnOneFileThroughALinkAreRefused) {
+  fs::create_symlink("run.vcd", path("link"));
+  for (const bool exists : {false, true}) {
+    if (exists) std::ofstream(path("run.vcd")) << "a waveform";
+    const Finished r = run_sim(with(kOneLine, {"--vcd", path("run.vcd"), "--trace", path("link")}));
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_EQ(r.err, "velmor-sim: --vcd and --trace both name " + path("run.vcd") + "\n");
+  }
+}
+
 TEST_F(OutputPaths, AFifoATerminalAndADeviceAreWrittenStraightThrough) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   const int fifo = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -1,5 +1,6 @@
 // Runs velmor-sim as a child process for the tests: its stdout, stderr and exit code, with a
-// time limit so that a hang fails the test instead of stalling the suite.
+// time limit so that a hang fails the test instead of stalling the suite. Its standard input is
+// /dev/null, a pipe filled before it starts, or a pipe the test writes to as it runs.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -8,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,16 +28,73 @@ struct Finished {
   std::string out, err;
 };
 
+// Child(args, Stdin::Pipe): stdin is a pipe the test writes to with send() while the child runs.
+enum class Stdin { Pipe };
+
 class Child {
  public:
-  explicit Child(const std::vector<std::string>& args) {
+  // With `input`, stdin is a pipe that holds all of it, then its end, before the child starts;
+  // without, stdin is /dev/null.
+  explicit Child(const std::vector<std::string>& args,
+                 const std::optional<std::string>& input = std::nullopt) {
+    int in[2] = {-1, -1};
+    if (input) {
+      // A pipe holds 64 KiB, more than any test types.
+      if (pipe2(in, O_CLOEXEC) != 0 ||
+          write(in[1], input->data(), input->size()) != static_cast<ssize_t>(input->size())) {
+        throw std::runtime_error("stdin pipe");
+      }
+      close(in[1]);
+    }
+    start(args, in[0]);
+  }
+  Child(const std::vector<std::string>& args, Stdin) {
+    int in[2];
+    if (pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("stdin pipe");
+    start(args, in[0]);
+    in_ = in[1];
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+    if (err_ >= 0) close(err_);
+    close_input();
+  }
+
+  // With Stdin::Pipe: writes to the child's standard input (a pipe's worth at most, 64 KiB,
+  // before the child reads), and closes it: the child reads the end of its input.
+  void send(const std::string& text) {
+    signal(SIGPIPE, SIG_IGN);  // a child that ended without reading is no failure of the test
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = write(in_, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EPIPE) return;
+      if (n <= 0) throw std::runtime_error("cannot write the child's standard input");
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  void close_input() {
+    if (in_ >= 0) close(in_);
+    in_ = -1;
+  }
+
+ private:
+  // Starts the child with `in` (closed here) as its stdin, or /dev/null for -1.
+  void start(const std::vector<std::string>& args, int in) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (in >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     std::vector<std::string> words = args;
     words.insert(words.begin(), kSimBinary);
     std::vector<char*> argv;
@@ -44,19 +104,14 @@ class Child {
       throw std::runtime_error("cannot start " + kSimBinary);
     }
     posix_spawn_file_actions_destroy(&actions);
+    if (in >= 0) close(in);
     close(out[1]);
     close(err[1]);
     out_ = out[0];
     err_ = err[0];
   }
-  ~Child() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-    if (err_ >= 0) close(err_);
-  }
+
+ public:
 
   pid_t pid() const { return pid_; }
   const std::string& err_so_far() const { return err_text_; }
@@ -67,6 +122,15 @@ class Child {
   bool read_err_until(Done done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done(err_text_)) {
+      if (!pump(end)) return false;
+    }
+    return true;
+  }
+  // The same for the stdout seen so far.
+  template <typename Done>
+  bool read_out_until(Done done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done(out_text_)) {
       if (!pump(end)) return false;
     }
     return true;
@@ -116,7 +180,7 @@ class Child {
   }
 
   pid_t pid_ = -1;
-  int out_ = -1, err_ = -1;
+  int out_ = -1, err_ = -1, in_ = -1;
   std::string out_text_, err_text_;
 };
 

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--lines", "2", "--expect-text", "never"},
                   42,
                   "lines",
-                  ""},
+                  "lines: still waiting for \"never\""},
         CheckCase{"duration is a normal end",
                   {"--duration", "30ms", "--timeout", "1s"},
                   0,
@@ -100,6 +100,15 @@ TEST(RunChecksAt, TheTimeoutEndsTheRunAtItsTick) {
   const Finished r = run_sim({kFirmware, "--fast", "--timeout", "25ms", "--serial", "none"});
   EXPECT_EQ(r.exit_code, 42);
   EXPECT_EQ(field(r.err, "simulated-ticks"), "400000");
+}
+
+TEST(RunChecksAt, AnExpectedTextGivesUpAfterTenSecondsWithoutATimeout) {
+  const Finished r = run_sim({kFirmware, "--fast", "--expect-text", "never", "--serial", "none"});
+  EXPECT_EQ(r.exit_code, 42);
+  EXPECT_EQ(field(r.err, "stopped-by"), "timeout");
+  EXPECT_EQ(field(r.err, "simulated-ticks"), "160000000");
+  EXPECT_NE(r.err.find("velmor-sim: timeout: still waiting for \"never\"\n"), std::string::npos)
+      << r.err;
 }
 
 TEST(RunChecksAt, AStallSaysWhereTheCoreWaitsAndWhatItPolls) {

@@ -68,8 +68,8 @@ TEST_F(ScenarioRun, APassingScenarioExits0AtItsLastStep) {
 
 struct FailedStep {
   const char* what;
-  const char* steps;
-  const char* message;
+  std::string steps;
+  std::string message;
   friend void PrintTo(const FailedStep& c, std::ostream* os) { *os << c.what; }
 };
 
@@ -102,12 +102,33 @@ INSTANTIATE_TEST_SUITE_P(
         FailedStep{"expect-serial", "  - wait-serial: ADC1\n  - expect-serial: Data\n",
                    "step 2 (line 4, expect-serial): expected \"Data\" since the last wait, saw "
                    "nothing"},
+        // A wait consumes what it matched, whether the match came during the wait or before.
+        FailedStep{"wait-serial consumes a match that comes while it waits",
+                   "  - set-input: const:0x1F3A2\n  - wait-serial: \"ADC1 Data: \"\n"
+                   "  - delay: 1ms\n  - wait-serial: 1F\n  - expect-serial: 1F\n",
+                   "step 5 (line 7, expect-serial): expected \"1F\" since the last wait, saw "
+                   "nothing"},
+        FailedStep{"wait-serial consumes a match received before it",
+                   "  - set-input: const:0x1F3A2\n  - wait-serial: \"ADC1 Data: \"\n"
+                   "  - delay: 5ms\n  - wait-serial: 1F\n  - expect-serial: 1F\n",
+                   "step 5 (line 7, expect-serial): expected \"1F\" since the last wait, saw "
+                   "\"3A\""},
+        // The delay lets the next line's "ADC1" in before the reset.
+        FailedStep{"nothing from before a reset satisfies a check after it",
+                   "  - wait-serial: \"ADC1 Data: \"\n  - delay: 25ms\n  - reset\n"
+                   "  - expect-serial: ADC1\n",
+                   "step 4 (line 6, expect-serial): expected \"ADC1\" since the last wait, saw "
+                   "nothing"},
         FailedStep{"wait-pin", "  - wait-pin: {pin: P0_1_RX, value: 0, timeout: 5ms}\n",
                    "step 1 (line 3, wait-pin): expected P0_1_RX to be 0 within 5ms, it stayed 1"},
         FailedStep{"expect-pin", "  - delay: 1ms\n  - expect-pin: {pin: P1.2, value: 0}\n",
                    "step 2 (line 4, expect-pin): expected P1.2 to be 0, it is 1"},
         FailedStep{"expect-summary", "  - delay: 50ms\n  - expect-summary: {lines: 3}\n",
-                   "step 2 (line 4, expect-summary): expected lines 3, saw 2"}),
+                   "step 2 (line 4, expect-summary): expected lines 3, saw 2"},
+        FailedStep{"a long text is cut",
+                   "  - wait-serial: {timeout: 1ms, text: " + std::string(300, 'A') + "}\n",
+                   "step 1 (line 3, wait-serial): expected \"" + std::string(80, 'A') +
+                       "\"... (300 bytes) within 1ms, saw nothing"}),
     [](const auto& info) { return test::case_name(info.param.what); });
 
 TEST_F(ScenarioRun, ARefusedFileRunsNothing) {

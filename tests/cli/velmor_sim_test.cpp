@@ -339,6 +339,12 @@ TEST_F(VelmorSim, FirmwareFaultEndsTheRunWithCode3AndTheHandler) {
   EXPECT_EQ(s["stopped-by"], "fault");
   EXPECT_NE(s["faults"].find("HardFault"), std::string::npos) << s["faults"];
   EXPECT_TRUE(fs::exists(path("fault.trace")));  // the trace up to the fault is kept
+
+  // --quiet drops the summary, not the line that names the fault.
+  const Finished quiet = run_sim({faulting_image(dir_.string()), "--duration", "1s", "-q"});
+  EXPECT_EQ(quiet.exit_code, 3);
+  EXPECT_EQ(quiet.err.rfind("velmor-sim: fault: HardFault_Handler: ", 0), 0u) << quiet.err;
+  EXPECT_EQ(std::count(quiet.err.begin(), quiet.err.end(), '\n'), 1) << quiet.err;
 }
 
 TEST_F(VelmorSim, BadInputGetsOneLineAndTheRightCode) {
@@ -350,6 +356,8 @@ TEST_F(VelmorSim, BadInputGetsOneLineAndTheRightCode) {
   std::ofstream(unreadable, std::ios::binary) << slurp(kFirmware);
   fs::permissions(unreadable, fs::perms::none);
   const bool root = geteuid() == 0;  // root reads any file
+  const std::string csv_scenario = path("csv.yaml");
+  std::ofstream(csv_scenario) << "version: 1\nsteps:\n  - set-input: csv:none.csv\n";
 
   const struct {
     std::vector<std::string> args;
@@ -369,6 +377,11 @@ TEST_F(VelmorSim, BadInputGetsOneLineAndTheRightCode) {
       {{kFirmware, "--lines", "x"}, 2, "--lines"},
       {{kFirmware, "--vcd", path("no-dir/run.vcd"), "--lines", "1"}, 1, "no-dir/run.vcd"},
       {{kFirmware, "--gdb", "-1"}, 2, "--gdb"},
+      // A scenario file that cannot be read is a failure, as an --input file is; one that is
+      // not a scenario (here: endless) a usage error.
+      {{kFirmware, "--scenario", path("none.yaml")}, 1, "none.yaml: No such file or directory"},
+      {{kFirmware, "--scenario", csv_scenario}, 1, "csv.yaml:3:16: set-input: "},
+      {{kFirmware, "--scenario", "/dev/zero"}, 2, "larger than 1048576 bytes"},
   };
   for (const auto& c : cases) {
     const Finished r = run_sim(c.args, 20s);
@@ -384,6 +397,30 @@ TEST_F(VelmorSim, BadInputGetsOneLineAndTheRightCode) {
     const Finished r = run_sim({unreadable, "--lines", "1"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
+  }
+}
+
+// A run that ran, whatever its verdict, leaves the waveform that shows why.
+TEST_F(VelmorSim, ARunThatRanKeepsItsWaveformWhateverItsVerdict) {
+  const std::string failing_scenario = path("fails.yaml");
+  std::ofstream(failing_scenario) << "version: 1\nsteps:\n  - expect-line: {code: 0x3FFFF}\n";
+  const struct {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {{faulting_image(dir_.string()), "--duration", "1s"}, 3},
+      {{kFirmware, "--stall", "1ms"}, 4},
+      {{kFirmware, "--fail-text", "ADC1"}, 5},
+      {{kFirmware, "--scenario", failing_scenario, "--input", "const:0"}, 6},
+      {{kFirmware, "--timeout", "10ms"}, 42},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path("run.vcd")) << "an old waveform";
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--vcd", path("run.vcd"), "--serial", "none", "-q"});
+    const Finished r = run_sim(args);
+    EXPECT_EQ(r.exit_code, c.code) << r.err;
+    EXPECT_EQ(slurp(path("run.vcd")).rfind("$version", 0), 0u) << c.code;
   }
 }
 

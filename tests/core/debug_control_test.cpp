@@ -130,6 +130,7 @@ TEST_F(ProbeTest, SvcWithDefaultHandlerIsReportedAsLockup) {
   const std::uint16_t code[] = {0xDF00 /* svc 0 */, 0x4770 /* bx lr */};
   machine.write_memory(0x20001800, code, sizeof code);
   machine.set_reg(14, kReturnSentinel | 1);
+  machine.set_call_return(kReturnSentinel);
   machine.set_reg(15, 0x20001800);
   EXPECT_EQ(machine.run_instructions(1'000), StopReason::Locked);
   EXPECT_EQ(machine.lockup()->handler, "SVC_Handler");

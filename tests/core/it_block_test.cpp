@@ -71,6 +71,7 @@ TEST(ItBlock, BreakpointInsideABlockStopsOnItsInstruction) {
       machine.reset();
       machine.set_reg(0, input);
       machine.set_reg(14, kReturnSentinel | 1);
+      machine.set_call_return(kReturnSentinel);
       machine.set_reg(15, start);
       const std::uint64_t before = machine.instructions();
       machine.add_breakpoint(inside[k]);

@@ -47,6 +47,7 @@ TEST_P(HintTest, ExecutesAsOneInstructionThatChangesNothing) {
   const std::uint16_t code[] = {GetParam(), 0x4770 /* bx lr */};
   machine.write_memory(0x20001800, code, sizeof code);
   machine.set_reg(14, kReturnSentinel | 1);
+  machine.set_call_return(kReturnSentinel);
   machine.set_reg(15, 0x20001800);
   std::uint64_t before = machine.instructions();
   EXPECT_EQ(machine.run_instructions(100), StopReason::Returned);
@@ -65,6 +66,7 @@ TEST_F(ProbeTest, WfiWaitsForTheInterruptThatPrimaskHoldsOff) {
                                 0x4770 /* bx lr */};
   machine.write_memory(0x20001800, code, sizeof code);
   machine.set_reg(14, kReturnSentinel | 1);
+  machine.set_call_return(kReturnSentinel);
   machine.set_reg(15, 0x20001800);
   const Tick raised = machine.now() + 5'000;
   probe.raise_at(raised, 0);
@@ -99,6 +101,7 @@ TEST_F(ProbeTest, CodeWrittenByTheDebuggerRunsAsWritten) {
     const std::uint16_t code[] = {static_cast<std::uint16_t>(0x2000 | value), 0x4770};
     machine.write_memory(0x20001800, code, sizeof code);
     machine.set_reg(14, kReturnSentinel | 1);
+    machine.set_call_return(kReturnSentinel);
     machine.set_reg(15, 0x20001800);
     ASSERT_EQ(machine.run_instructions(10), StopReason::Returned);
     EXPECT_EQ(machine.reg(0), value);

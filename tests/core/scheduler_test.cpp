@@ -48,6 +48,18 @@ TEST(Scheduler, EventRunsAtItsOwnTimeWhenFiredLate) {
   EXPECT_EQ(s.next_event(), Tick{15});
 }
 
+TEST(Scheduler, ATimeInThePastFiresAtNowAfterWhatIsAlreadyDue) {
+  Scheduler s;
+  s.advance_to(100);
+  std::vector<std::pair<int, Tick>> fired;  // which event, and now() while it ran
+  s.schedule_at(100, [&] { fired.emplace_back(1, s.now()); });
+  s.schedule_at(95, [&] { fired.emplace_back(2, s.now()); });
+  EXPECT_EQ(s.next_event(), Tick{100});
+  s.run_due();
+  EXPECT_EQ(fired, (std::vector<std::pair<int, Tick>>{{1, 100}, {2, 100}}));
+  EXPECT_EQ(s.now(), 100u);
+}
+
 // Event storage is reused; the id of an event that is gone must not reach its successor.
 TEST(Scheduler, AStaleIdCancelsNothingOnceItsStorageIsReused) {
   Scheduler s;

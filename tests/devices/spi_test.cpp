@@ -29,6 +29,9 @@ constexpr std::uint16_t SPISTA_TXFSTA_MSK = 0x000E;
 constexpr std::uint16_t SPISTA_TXFSTA_ONEBYTE = 0x0002;
 constexpr std::uint16_t SPISTA_RXFSTA_TWOBYTES = 0x0200;
 constexpr std::uint16_t SPICON_LOOPBACK_EN = 0x0400;
+constexpr std::uint16_t SPISTA_RX = 0x0040;
+constexpr std::uint16_t SPISTA_RXS = 0x0800;
+constexpr int SPICON_MOD_POS = 14;
 
 constexpr std::uint32_t kSta = 0x00;  // SPISTA
 constexpr std::uint32_t kRx = 0x04;   // SPIRX
@@ -194,6 +197,45 @@ TEST(Spi, ReceiveFifoCountsFourBytesFlagsOverflowAndFlushes) {
   EXPECT_EQ(rig.spi.peek(kSta, 2), 0u);
   EXPECT_FALSE(rig.irq.level[SPI0_IRQn]);
 }
+
+// MOD sets the receive threshold, MOD + 1 bytes: RX is set from the threshold on, RXS only
+// above it.
+struct ThresholdCase {
+  unsigned mod, received;
+  bool rx, rxs;
+  friend void PrintTo(const ThresholdCase& c, std::ostream* os) {
+    *os << "MOD " << c.mod << ", " << c.received << " bytes received";
+  }
+};
+
+class SpiReceiveThreshold : public ::testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(SpiReceiveThreshold, RxFromTheThresholdRxsAboveIt) {
+  const ThresholdCase c = GetParam();
+  SpiRig rig;
+  rig.spi.write(kCon, 2, 0x0847 | c.mod << SPICON_MOD_POS);
+  for (unsigned i = 0; i < c.received; ++i) {
+    rig.spi.write(kTx, 1, 0x00);
+    rig.run_for(200);
+  }
+  const auto st = static_cast<std::uint16_t>(rig.spi.peek(kSta, 2));
+  EXPECT_EQ(static_cast<unsigned>(st & SPISTA_RXFSTA_MSK), c.received << 8);
+  EXPECT_EQ((st & SPISTA_RX) != 0, c.rx);
+  EXPECT_EQ((st & SPISTA_RXS) != 0, c.rxs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModAndFill, SpiReceiveThreshold,
+    ::testing::Values(ThresholdCase{0, 0, false, false}, ThresholdCase{0, 1, true, false},
+                      ThresholdCase{0, 2, true, true}, ThresholdCase{1, 1, false, false},
+                      ThresholdCase{1, 2, true, false}, ThresholdCase{1, 3, true, true},
+                      ThresholdCase{2, 2, false, false}, ThresholdCase{2, 3, true, false},
+                      ThresholdCase{2, 4, true, true}, ThresholdCase{3, 3, false, false},
+                      ThresholdCase{3, 4, true, false}),
+    [](const auto& info) {
+      return "Mod" + std::to_string(info.param.mod) + "Holding" +
+             std::to_string(info.param.received);
+    });
 
 TEST(Spi, DisabledOrUnclockedControllerTransfersNothing) {
   struct Case {

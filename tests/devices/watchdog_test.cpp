@@ -14,6 +14,8 @@ constexpr std::uint16_t T3STA_IRQ = 0x0001;
 constexpr std::uint16_t T3STA_IRQ_SET = 0x0001;
 constexpr std::uint16_t T3STA_CLRI = 0x0002;
 constexpr std::uint16_t T3STA_CLRI_SET = 0x0002;
+constexpr std::uint16_t T3STA_LD_SET = 0x0004;
+constexpr std::uint16_t T3STA_CON_SET = 0x0008;
 
 constexpr std::uint32_t kLd = 0x00;    // T3LD
 constexpr std::uint32_t kVal = 0x04;   // T3VAL
@@ -109,6 +111,38 @@ TEST(Watchdog, ClearValueReloadsAndDropsTheInterruptWhileOtherValuesDoNothing) {
   rig.run_for(clocks(2, 1));
   EXPECT_EQ(rig.wdt.read(kSta, 2), 0x0020u);
 }
+
+// A write to T3LD, T3CON or T3CLRI crosses into the 32 kHz domain: its bit of T3STA reads 1 for
+// two periods of that clock, and WdtClrInt refuses while CLRI is set.
+struct SyncCase {
+  const char* what;
+  std::uint32_t offset;
+  std::uint16_t value;
+  std::uint16_t bit;
+  friend void PrintTo(const SyncCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class WatchdogSync : public ::testing::TestWithParam<SyncCase> {};
+
+TEST_P(WatchdogSync, StatusBitIsSetForTwoPeriodsOfThe32kHzClock) {
+  const SyncCase c = GetParam();
+  WdtRig rig;
+  rig.run_for(milliseconds(1));
+  const Tick written = rig.scheduler.now();
+  rig.wdt.write(c.offset, 2, c.value);
+  rig.run_until(written + clocks(3, 1) / 2);
+  EXPECT_EQ(rig.wdt.read(kSta, 2), 0x0020u | c.bit) << "after 1.5 periods";
+  rig.run_until(written + clocks(2, 1) - 1);
+  EXPECT_EQ(rig.wdt.read(kSta, 2), 0x0020u | c.bit) << "on the last tick of two periods";
+  rig.run_until(written + clocks(2, 1));
+  EXPECT_EQ(rig.wdt.read(kSta, 2), 0x0020u) << "on the first tick after two periods";
+}
+
+INSTANTIATE_TEST_SUITE_P(Registers, WatchdogSync,
+                         ::testing::Values(SyncCase{"T3LD", kLd, 0x1000, T3STA_LD_SET},
+                                           SyncCase{"T3CON", kCon, 0x00E9, T3STA_CON_SET},
+                                           SyncCase{"T3CLRI", kClri, 0xCCCC, T3STA_CLRI_SET}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Watchdog, ReloadingInTimeKeepsAWatchdogWithoutIrqFromResettingTheChip) {
   WdtRig rig;

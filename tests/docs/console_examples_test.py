@@ -20,7 +20,9 @@ How the commands run: each block gets a fresh scratch directory with links to ev
 entry of the checkout, and build/host and build/firmware linking to the trees under test, so
 the documented paths work from there and files the commands write (run.vcd, ...) stay there.
 Each command runs in its own /bin/sh (files persist within a block, shell variables do not),
-with the build's velmor-sim first on PATH, standard input from /dev/null and LC_ALL=C.UTF-8.
+with standard input from /dev/null and LC_ALL=C.UTF-8. The README's commands find velmor-sim
+where a checkout has it, build/host/velmor-sim: it is not on PATH, as after `make run`. The man
+page describes the installed program, so for its examples the build's velmor-sim is on PATH.
 
 Usage: console_examples_test.py SOURCE_DIR HOST_BUILD_DIR FIRMWARE_BUILD_DIR DOC...
 """
@@ -52,6 +54,7 @@ class Command:
 class Block:
     where: str  # file:line of the block's first line
     commands: list
+    installed: bool = False  # velmor-sim on PATH, as `make install` puts it
 
 
 def parse_commands(lines, where):
@@ -100,7 +103,9 @@ def manpage_blocks(path):
         end = lines.index(".fi", start)
         body = [unroff(l) for l in lines[start + 1:end] if not l.startswith(".")]
         if body and body[0].startswith("$ ") and not lines[start - 1].startswith('.\\" not checked:'):
-            blocks.append(parse_commands(body, f"{path}:{start + 1}"))
+            block = parse_commands(body, f"{path}:{start + 1}")
+            block.installed = True
+            blocks.append(block)
     return blocks
 
 
@@ -162,9 +167,12 @@ def scratch_directory(source_dir, host_dir, firmware_dir):
     return scratch
 
 
-def run(command, cwd, host_dir):
+SYSTEM_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+
+
+def run(command, cwd, path):
     env = {
-        "PATH": os.path.abspath(host_dir) + ":/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin",
+        "PATH": path,
         "HOME": os.environ.get("HOME", cwd),
         "LC_ALL": "C.UTF-8",
         "TERM": "dumb",
@@ -181,11 +189,12 @@ def run(command, cwd, host_dir):
 def check_block(block, source_dir, host_dir, firmware_dir):
     """Returns the report of every command whose output differs (empty when all agree)."""
     scratch = scratch_directory(source_dir, host_dir, firmware_dir)
+    path = (os.path.abspath(host_dir) + ":" if block.installed else "") + SYSTEM_PATH
     failures = []
     try:
         for command in block.commands:
             expected = masked(command.expected)
-            actual = masked(run(command.text, scratch, host_dir))
+            actual = masked(run(command.text, scratch, path))
             if not matches(expected, actual):
                 diff = difflib.unified_diff(expected, actual, "documented", "actual", lineterm="")
                 failures.append(f"{block.where}: $ {command.text}\n" + "\n".join(diff))

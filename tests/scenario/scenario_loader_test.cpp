@@ -3,11 +3,14 @@
 #include "scenario/scenario_loader.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <stdexcept>
+
+#include "board/analog_source.hpp"
 
 #include "case_name.hpp"
 
@@ -65,7 +68,7 @@ TEST(ScenarioLoader, ReadsEveryStepKindWithItsValues) {
 struct Refused {
   const char* what;
   std::string text;
-  const char* error;  // LINE:COLUMN: message
+  std::string error;  // LINE:COLUMN: message
   friend void PrintTo(const Refused& c, std::ostream* os) { *os << c.what; }
 };
 
@@ -123,28 +126,92 @@ INSTANTIATE_TEST_SUITE_P(
                 "4:5: step 'delay' needs a value, e.g. '- delay: 20ms'"},
         Refused{"reset with a value", header("  - reset: 5ms\n"), "4:12: reset takes no value"},
         Refused{"no steps", "version: 1\nsteps: []\n", "2:8: steps must be a list of steps"},
-        Refused{"empty", "", "the scenario is empty"},
+        Refused{"empty", "", "1:1: the scenario is empty"},
+        Refused{"only a comment", "# nothing yet\n", "1:1: the scenario is empty"},
+        Refused{"a second document", "version: 1\nsteps:\n  - reset\n---\nfrobnicate: 1\n",
+                "5:1: a second YAML document: a scenario is one document"},
+        Refused{"a code above the converter's", header("  - expect-line: {code: 0x40000}\n"),
+                "4:25: code: '0x40000' is not a whole number from 0 to 0x3FFFF"},
+        Refused{"a maximum above the converter's",
+                header("  - expect-line: {min: 0, max: 0x40000}\n"),
+                "4:32: max: '0x40000' is not a whole number from 0 to 0x3FFFF"},
+        Refused{"a fault expected", header("  - expect-summary: {faults: 1}\n"),
+                "4:30: faults: only 0 can be expected: a fault ends the run with exit 3"},
+        Refused{"a NUL byte on its own line", header("  - delay: 1ms\n  - re") + '\0' + "set\n",
+                "5:7: a NUL byte: a scenario is text"},
+        Refused{"deep nesting", "version: 1\nsteps: " + std::string(3000, '[') + "\n",
+                "3:1: nested more than 500 levels deep"},
+        Refused{"a long value is cut", header("  - delay: " + std::string(5000, '9') + "\n"),
+                "4:12: delay: '" + std::string(40, '9') +
+                    "...' is not a time: give a number and a unit, e.g. 2s, 150ms, 20us"},
         Refused{"not YAML", "version: 1\nsteps: [\n",
                 "3:1: not YAML: end of sequence flow not found"}),
     [](const auto& info) { return test::case_name(info.param.what); });
 
-TEST(ScenarioLoader, AFileErrorNamesTheFile) {
-  const auto missing = load_scenario_file("/nonexistent/x.yaml");
-  ASSERT_TRUE(std::holds_alternative<std::string>(missing));
-  EXPECT_EQ(std::get<std::string>(missing), "/nonexistent/x.yaml: No such file or directory");
+class ScenarioFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("velmor-loader-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string write(const std::string& name, const std::string& text) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  static FileError error_of(const std::variant<Scenario, FileError>& result) {
+    if (const auto* e = std::get_if<FileError>(&result)) return *e;
+    ADD_FAILURE() << "loaded";
+    return {};
+  }
+  std::filesystem::path dir_;
+};
 
-  const auto directory = load_scenario_file("/tmp");
-  ASSERT_TRUE(std::holds_alternative<std::string>(directory));
-  EXPECT_EQ(std::get<std::string>(directory), "/tmp: is a directory");
+TEST_F(ScenarioFile, AnErrorNamesTheFileAndSaysWhetherItCouldBeRead) {
+  const std::string bad = write("bad.yaml", "version: 1\nsteps:\n  - delay: 5\n");
+  const std::string big = write("big.yaml", header(std::string(kMaxScenarioBytes, '#')));
+  const struct {
+    std::string path;
+    std::string message;
+    bool unreadable;
+  } cases[] = {
+      {"/nonexistent/x.yaml", "/nonexistent/x.yaml: No such file or directory", true},
+      {dir_.string(), dir_.string() + ": is a directory", true},
+      {bad, bad + ":3:12: delay: '5' is not a time: give a number and a unit, e.g. 2s, 150ms, 20us",
+       false},
+      {big, big + ": larger than 1048576 bytes (1 MB), the most a scenario may be", false},
+      // A device that never ends is read no further than the limit.
+      {"/dev/zero", "/dev/zero: larger than 1048576 bytes (1 MB), the most a scenario may be",
+       false},
+  };
+  for (const auto& c : cases) {
+    const FileError e = error_of(load_scenario_file(c.path));
+    EXPECT_EQ(e.message, c.message);
+    EXPECT_EQ(e.unreadable, c.unreadable) << c.path;
+  }
+}
 
-  const auto path = std::filesystem::temp_directory_path() / "velmor-loader-test.yaml";
-  std::ofstream(path) << "version: 1\nsteps:\n  - delay: 5\n";
-  const auto bad = load_scenario_file(path.string());
-  std::filesystem::remove(path);
-  ASSERT_TRUE(std::holds_alternative<std::string>(bad));
-  EXPECT_EQ(std::get<std::string>(bad),
-            path.string() +
-                ":3:12: delay: '5' is not a time: give a number and a unit, e.g. 2s, 150ms, 20us");
+// A set-input's relative csv: file is taken from the scenario's folder; one that cannot be read
+// is refused at the step, as a file that could not be read.
+TEST_F(ScenarioFile, ARelativeCsvInputIsTakenFromTheScenariosFolder) {
+  std::filesystem::create_directory(dir_ / "sub");
+  write("sub/input.csv", "0,1.0\n");
+  const std::string good = write("sub/good.yaml", header("  - set-input: csv:input.csv+const:0\n"));
+  const std::string missing = write("sub/missing.yaml", header("  - set-input: csv:none.csv\n"));
+  const auto check = [](std::string_view source) { parse_input_source(source, 5.0, 1); };
+
+  const auto loaded = load_scenario_file(good, check);
+  ASSERT_TRUE(std::holds_alternative<Scenario>(loaded)) << error_of(loaded).message;
+  EXPECT_EQ(std::get<SetInput>(std::get<Scenario>(loaded).steps[0].action).source,
+            "csv:" + (dir_ / "sub" / "input.csv").string() + "+const:0");
+
+  const FileError e = error_of(load_scenario_file(missing, check));
+  EXPECT_EQ(e.message, missing + ":4:16: set-input: " + (dir_ / "sub" / "none.csv").string() +
+                           ": cannot open: No such file or directory");
+  EXPECT_TRUE(e.unreadable);
 }
 
 }  // namespace

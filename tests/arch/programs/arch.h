@@ -31,12 +31,15 @@
 #define ICSR_PENDSVSET (1u << 28)
 #define SHCSR_USGFAULTENA (1u << 18)
 #define SHCSR_BUSFAULTENA (1u << 17)
+#define SHCSR_MEMFAULTENA (1u << 16)
 #define CCR_UNALIGN_TRP (1u << 3)
 
 /* One line "name value" on the semihosting console: hexadecimal, or decimal. */
 void report(const char *name, uint32_t value);
 void report_dec(const char *name, uint32_t value);
 void say(const char *text);
+/* Ends the program with `status` as its exit status, from Thread or Handler mode. */
+void end_program(uint32_t status) __attribute__((noreturn));
 
 /* The eight words the core pushes on exception entry. */
 struct frame {
@@ -52,6 +55,15 @@ typedef void (*frame_handler)(struct frame *frame, uint32_t exc_return);
   __attribute__((naked)) void NAME##_Handler(void) {                           \
     __asm volatile("mrs r0, msp\n tst lr, #4\n beq 1f\n mrs r0, psp\n"        \
                    "1: mov r1, lr\n push {r1, lr}\n bl " #FN "\n pop {r1, pc}\n"); \
+  }
+
+/* As HANDLER, but FN returns the EXC_RETURN the handler returns with. */
+#define HANDLER_RETURNING(NAME, FN)                                               \
+  uint32_t FN(struct frame *frame, uint32_t exc_return);                       \
+  __attribute__((naked)) void NAME##_Handler(void) {                           \
+    __asm volatile("mrs r0, msp\n tst lr, #4\n beq 1f\n mrs r0, psp\n"        \
+                   "1: mov r1, lr\n push {r1, lr}\n bl " #FN "\n pop {r1, r2}\n" \
+                   "bx r0\n");                                                 \
   }
 
 static inline uint32_t get_control(void) {

@@ -38,15 +38,19 @@ static void line(const char *name, uint32_t value, int hex) {
 void report(const char *name, uint32_t value) { line(name, value, 1); }
 void report_dec(const char *name, uint32_t value) { line(name, value, 0); }
 
-/* An exception the program has no handler for: name it and end with status 1. */
-void Unexpected_Handler(void) {
-  report_dec("unexpected exception", get_ipsr());
+void end_program(uint32_t status) {
   static uint32_t block[2];
-  block[0] = 0x20026;
-  block[1] = 1;
+  block[0] = 0x20026; /* ADP_Stopped_ApplicationExit */
+  block[1] = status;
   semihost(0x20, block); /* SYS_EXIT_EXTENDED */
   for (;;) {
   }
+}
+
+/* An exception the program has no handler for: name it and end with status 1. */
+void Unexpected_Handler(void) {
+  report_dec("unexpected exception", get_ipsr());
+  end_program(1);
 }
 
 /* Every handler a program does not define is Unexpected_Handler. */

@@ -8,7 +8,7 @@ import sys
 import time
 from array import array
 
-from . import report
+from . import __version__, report
 from .capture import CaptureError, CsvCapture, check_writable
 from .live import LiveView
 from .parser import LineParser
@@ -38,8 +38,8 @@ TIME
 
 FIGURES (stdout, "name: value" or one JSON object with --json; n/a or null when unknown)
   samples, bad-lines, rate-hz, mean-code, mean-volts, rms-noise-lsb, rms-noise-uv,
-  peak-to-peak-lsb, noise-free-bits = log2(2^18 / peak-to-peak),
-  effective-bits = log2(2^18 / rms-noise-lsb), min-code, max-code,
+  peak-to-peak-lsb (max - min), effective-resolution-bits = log2(2^18 / rms-noise-lsb),
+  noise-free-resolution-bits = log2(2^18 / (6.6 * rms-noise-lsb)), min-code, max-code,
   drift-lsb-per-min (slope of a straight-line fit), stopped-by.
   RMS noise is the standard deviation of all codes. The bits are capped at 18: a spread below
   one LSB (a constant input) reports 18. Volts: code * VREF / 2^18.
@@ -48,7 +48,7 @@ FIGURES (stdout, "name: value" or one JSON object with --json; n/a or null when 
 
 EXIT STATUS
   0  the capture ended: its bound, the end of the source (a port that went away is noted on
-     stderr), or Ctrl-C, which is the intended way to end an unbounded capture
+     stderr), or Ctrl-C, SIGTERM or SIGHUP, the intended ways to end an unbounded capture
   1  a source or file problem: a missing port or file, an unwritable --csv or --plot
   2  a usage error
 
@@ -91,6 +91,7 @@ def parse_args(argv):
     parser = _Parser(prog=PROG, description=DESCRIPTION, epilog=EPILOG,
                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("source", metavar="SOURCE", help="where the lines come from (see SOURCE)")
+    parser.add_argument("--version", action="version", version=f"{PROG} {__version__}")
     parser.add_argument("--baud", type=_positive(int), default=9600, metavar="N",
                         help="serial port speed (default 9600, 8N1)")
     parser.add_argument("--count", type=_positive(int), metavar="N", help="stop after N samples")
@@ -98,7 +99,7 @@ def parse_args(argv):
                         help="stop after this much host time, e.g. 30s")
     parser.add_argument("--rate", type=_positive(float), metavar="HZ",
                         help="take the samples as evenly spaced at HZ instead of their arrival "
-                             "times (for a FILE, which has none)")
+                             "times (for a FILE, which has none); the CSV's times follow")
     parser.add_argument("--vref", type=_positive(float), default=5.0, metavar="VOLTS",
                         help="converter reference voltage (default 5)")
     parser.add_argument("--csv", metavar="FILE",
@@ -115,13 +116,16 @@ def parse_args(argv):
     return args
 
 
-class _CtrlC:
-    """Ctrl-C ends the capture at the next chunk instead of tearing it down mid-write;
-    a second Ctrl-C stops at once."""
+class _StopSignals:
+    """Ctrl-C, SIGTERM and SIGHUP end the capture at the next chunk, with the figures, instead
+    of tearing it down mid-write; a second one stops at once. A signal ignored at start (nohup)
+    stays ignored."""
 
     def __init__(self):
         self.pressed = False
-        signal.signal(signal.SIGINT, self._handle)
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            if signal.getsignal(number) != signal.SIG_IGN:
+                signal.signal(number, self._handle)
 
     def _handle(self, signum, frame):
         if self.pressed:
@@ -149,6 +153,7 @@ class Capture:
         self.codes, self.times = array("l"), array("d")
         self.running = RunningStats()
         self.bad_lines = 0
+        self.reasons = {}  # why the bad lines were refused: reason -> count
         self.stopped, self.note, self.failure = None, "", None
 
 
@@ -182,11 +187,12 @@ def run(args):
 
 def read_until_the_end(args, source, csv_out, live, got, timed):
     """Reads and parses SOURCE into `got` until a bound, the end of the source or Ctrl-C."""
-    ctrl_c = _CtrlC()
+    stop = _StopSignals()
     parser = LineParser(joined_mid_stream=source.joins_mid_stream)
-    start = time.monotonic()
+    got.reasons = parser.reasons
+    start, start_wall = time.monotonic(), time.time()
     while got.stopped is None:
-        if ctrl_c.pressed:
+        if stop.pressed:
             got.stopped = "interrupt"
             return
         try:
@@ -204,7 +210,8 @@ def read_until_the_end(args, source, csv_out, live, got, timed):
             got.codes.append(code)
             got.times.append(number / args.rate if args.rate else arrived)
             got.running.add(code)
-            rows.append((wall, number, code))
+            # With --rate the samples are evenly spaced from the start, in the CSV as well.
+            rows.append((start_wall + number / args.rate if args.rate else wall, number, code))
             if args.count and len(got.codes) >= args.count:
                 got.stopped = "count"
                 break
@@ -228,12 +235,17 @@ def finish(args, source, got, timed, figures_out):
     elif got.stopped == "end-of-input" and args.count and len(codes) < args.count:
         print(f"{PROG}: {source.name}: the input ended after {len(codes)} of {args.count} samples",
               file=sys.stderr)
+    if got.reasons:
+        why = ", ".join(f"{count} {reason}" for reason, count in got.reasons.most_common())
+        print(f"{PROG}: {source.name}: {got.bad_lines} bad lines: {why}", file=sys.stderr)
     failure = got.failure
     if args.plot and failure is None:
         try:
-            from .plot import write_plot  # matplotlib takes a while to load: only when asked
+            from .plot import too_short_for_a_spectrum, write_plot  # matplotlib loads slowly
             title = f"korlith-scope: {source.name}, {len(codes)} samples"
             write_plot(args.plot, codes, times, values, args.vref, title)
+            if short := too_short_for_a_spectrum(len(codes)):
+                print(f"{PROG}: {args.plot}: {short}; the rest is drawn", file=sys.stderr)
         except PlotError as error:
             failure = error
     text = report.as_json if args.json else report.as_text

@@ -12,6 +12,10 @@ from .parser import FULL_SCALE  # noqa: E402
 from .plot_format import PlotError, plot_format  # noqa: E402
 
 WIDTH_IN, HEIGHT_IN, DPI = 12, 8, 100
+# The histogram has one bar a code up to this span, and at most this many bars above it.
+MAX_BARS = 100
+# Fewer samples make no spectrum worth a look (and a window of one or two samples is all zero).
+MIN_SPECTRUM_SAMPLES = 16
 # A full-scale sine swings 2^17 codes either side of mid-scale: its power is 0 dBFS.
 FULL_SCALE_POWER = (FULL_SCALE / 2) ** 2 / 2
 
@@ -40,6 +44,22 @@ def welch_dbfs(codes, rate_hz=None, segment=256):
     return freq[1:], np.maximum(db[1:], -200.0)
 
 
+def histogram_edges(low, high):
+    """Bar edges at half codes, each bar the same whole number of codes: with bars of unequal
+    width some would hold one code more than others and stand out like missing codes."""
+    span = high - low + 1
+    width = 1 if span <= 2 * MAX_BARS else -(-span // MAX_BARS)
+    bars = -(-span // width)
+    return low - 0.5 + width * np.arange(bars + 1)
+
+
+def too_short_for_a_spectrum(count):
+    """Why COUNT samples make no spectrum, or None when they make one."""
+    if count >= MIN_SPECTRUM_SAMPLES:
+        return None
+    return f"{count} samples are too few for a spectrum (it needs {MIN_SPECTRUM_SAMPLES})"
+
+
 def make_figure(codes, times, values, vref, title):
     """The figure (matplotlib Figure) for codes with their times (seconds, or None)."""
     codes = np.asarray(codes, dtype=np.float64)
@@ -61,11 +81,8 @@ def make_figure(codes, times, values, vref, title):
     wave.set_title("codes")
     wave.grid(True, alpha=0.3)
 
-    low, high = codes.min(), codes.max()
-    span = high - low
-    # One bin a code while the spread is small enough to see single codes, else 100 bins.
-    bins = np.arange(low - 0.5, high + 1.5) if span <= 200 else 100
-    counts, edges, _ = hist.hist(codes, bins=bins, color="tab:blue", alpha=0.7, label="samples")
+    edges = histogram_edges(int(codes.min()), int(codes.max()))
+    hist.hist(codes, bins=edges, color="tab:blue", alpha=0.7, label="samples")
     mean, rms = values["mean-code"], values["rms-noise-lsb"]
     if rms > 0:
         grid_x = np.linspace(edges[0], edges[-1], 400)
@@ -82,9 +99,15 @@ def make_figure(codes, times, values, vref, title):
               bbox=dict(boxstyle="round", facecolor="white", alpha=0.85))
 
     rate = values["rate-hz"]
-    freq, db = welch_dbfs(codes, rate)
-    spectrum.plot(freq, db, linewidth=0.8, color="tab:green")
-    spectrum.set_xlabel("frequency (Hz)" if rate else "frequency (cycles/sample)")
+    unit = "Hz" if rate else "cycles/sample"
+    short = too_short_for_a_spectrum(len(codes))
+    if short:
+        spectrum.text(0.5, 0.5, short, transform=spectrum.transAxes, ha="center", va="center")
+        spectrum.set_xlabel(f"frequency ({unit})")
+    else:
+        freq, db = welch_dbfs(codes, rate)
+        spectrum.plot(freq, db, linewidth=0.8, color="tab:green")
+        spectrum.set_xlabel(f"frequency ({unit}), bins of {freq[0]:.3g} {unit}")
     spectrum.set_ylabel("power (dBFS)")
     spectrum.set_title("spectrum (Welch)")
     spectrum.grid(True, alpha=0.3)
@@ -100,10 +123,10 @@ def _figure_text(values, vref):
         f"mean        {values['mean-code']:.2f} LSB",
         f"            {values['mean-volts']:.7f} V",
         f"rms noise   {values['rms-noise-lsb']:.3f} LSB",
-        f"            {values['rms-noise-uv']:.2f} uV",
+        f"            {values['rms-noise-uv']:.2f} \u00b5V",
         f"p-p         {values['peak-to-peak-lsb']} LSB",
-        f"noise-free  {values['noise-free-bits']:.2f} bits",
-        f"effective   {values['effective-bits']:.2f} bits",
+        f"effective   {values['effective-resolution-bits']:.2f} bits",
+        f"noise-free  {values['noise-free-resolution-bits']:.2f} bits",
         f"vref        {vref:g} V",
     ])
 

@@ -6,7 +6,8 @@ LAYOUT = [
     ("samples", 0), ("bad-lines", 0), ("rate-hz", 3),
     ("mean-code", 2), ("mean-volts", 7),
     ("rms-noise-lsb", 3), ("rms-noise-uv", 2),
-    ("peak-to-peak-lsb", 0), ("noise-free-bits", 2), ("effective-bits", 2),
+    ("peak-to-peak-lsb", 0), ("effective-resolution-bits", 2),
+    ("noise-free-resolution-bits", 2),
     ("min-code", None), ("max-code", None),
     ("drift-lsb-per-min", 3),
 ]

@@ -67,9 +67,16 @@ class SerialSource:
     def __init__(self, path, baud):
         self.name = path
         try:
-            self._port = serial.Serial(path, baudrate=baud, bytesize=serial.EIGHTBITS,
-                                       parity=serial.PARITY_NONE, stopbits=serial.STOPBITS_ONE,
-                                       timeout=POLL_SECONDS)
+            port = serial.Serial(baudrate=baud, bytesize=serial.EIGHTBITS,
+                                 parity=serial.PARITY_NONE, stopbits=serial.STOPBITS_ONE,
+                                 timeout=POLL_SECONDS)
+            # pyserial empties the input when it opens a port, which races the first bytes of a
+            # board (or a velmor-sim held by --serial-wait) that starts sending on the open: keep
+            # them. A partial first line is dropped anyway (joins_mid_stream).
+            port._reset_input_buffer = lambda: None
+            port.port = path
+            port.open()
+            self._port = port
         except (serial.SerialException, OSError, ValueError) as error:
             raise SourceError(f"{path}: cannot open: {_reason(error)}") from error
 
@@ -100,6 +107,10 @@ def _reason(error):
 def open_source(given, baud, link_wait=5.0):
     """Opens SOURCE as given on the command line: `-`, `pty:LINK`, a device or a file."""
     if given == "-":
+        try:
+            os.fstat(0)
+        except OSError as error:
+            raise SourceError("stdin: standard input is closed") from error
         return StreamSource(0, "stdin", timed=True)
     if given.startswith("pty:"):
         # velmor-sim makes LINK when it starts: allow it a moment when both start together.

@@ -6,6 +6,10 @@ import numpy as np
 from .parser import FULL_SCALE
 
 RESOLUTION_BITS = 18
+# Datasheets take the peak-to-peak noise as 6.6 times the RMS noise: 99.9 % of a Gaussian's
+# samples lie within +-3.3 sigma. Unlike a measured peak-to-peak, it does not grow with the
+# length of the capture.
+PEAK_TO_PEAK_PER_RMS = 6.6
 
 
 def code_to_volts(code, vref):
@@ -14,14 +18,15 @@ def code_to_volts(code, vref):
 
 
 def resolution_bits(spread_lsb):
-    """log2(2^18 / spread), at most the converter's 18 bits.
+    """log2(2^18 / spread), from 0 to the converter's 18 bits.
 
     A spread below one LSB (a constant input has none) cannot resolve more than the code width,
-    so it reports 18 bits rather than infinity.
+    so it reports 18 bits rather than infinity; one wider than full scale (a signal, not noise)
+    leaves no bit, rather than a negative number.
     """
     if spread_lsb < 1:
         return float(RESOLUTION_BITS)
-    return min(float(RESOLUTION_BITS), math.log2(FULL_SCALE / spread_lsb))
+    return min(float(RESOLUTION_BITS), max(0.0, math.log2(FULL_SCALE / spread_lsb)))
 
 
 def figures(codes, times, vref):
@@ -35,8 +40,8 @@ def figures(codes, times, vref):
     result = {"samples": n}
     if n == 0:
         for name in ("rate-hz", "mean-code", "mean-volts", "rms-noise-lsb", "rms-noise-uv",
-                     "peak-to-peak-lsb", "noise-free-bits", "effective-bits", "min-code",
-                     "max-code", "drift-lsb-per-min"):
+                     "peak-to-peak-lsb", "effective-resolution-bits",
+                     "noise-free-resolution-bits", "min-code", "max-code", "drift-lsb-per-min"):
             result[name] = None
         return result
     mean = float(codes.mean())
@@ -49,8 +54,8 @@ def figures(codes, times, vref):
         "rms-noise-lsb": rms,
         "rms-noise-uv": code_to_volts(rms, vref) * 1e6,
         "peak-to-peak-lsb": high - low,
-        "noise-free-bits": resolution_bits(high - low),
-        "effective-bits": resolution_bits(rms),
+        "effective-resolution-bits": resolution_bits(rms),
+        "noise-free-resolution-bits": resolution_bits(PEAK_TO_PEAK_PER_RMS * rms),
         "min-code": low,
         "max-code": high,
         "drift-lsb-per-min": None,

@@ -5,6 +5,7 @@ import io
 import json
 import os
 import pty
+import re
 import select
 import signal
 import subprocess
@@ -12,7 +13,7 @@ import time
 
 import pytest
 
-from conftest import SCOPE, figures_of, scope
+from conftest import ROOT, SCOPE, figures_of, scope
 
 NOISE = ["--input", "noise:0x40+const:0x20000", "--seed", "3"]
 
@@ -85,6 +86,19 @@ def test_a_broken_stream_is_counted_and_the_capture_kept(tmp_path):
     assert len(read_csv(out)) == 4
 
 
+def test_a_file_read_in_many_chunks_still_reports_no_rate_or_drift(tmp_path):
+    # Over 64 KiB, more than one read: the chunks arrive at different host times, which say
+    # nothing of when the lines were captured.
+    source = tmp_path / "long.txt"
+    source.write_bytes(b"ADC1 Data: 20000 \r\nADC1 Data: 20010 \r\n" * 2500)
+    assert source.stat().st_size > 65536
+    result = scope(str(source))
+    assert result.returncode == 0, result.stderr
+    f = figures_of(result.stdout)
+    assert f["samples"] == "5000"
+    assert (f["rate-hz"], f["drift-lsb-per-min"]) == ("n/a", "n/a")
+
+
 def test_a_port_that_goes_away_ends_the_source_with_the_figures(sim, tmp_path):
     link = tmp_path / "board"
     board = subprocess.Popen(sim("--serial", f"pty:{link}", "--realtime", "-q", *NOISE))
@@ -104,6 +118,24 @@ def test_a_port_that_goes_away_ends_the_source_with_the_figures(sim, tmp_path):
     assert "the port went away" in stderr and str(link) in stderr
     assert int(f["samples"]) >= 5
     assert len(read_csv(out)) == int(f["samples"])
+
+
+@pytest.mark.parametrize("signal_number", [signal.SIGINT, signal.SIGTERM, signal.SIGHUP])
+def test_a_stop_signal_ends_the_capture_with_the_figures(tmp_path, signal_number):
+    fifo = tmp_path / "lines"
+    os.mkfifo(fifo)
+    reader = subprocess.Popen([SCOPE, str(fifo), "--csv", "-"], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True)
+    with open(fifo, "wb", buffering=0) as writer:
+        writer.write(b"ADC1 Data: 1F000 \r\n" * 2)
+        # The header and both rows on its stdout: the samples are in, the writer stays open.
+        for _ in range(3):
+            reader.stdout.readline()
+        reader.send_signal(signal_number)
+        stdout, stderr = reader.communicate(timeout=10)
+    assert reader.returncode == 0, stderr
+    f = figures_of(stderr)
+    assert (f["samples"], f["stopped-by"]) == ("2", "interrupt")
 
 
 def test_ctrl_c_ends_an_unbounded_capture_with_everything_written(tmp_path):
@@ -163,14 +195,51 @@ def test_the_live_view_draws_on_a_terminal_only(sim):
     (["-", "--plot", "/nonexistent/run.png"], 1,
      "korlith-scope: /nonexistent/run.png: No such file or directory"),
     (["-", "--plot", "run.pdf"], 2, "korlith-scope: --plot: 'run.pdf' must end in .png or .svg"),
+    # The plot is made after the capture, and an empty one has nothing to plot.
+    (["-", "--plot", "{tmp}/empty.png"], 1, "korlith-scope: {tmp}/empty.png: no samples to plot"),
     (["-", "--duration", "5"], 2, "korlith-scope: argument --duration: '5' is not a time"),
     (["-", "--count", "0"], 2, "korlith-scope: argument --count: '0' is not a positive number"),
     (["-", "--bogus"], 2, "korlith-scope: unrecognized arguments: --bogus"),
 ])
-def test_errors_are_one_line_and_exit_non_zero(args, code, message):
-    result = scope(*args, input="")
+def test_errors_are_one_line_and_exit_non_zero(args, code, message, tmp_path):
+    result = scope(*(a.format(tmp=tmp_path) for a in args), input="")
     assert result.returncode == code
-    assert result.stderr.startswith(message) and result.stderr.count("\n") == 1, result.stderr
+    assert result.stderr.startswith(message.format(tmp=tmp_path)), result.stderr
+    assert result.stderr.count("\n") == 1, result.stderr
+
+
+def test_closed_stdin_is_one_line():
+    result = subprocess.run([SCOPE, "-", "--json"], stdin=subprocess.DEVNULL, capture_output=True,
+                            text=True, timeout=60, preexec_fn=lambda: os.close(0))
+    assert result.returncode == 1
+    assert result.stderr == "korlith-scope: stdin: standard input is closed\n"
+
+
+def test_the_version_needs_no_source():
+    result = scope("--version")
+    version = re.search(r"project\(velmor VERSION ([0-9.]+)",
+                        open(os.path.join(ROOT, "CMakeLists.txt")).read()).group(1)
+    assert (result.returncode, result.stdout) == (0, f"korlith-scope {version}\n")
+
+
+def test_bad_lines_are_explained(tmp_path):
+    source = tmp_path / "unix.txt"
+    source.write_bytes(b"ADC1 Data: 20000 \n" * 5 + b"hello\n" + b"ADC1 Data: 2")
+    result = scope(str(source))
+    assert figures_of(result.stdout)["bad-lines"] == "7"
+    assert result.stderr == (
+        f"korlith-scope: {source}: 7 bad lines: 5 end in LF alone where a report line ends in "
+        "CR LF (line ends converted?), 1 are not a report line, 1 are cut: the input ended "
+        "inside them\n")
+
+
+def test_with_a_rate_the_csv_times_are_evenly_spaced(tmp_path):
+    source = tmp_path / "lines.txt"
+    source.write_bytes(b"ADC1 Data: 20000 \r\n" * 3)
+    out = tmp_path / "run.csv"
+    assert scope(str(source), "--rate", "50", "--csv", str(out)).returncode == 0
+    times = [float(row[0]) for row in read_csv(out)]
+    assert [round(b - a, 6) for a, b in zip(times, times[1:])] == [0.02, 0.02]
 
 
 def test_a_failed_write_to_the_csv_is_an_error():

@@ -1,0 +1,49 @@
+#include "core/idle_skipper.hpp"
+
+#include "cpu/decode.hpp"
+
+namespace velmor {
+
+std::array<std::uint32_t, 18> IdleSkipper::snapshot(const cpu::Registers& regs) {
+  std::array<std::uint32_t, 18> values{};
+  for (unsigned n = 0; n < 16; ++n) values[n] = regs.r[n];
+  values[16] = regs.xpsr();
+  values[17] = regs.primask;
+  return values;
+}
+
+void IdleSkipper::clear() {
+  loops_.clear();
+  drop();
+}
+
+IdleSkipper::HeadVerdict IdleSkipper::at_loop_head(const cpu::Registers& regs,
+                                                   std::uint64_t accesses,
+                                                   std::uint64_t instructions) {
+  if (!loops_.probing()) {
+    auto body = decode_wait_loop(loops_.head(), loops_.tail(), fetch_);
+    if (!body) {
+      loops_.reject();
+      return HeadVerdict::Continue;
+    }
+    probe_ = {snapshot(regs), accesses, regs.ipsr, instructions, *body};
+    loops_.begin_probe();
+    return HeadVerdict::Continue;
+  }
+  loops_.end_probe();
+  const bool fixed_point = accesses == probe_.accesses && regs.ipsr == probe_.ipsr &&
+                           probe_.registers == snapshot(regs);
+  if (!fixed_point) {
+    loops_.reject();
+    return HeadVerdict::Continue;
+  }
+  if (regs.ipsr != 0 && probe_.body.branch_to_self) return HeadVerdict::HandlerLoop;
+  // Found idle whether its rounds are then skipped or spun, so that idle time is the same.
+  const std::uint64_t round = instructions - probe_.start_instructions;
+  if (round == 0) return HeadVerdict::Continue;
+  const std::uint16_t branch = fetch_(loops_.tail()).value_or(0);
+  idle_ = {epoch_ + 1, loops_.head(), loops_.tail() + cpu::instruction_size(branch), round, accesses};
+  return HeadVerdict::Continue;
+}
+
+}  // namespace velmor

@@ -1,0 +1,76 @@
+// Idle fast-forward and handler-loop lockup detection, at a loop head the wait-loop detector
+// found (core/wait_loop.hpp).
+//
+// First stop at the head: the loop body is decoded; only loads, compares and branches pass.
+// The core then runs exactly one round (the probe). When that round leaves every register as
+// it found it and reached no device, the loop is a fixed point: with memory unchanged (nothing
+// but the core writes it, and the core only loads) it spins until an event or an interrupt.
+// It stays proven while the epoch is unchanged: debugger writes, breakpoint changes, exception
+// entry and return and code changes bump it. Whole rounds up to the next event may then be
+// skipped; the part of a round before the event runs on the core, so every interrupt lands on
+// the very instruction it would have without skipping.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "core/wait_loop.hpp"
+#include "cpu/registers.hpp"
+
+namespace velmor {
+
+class IdleSkipper {
+ public:
+  using Fetch = std::function<std::optional<std::uint16_t>(std::uint32_t)>;
+  IdleSkipper(const std::uint64_t& epoch, Fetch fetch) : epoch_(epoch), fetch_(std::move(fetch)) {}
+
+  // A taken short backward branch: true to stop the core before `target`.
+  bool backward_branch(std::uint32_t from, std::uint32_t target) {
+    return !proven() && loops_.observe_branch(from, target);
+  }
+
+  enum class HeadVerdict { Continue, HandlerLoop };
+  // The core stopped at the loop head. `accesses` counts the device accesses so far and
+  // `instructions` the instructions executed.
+  HeadVerdict at_loop_head(const cpu::Registers& regs, std::uint64_t accesses,
+                           std::uint64_t instructions);
+  // A run of the core ended elsewhere than at the head: a probe in progress is over.
+  void run_ended_elsewhere() {
+    if (loops_.probing()) loops_.end_probe();
+  }
+
+  // The loop found idle, while nothing has changed since.
+  bool proven() const { return idle_.epoch == epoch_ + 1; }
+  // Whether the core, at `pc` after `accesses` device accesses, is still in that loop.
+  bool still_in_loop(std::uint32_t pc, std::uint64_t accesses) const {
+    return proven() && pc >= idle_.head && pc < idle_.end && accesses == idle_.accesses;
+  }
+  std::uint64_t round() const { return idle_.round; }
+  void drop() { idle_.epoch = 0; }
+  void clear();  // new firmware, reset
+
+ private:
+  struct Probe {
+    std::array<std::uint32_t, 18> registers{};
+    std::uint64_t accesses = 0;
+    std::uint16_t ipsr = 0;
+    std::uint64_t start_instructions = 0;
+    LoopBody body;
+  };
+  struct IdleLoop {
+    std::uint64_t epoch = 0;  // epoch + 1 when proven, so that 0 is never proven
+    std::uint32_t head = 0, end = 0;  // the body: [head, end)
+    std::uint64_t round = 0;          // instructions a round
+    std::uint64_t accesses = 0;
+  };
+  static std::array<std::uint32_t, 18> snapshot(const cpu::Registers& regs);
+
+  const std::uint64_t& epoch_;
+  Fetch fetch_;
+  WaitLoopDetector loops_;
+  Probe probe_;
+  IdleLoop idle_;
+};
+
+}  // namespace velmor

@@ -1,0 +1,290 @@
+#include "core/run_loop.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/machine_parts.hpp"
+
+namespace velmor {
+
+namespace {
+
+std::uint64_t ceil_div(std::uint64_t a, std::uint64_t b) {
+  return a / b + (a % b != 0);
+}
+
+// Bounds one skip when no event and no deadline limit it.
+constexpr std::uint64_t kLongestSkip = std::uint64_t{1} << 40;
+// Bounds one slice of the core, so that a stop asked for from another thread (a debugger's
+// interrupt, Ctrl-C) is seen within about a millisecond of host time.
+constexpr std::uint64_t kLongestSlice = std::uint64_t{1} << 20;
+
+}  // namespace
+
+Tick RunLoop::now() const {
+  if (!in_slice_) return m_.scheduler.now();
+  return slice_start_ + m_.cpu.executed() * ticks_per_instruction_;
+}
+
+std::uint64_t RunLoop::instructions() const {
+  return instructions_ + (in_slice_ ? m_.cpu.executed() : 0);
+}
+
+AccessContext RunLoop::begin_access() {
+  const Tick tick = now();
+  m_.scheduler.advance_to(tick);
+  return {tick, m_.cpu.current_pc()};
+}
+
+void RunLoop::end_access(bool state_changed) {
+  if (!in_slice_) return;
+  // A stop asked for by what the access did (an observer of the bus, a device) ends the slice
+  // after this instruction.
+  if (state_changed || stop_requested_.load(std::memory_order_relaxed)) {
+    end_slice_after_this_instruction();
+    return;
+  }
+  // A device may have scheduled an event sooner than the slice would end.
+  auto next = m_.scheduler.next_event();
+  if (!next) return;
+  const std::uint64_t needed =
+      *next > slice_start_ ? ceil_div(*next - slice_start_, ticks_per_instruction_) : 0;
+  m_.cpu.limit_budget(needed);
+}
+
+void RunLoop::end_slice_after_this_instruction() {
+  if (in_slice_) m_.cpu.limit_budget(m_.cpu.executed() + 1);
+}
+
+void RunLoop::set_ticks_per_instruction(unsigned ticks) {
+  if (ticks == 0) throw std::invalid_argument("an instruction takes at least one tick");
+  if (in_slice_) {
+    pending_ticks_per_instruction_ = ticks;
+    end_slice_after_this_instruction();
+  } else {
+    ticks_per_instruction_ = ticks;
+    m_.systick.set_cycle_ticks(ticks);
+  }
+}
+
+void RunLoop::request_reset(ResetCause cause) {
+  reset_request_ = cause;
+  end_slice_after_this_instruction();
+}
+
+std::optional<StopReason> RunLoop::run_slice(std::uint64_t budget) {
+  m_.cpu.set_config({m_.scs.unaligned_traps(), m_.scs.divide_by_zero_traps()});
+  const bool proven = m_.idle.proven();
+  in_slice_ = true;
+  slice_start_ = m_.scheduler.now();
+  const cpu::Exit exit = m_.cpu.run(budget, resume_);
+  in_slice_ = false;
+  resume_ = false;
+  instructions_ += exit.executed;
+  m_.scheduler.advance_to(slice_start_ + exit.executed * ticks_per_instruction_);
+  if (pending_ticks_per_instruction_) {
+    ticks_per_instruction_ = *pending_ticks_per_instruction_;
+    m_.systick.set_cycle_ticks(ticks_per_instruction_);
+    pending_ticks_per_instruction_.reset();
+  }
+  if (exit.executed != budget || !m_.idle.still_in_loop(m_.cpu.regs().r[15], m_.map.accesses())) {
+    m_.idle.drop();
+  } else if (proven) {
+    idle_ += exit.executed * ticks_per_instruction_;  // rounds of the idle loop, spun
+  }
+  return on_exit(exit, budget);
+}
+
+std::optional<StopReason> RunLoop::on_exit(const cpu::Exit& exit, std::uint64_t) {
+  cpu::Registers& r = m_.cpu.regs();
+  if (exit.kind != cpu::ExitKind::LoopHead) m_.idle.run_ended_elsewhere();
+  switch (exit.kind) {
+    case cpu::ExitKind::Budget:
+    case cpu::ExitKind::Unmask:
+      return std::nullopt;
+    case cpu::ExitKind::Fault: {
+      const bool fetch = exit.fault.kind == cpu::FaultKind::FetchBus ||
+                         exit.fault.kind == cpu::FaultKind::FetchNoExecute;
+      if (fetch && m_.call_return && exit.fault.pc == *m_.call_return && !r.handler_mode()) {
+        return StopReason::Returned;
+      }
+      m_.exceptions.fault(exit.fault);
+      return std::nullopt;
+    }
+    case cpu::ExitKind::Svc:
+      m_.exceptions.supervisor_call(r.r[15] - 2);
+      return std::nullopt;
+    case cpu::ExitKind::Bkpt:
+      return on_bkpt(r.r[15]);
+    case cpu::ExitKind::Wfi:
+      sleeping_ = true;
+      return std::nullopt;
+    case cpu::ExitKind::ExceptionReturn:
+      m_.exceptions.exception_return(exit.value, m_.cpu.current_pc());
+      return std::nullopt;
+    case cpu::ExitKind::Breakpoint:
+      resume_ = true;
+      return StopReason::Breakpoint;
+    case cpu::ExitKind::Watchpoint:
+      m_.watch_hit = WatchHit{exit.watch.address,
+                              exit.watch.write ? WatchKind::Write : WatchKind::Read, exit.watch.pc};
+      // The debugger asked for the kind it set: an access watchpoint reports as such.
+      for (const auto& w : m_.watchpoints) {
+        if (exit.watch.address >= w.address && exit.watch.address - w.address < w.size &&
+            w.kind == WatchKind::Access) {
+          m_.watch_hit->kind = WatchKind::Access;
+        }
+      }
+      return StopReason::Watchpoint;
+    case cpu::ExitKind::LoopHead:
+      if (m_.idle.at_loop_head(r, m_.map.accesses(), instructions_) ==
+              IdleSkipper::HeadVerdict::HandlerLoop &&
+          m_.exceptions.report_handler_loop(r.r[15])) {
+        return StopReason::Locked;
+      }
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<StopReason> RunLoop::on_bkpt(std::uint32_t pc) {
+  cpu::Registers& r = m_.cpu.regs();
+  const std::uint16_t hw = m_.fetch_halfword(pc).value_or(0);
+  if (m_.semihosting && hw == kSemihostingBkpt) {
+    // The calls reach flash and SRAM; a block anywhere else is not readable.
+    auto inside = [](std::uint32_t at, std::size_t size, std::uint32_t base, std::uint32_t length) {
+      return at >= base && at - base <= length && size <= length - (at - base);
+    };
+    SemihostingMemory memory{
+        [this, inside](std::uint32_t at, void* out, std::size_t size) {
+          bool readable =
+              inside(at, size, kFlashBase, kFlashSize) || inside(at, size, kSramBase, kSramSize);
+          return readable && m_.read_mem(at, out, size);
+        },
+        [this, inside](std::uint32_t at, const void* data, std::size_t size) {
+          if (!inside(at, size, kSramBase, kSramSize)) return false;
+          std::memcpy(m_.sram.data() + (at - kSramBase), data, size);
+          m_.cpu.invalidate(at, static_cast<std::uint32_t>(size));
+          return true;
+        }};
+    auto outcome = m_.semihosting->call(r.r[0], r.r[1], memory, m_.scheduler.now());
+    r.r[0] = outcome.r0;
+    r.r[15] = pc + 2;
+    if (!outcome.exit) return std::nullopt;
+    m_.program_exit = outcome.exit;
+    return StopReason::Exited;
+  }
+  // With a debugger attached the core halts on the BKPT; without one it is a HardFault.
+  if (m_.halting_debug) return StopReason::Breakpoint;
+  m_.exceptions.breakpoint_without_debugger(pc);
+  return std::nullopt;
+}
+
+StopReason RunLoop::run(Tick deadline, std::uint64_t max_instructions, bool step) {
+  if (!m_.loaded) throw std::logic_error("no firmware loaded");
+  const std::uint64_t limit = max_instructions > UINT64_MAX - instructions_
+                                  ? UINT64_MAX
+                                  : instructions_ + max_instructions;
+  m_.watch_hit.reset();
+  for (;;) {
+    if (stop_requested_.exchange(false, std::memory_order_relaxed)) return StopReason::Requested;
+    m_.scheduler.run_due();
+    // An event may have asked for the stop: the run ends before the next instruction.
+    if (stop_requested_.exchange(false, std::memory_order_relaxed)) return StopReason::Requested;
+    if (m_.scs.take_reset_request()) reset_request_ = ResetCause::External;
+    if (reset_request_) {
+      const ResetCause cause = *reset_request_;
+      reset_request_.reset();
+      m_.do_reset(cause);
+    }
+    if (m_.exceptions.locked_up()) {
+      if (auto stop = idle_in_lockup(deadline, max_instructions != UINT64_MAX)) return *stop;
+      continue;
+    }
+    if (sleeping_) {
+      // A debugger's step wakes the core, as a debug event does on the chip: the WFI is done,
+      // and the step does not wait for an interrupt that may never come.
+      if (step) sleeping_ = false;
+      if (sleeping_) {
+        if (auto stop = sleep_until_woken(deadline)) return *stop;
+        if (sleeping_) continue;
+      }
+    }
+    // A step is one instruction or one exception entry, never both.
+    if (instructions_ >= limit) return StopReason::Deadline;
+    if (m_.exceptions.take_pending()) {
+      resume_ = false;
+      if (step) return StopReason::Deadline;
+      continue;
+    }
+    if (m_.fast_forward && m_.idle.proven() && skip_idle_rounds(deadline, limit)) continue;
+    const Tick now = m_.scheduler.now();
+    if (now >= deadline) return StopReason::Deadline;
+    Tick end = deadline;
+    if (auto next = m_.scheduler.next_event()) end = std::min(end, *next);
+    const std::uint64_t budget = std::min(
+        {ceil_div(end - now, ticks_per_instruction_), limit - instructions_, kLongestSlice});
+    if (auto stop = run_slice(budget)) return *stop;
+  }
+}
+
+// Every round from any point of the body comes back to that point with the same state, so
+// whole rounds may be skipped from wherever the core is in the loop, up to the last one that
+// ends before the next event or the deadline. The part of a round before the event then runs
+// on the core, so the event fires with the core exactly where spinning would have it.
+bool RunLoop::skip_idle_rounds(Tick deadline, std::uint64_t instruction_limit) {
+  // A stop or a reset asked for (by an event, say) ends the run at this very instruction.
+  if (stop_requested_.load(std::memory_order_relaxed) || reset_request_ ||
+      m_.scs.reset_requested() || pending_ticks_per_instruction_) {
+    return false;
+  }
+  if (!m_.idle.still_in_loop(m_.cpu.regs().r[15], m_.map.accesses())) {
+    m_.idle.drop();
+    return false;
+  }
+  const Tick now = m_.scheduler.now();
+  auto next = m_.scheduler.next_event();
+  const Tick end = next ? std::min(*next, deadline) : deadline;
+  if (end <= now) return false;
+  std::uint64_t available = std::min((end - now) / ticks_per_instruction_, kLongestSkip);
+  available = std::min(available, instruction_limit - instructions_);
+  const std::uint64_t skipped = available / m_.idle.round() * m_.idle.round();
+  if (skipped == 0) return false;
+  instructions_ += skipped;
+  idle_ += skipped * ticks_per_instruction_;
+  m_.scheduler.advance_to(now + skipped * ticks_per_instruction_);
+  return true;
+}
+
+std::optional<StopReason> RunLoop::sleep_until_woken(Tick deadline) {
+  if (m_.exceptions.wake_pending()) {
+    sleeping_ = false;
+    return std::nullopt;
+  }
+  const Tick now = m_.scheduler.now();
+  if (now >= deadline) return StopReason::Deadline;
+  auto event = m_.scheduler.next_event();
+  if (!event && deadline == UINT64_MAX) return StopReason::Deadline;  // nothing will wake it
+  const Tick end = event ? std::min(*event, deadline) : deadline;
+  idle_ += end - now;
+  m_.scheduler.advance_to(end);
+  return std::nullopt;
+}
+
+std::optional<StopReason> RunLoop::idle_in_lockup(Tick deadline, bool counting_instructions) {
+  // A run counted in instructions (a step) would wait for ever for one: a locked core runs
+  // none until a reset, however many events the devices still schedule.
+  if (m_.exceptions.take_lockup_report() || counting_instructions) return StopReason::Locked;
+  const Tick now = m_.scheduler.now();
+  if (now >= deadline) return StopReason::Deadline;
+  auto next = m_.scheduler.next_event();
+  if (!next && deadline == UINT64_MAX) return StopReason::Locked;  // nothing will ever happen
+  const Tick end = next ? std::min(*next, deadline) : deadline;
+  idle_ += end - now;
+  m_.scheduler.advance_to(end);
+  return std::nullopt;
+}
+
+}  // namespace velmor

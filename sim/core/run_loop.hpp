@@ -1,0 +1,64 @@
+// The run loop: the only owner of time, instruction counts and idle time. Each round fires the
+// events that are due, takes a pending exception, and runs the core up to the next horizon (the
+// deadline, the next event, the instruction limit); what the core stopped on (cpu::Exit) is
+// handed to the exception model, the idle skipper or the debugger, and decides whether the
+// run goes on. The core counts the instructions; a slice's time is its count times the ticks
+// an instruction takes.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+#include "core/machine.hpp"
+#include "core/peripheral_bus.hpp"
+#include "cpu/cpu.hpp"
+
+namespace velmor {
+
+class RunLoop {
+ public:
+  explicit RunLoop(Machine::Impl& machine) : m_(machine) {}
+
+  StopReason run(Tick deadline, std::uint64_t max_instructions, bool step);
+
+  // The time now: inside a slice, the tick of the instruction making an access.
+  Tick now() const;
+  std::uint64_t instructions() const;
+  Tick idle_ticks() const { return idle_; }
+  AccessContext begin_access();
+  // After a device access: an event scheduled sooner, or a change of what is taken next
+  // (`state_changed`), ends the slice in time.
+  void end_access(bool state_changed);
+  void end_slice_after_this_instruction();
+
+  void set_ticks_per_instruction(unsigned ticks);
+  void request_stop() { stop_requested_.store(true, std::memory_order_relaxed); }
+  void request_reset(ResetCause cause);
+  // The core stepped over a breakpoint it stopped on when the run resumes (see cpu::Cpu::run).
+  void forget_resume() { resume_ = false; }
+  void wake() { sleeping_ = false; }
+
+ private:
+  std::optional<StopReason> run_slice(std::uint64_t budget);
+  std::optional<StopReason> on_exit(const cpu::Exit& exit, std::uint64_t budget);
+  std::optional<StopReason> on_bkpt(std::uint32_t pc);
+  std::optional<StopReason> idle_in_lockup(Tick deadline, bool counting_instructions);
+  std::optional<StopReason> sleep_until_woken(Tick deadline);
+  bool skip_idle_rounds(Tick deadline, std::uint64_t instruction_limit);
+
+  Machine::Impl& m_;
+  unsigned ticks_per_instruction_ = 1;
+  std::optional<unsigned> pending_ticks_per_instruction_;
+  std::uint64_t instructions_ = 0;
+  Tick idle_ = 0;
+  bool in_slice_ = false;
+  Tick slice_start_ = 0;
+  bool resume_ = false;    // the run resumes on the breakpoint it stopped at
+  bool sleeping_ = false;  // after WFI, until an interrupt that would preempt is pending
+  std::atomic<bool> stop_requested_{false};
+  std::optional<ResetCause> reset_request_;
+
+  friend struct Machine::Impl;
+};
+
+}  // namespace velmor
