@@ -43,10 +43,11 @@ class BlockCache {
   }
   // The first entry of the block at `pc` if it is decoded.
   const Entry* find(std::uint32_t pc) const {
+    const std::uint32_t in_flash = pc - flash_base_;
+    if (in_flash < flash_.size()) [[likely]]
+      return flash_blocks_[in_flash >> 1].data();
     const std::uint32_t in_sram = pc - sram_base_;
     if (in_sram < sram_.size()) return sram_blocks_[in_sram >> 1].data();
-    const std::uint32_t in_flash = pc - flash_base_;
-    if (in_flash < flash_.size()) return flash_blocks_[in_flash >> 1].data();
     return nullptr;
   }
   // Whether a block starts with the stop at a breakpoint.

@@ -8,66 +8,85 @@
 namespace velmor::cpu {
 namespace {
 
-constexpr std::uint32_t kLoopReach = 32;
+constexpr std::int32_t kLoopReach = 32;
 
-inline void take(CoreState& s, const Entry& e) {
-  const std::uint32_t target = e.pc + 4 + e.in.imm;
-  if (e.pc - target <= kLoopReach) [[unlikely]] {
-    s.current = &e;
-    s.r.r[15] = e.pc;
-    if (s.bus->backward_branch(e.pc, target)) {
-      return stop_after(s, e, ExitKind::LoopHead, 0, target);
-    }
+// A branch a short way back (or to itself) closes a loop, which may be a wait loop: the machine
+// is asked at every taken one. Whether a branch does is known from its offset alone.
+bool closes_loop(const Instruction& in) {
+  const std::int32_t offset = 4 + static_cast<std::int32_t>(in.imm);
+  return offset <= 0 && offset >= -kLoopReach;
+}
+
+// Out of line, so that the branches that close no loop save no registers for the call.
+[[gnu::noinline]] void take_loop(CoreState& s, const Entry& e, std::uint32_t target) {
+  s.current = &e;
+  s.r.r[15] = e.pc;
+  if (s.bus->backward_branch(e.pc, target)) {
+    return stop_after(s, e, ExitKind::LoopHead, 0, target);
   }
   return continue_at(s, e, target);
 }
 
-void branch(CoreState& s, const Entry& e) {
-  return take(s, e);
+template <bool Loop>
+inline void take(CoreState& s, const Entry& e) {
+  const std::uint32_t target = e.pc + 4 + e.in.imm;
+  if constexpr (Loop) return take_loop(s, e, target);
+  return continue_at(s, e, target);
 }
 
-template <Condition C>
+template <bool Loop>
+void branch(CoreState& s, const Entry& e) {
+  return take<Loop>(s, e);
+}
+
+template <Condition C, bool Loop>
 void branch_conditional(CoreState& s, const Entry& e) {
-  if (condition_passed(C, s.r)) return take(s, e);
+  if (condition_passed(C, s.r)) return take<Loop>(s, e);
   return next(s, e);
 }
 
-Handler pick_conditional(Condition cond) {
+template <Condition C>
+Handler pick_condition(bool loop) {
+  return loop ? branch_conditional<C, true> : branch_conditional<C, false>;
+}
+
+Handler pick_conditional(Condition cond, bool loop) {
   switch (cond) {
     case Condition::Eq:
-      return branch_conditional<Condition::Eq>;
+      return pick_condition<Condition::Eq>(loop);
     case Condition::Ne:
-      return branch_conditional<Condition::Ne>;
+      return pick_condition<Condition::Ne>(loop);
     case Condition::Cs:
-      return branch_conditional<Condition::Cs>;
+      return pick_condition<Condition::Cs>(loop);
     case Condition::Cc:
-      return branch_conditional<Condition::Cc>;
+      return pick_condition<Condition::Cc>(loop);
     case Condition::Mi:
-      return branch_conditional<Condition::Mi>;
+      return pick_condition<Condition::Mi>(loop);
     case Condition::Pl:
-      return branch_conditional<Condition::Pl>;
+      return pick_condition<Condition::Pl>(loop);
     case Condition::Vs:
-      return branch_conditional<Condition::Vs>;
+      return pick_condition<Condition::Vs>(loop);
     case Condition::Vc:
-      return branch_conditional<Condition::Vc>;
+      return pick_condition<Condition::Vc>(loop);
     case Condition::Hi:
-      return branch_conditional<Condition::Hi>;
+      return pick_condition<Condition::Hi>(loop);
     case Condition::Ls:
-      return branch_conditional<Condition::Ls>;
+      return pick_condition<Condition::Ls>(loop);
     case Condition::Ge:
-      return branch_conditional<Condition::Ge>;
+      return pick_condition<Condition::Ge>(loop);
     case Condition::Lt:
-      return branch_conditional<Condition::Lt>;
+      return pick_condition<Condition::Lt>(loop);
     case Condition::Gt:
-      return branch_conditional<Condition::Gt>;
+      return pick_condition<Condition::Gt>(loop);
     default:
-      return branch_conditional<Condition::Le>;
+      return pick_condition<Condition::Le>(loop);
   }
 }
 
+// CBZ and CBNZ branch forward only.
 template <bool NonZero>
 void compare_and_branch(CoreState& s, const Entry& e) {
-  if ((s.r.r[e.in.rn] != 0) == NonZero) return take(s, e);
+  if ((s.r.r[e.in.rn] != 0) == NonZero) return take<false>(s, e);
   return next(s, e);
 }
 
@@ -100,7 +119,7 @@ void table_branch(CoreState& s, const Entry& e) {
   }
   const Loaded entry = load<W>(s, e, address);
   if (!entry.ok) return;
-  return continue_at(s, e, e.pc + 4 + 2 * entry.value);
+  return continue_after_access(s, e, e.pc + 4 + 2 * entry.value);
 }
 
 }  // namespace
@@ -108,9 +127,9 @@ void table_branch(CoreState& s, const Entry& e) {
 Handler branch_handler(const Instruction& in) {
   switch (in.op) {
     case Op::B:
-      return branch;
+      return closes_loop(in) ? branch<true> : branch<false>;
     case Op::BCond:
-      return pick_conditional(in.cond);
+      return pick_conditional(in.cond, closes_loop(in));
     case Op::Cbz:
       return compare_and_branch<false>;
     case Op::Cbnz:

@@ -28,7 +28,7 @@ inline void finish_load(CoreState& s, const Entry& e, std::uint32_t address, boo
   if (!loaded.ok) return;
   if (writeback) s.r.r[e.in.rn] = new_base;
   if constexpr (ToPc) {
-    return bx_continue(s, e, loaded.value);
+    return load_continue(s, e, loaded.value);
   } else {
     s.r.r[e.in.rd] = extend_loaded<W, Signed>(loaded.value);
     return next_after_access(s, e);
