@@ -18,7 +18,9 @@ ALLOWED = {
     "harness": {"regmap", "cpu", "core"},
     "gdb": {"regmap", "cpu", "core"},
     "scenario": {"regmap", "cpu", "core", "chip", "devices", "board"},
-    "cli": {"regmap", "cpu", "core", "chip", "devices", "board", "harness", "gdb", "scenario"},
+    "profile": {"regmap", "cpu", "core"},
+    "cli": {"regmap", "cpu", "core", "chip", "devices", "board", "harness", "gdb", "scenario",
+            "profile"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 

@@ -87,8 +87,8 @@ std::vector<std::string> input_files(const std::string& source_text) {
 
 // Output files must not replace the firmware, an input, each other or a directory.
 void check_outputs(const Options& o) {
-  const std::pair<const char*, const std::string*> outputs[] = {{"--vcd", &o.vcd},
-                                                                {"--trace", &o.trace}};
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--vcd", &o.vcd}, {"--trace", &o.trace}, {"--coverage", &o.coverage}, {"--profile", &o.profile}};
   for (const auto& [option, path] : outputs) {
     if (path->empty()) continue;
     if (names_standard_output(*path)) {
@@ -115,10 +115,16 @@ void check_outputs(const Options& o) {
       }
     }
   }
-  if (!o.vcd.empty() && !o.trace.empty() &&
-      (same_destination(o.vcd, o.trace) ||
-       (names_standard_output(o.vcd) && names_standard_output(o.trace)))) {
-    throw UsageError(fmt::format("--vcd and --trace both name {}", o.vcd));
+  for (std::size_t a = 0; a < std::size(outputs); ++a) {
+    for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
+      const std::string &first = *outputs[a].second, &second = *outputs[b].second;
+      if (first.empty() || second.empty()) continue;
+      if (same_destination(first, second) ||
+          (names_standard_output(first) && names_standard_output(second))) {
+        throw UsageError(fmt::format("{} and {} both name {}", outputs[a].first, outputs[b].first,
+                                     first));
+      }
+    }
   }
 }
 
@@ -184,6 +190,14 @@ std::variant<Options, int> parse_command_line(int argc, const char* const* argv,
       ->type_name("PERIPHERAL,...")
       ->delimiter(',')
       ->needs(trace);
+  app.add_option("--coverage", o.coverage,
+                 "Write the lines and branches the run executed as an lcov tracefile, e.g. "
+                 "--coverage run.info")
+      ->type_name("FILE");
+  app.add_option("--profile", o.profile,
+                 "Write where the instructions and the time went, in callgrind's format, e.g. "
+                 "--profile callgrind.out")
+      ->type_name("FILE");
   app.add_option("--reset-at", reset_at,
                  "Pull the reset pin at this simulated time; repeatable, e.g. --reset-at 50ms")
       ->type_name("TIME")

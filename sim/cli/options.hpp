@@ -32,6 +32,8 @@ struct Options {
   std::optional<TimeWindow> vcd_window;
   std::string trace;
   std::vector<std::string> trace_filter;
+  std::string coverage;  // FILE: an lcov tracefile of the run
+  std::string profile;   // FILE: a callgrind profile of the run
   std::vector<Tick> reset_at;  // sorted
   std::optional<std::uint16_t> gdb_port;
   bool gdb_wait = false;

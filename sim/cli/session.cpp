@@ -33,6 +33,10 @@
 #include "cli/vcd_writer.hpp"
 #include "cli/verdict.hpp"
 #include "cli/watchdog_notice.hpp"
+#include "profile/callgrind_writer.hpp"
+#include "profile/conditional_sites.hpp"
+#include "profile/debug_info.hpp"
+#include "profile/lcov_writer.hpp"
 #include "scenario/quote.hpp"
 #include "scenario/run_watch.hpp"
 #include "scenario/scenario_loader.hpp"
@@ -110,6 +114,9 @@ class Session {
 
  private:
   void prepare();
+  // --coverage and --profile: the line table read, the machine counting.
+  void start_counting();
+  void write_reports();
   void attach_recorders();
   void attach_serial();
   void attach_checks();
@@ -151,7 +158,8 @@ class Session {
   Verdict verdict_;
   const bool stdout_is_terminal_;
   bool hung_up_ = false;  // our terminal on standard output has gone
-  std::unique_ptr<OutputFile> vcd_file_, trace_file_;
+  std::unique_ptr<OutputFile> vcd_file_, trace_file_, coverage_file_, profile_file_;
+  std::optional<profile::DebugInfo> debug_info_;
   std::unique_ptr<VcdWriter> vcd_;
   std::unique_ptr<TraceWriter> trace_;
   std::unique_ptr<SerialPort> serial_;
@@ -216,6 +224,7 @@ void Session::prepare() {
   } catch (const std::exception& e) {
     throw Failure{kExitFailure, e.what()};
   }
+  if (!o_.coverage.empty() || !o_.profile.empty()) start_counting();
   machine().set_fast_forward(o_.fast_forward);
   watchdog_notice_ =
       std::make_unique<WatchdogNotice>(*board_, [this](const std::string& line) { tell(line); });
@@ -274,10 +283,48 @@ void Session::tell(const std::string& line) {
   err_ << "velmor-sim: " << line << std::endl;
 }
 
+void Session::start_counting() {
+  const char* option = o_.coverage.empty() ? "--profile" : "--coverage";
+  try {
+    debug_info_ = profile::DebugInfo::read(o_.firmware);
+  } catch (const profile::DebugInfoError& e) {
+    throw Failure{kExitFailure, fmt::format("{}: {}", option, e.what())};
+  }
+  // A profile without lines still has its functions, from the symbols; coverage has nothing.
+  if (!o_.coverage.empty() && !debug_info_->has_lines()) {
+    throw Failure{kExitUsage,
+                  fmt::format("--coverage: {} has no line information (no .debug_line); build it "
+                              "with -g",
+                              o_.firmware)};
+  }
+  machine().record_execution();
+}
+
+void Session::write_reports() {
+  const std::optional<ExecutionRecord> record = machine().execution_record();
+  if (!record) return;
+  if (coverage_file_) {
+    const auto sites = profile::find_conditional_sites(
+        *debug_info_, [this](std::uint32_t address) -> std::optional<std::uint16_t> {
+          std::uint16_t halfword = 0;
+          if (!machine().read_memory(address, &halfword, 2)) return std::nullopt;
+          return halfword;
+        });
+    profile::write_lcov(coverage_file_->stream(), *record, *debug_info_, machine().symbols(),
+                        sites);
+  }
+  if (profile_file_) {
+    profile::write_callgrind(profile_file_->stream(), *record, *debug_info_, machine().symbols(),
+                             o_.firmware);
+  }
+}
+
 void Session::attach_recorders() {
   try {
     if (!o_.vcd.empty()) vcd_file_ = std::make_unique<OutputFile>(o_.vcd);
     if (!o_.trace.empty()) trace_file_ = std::make_unique<OutputFile>(o_.trace);
+    if (!o_.coverage.empty()) coverage_file_ = std::make_unique<OutputFile>(o_.coverage);
+    if (!o_.profile.empty()) profile_file_ = std::make_unique<OutputFile>(o_.profile);
   } catch (const OutputFile::Interrupted&) {
     return;  // a signal while a FIFO waited for its reader: the run ends before it starts
   } catch (const std::runtime_error& e) {
@@ -570,9 +617,11 @@ int Session::run() {
 
 std::vector<std::string> Session::finish_outputs() {
   if (vcd_) vcd_->finish(machine().now());
+  write_reports();
   std::vector<std::string> failures;
   if (!write_failure_.empty()) failures.push_back(write_failure_);
-  for (OutputFile* file : {vcd_file_.get(), trace_file_.get()}) {
+  for (OutputFile* file :
+       {vcd_file_.get(), trace_file_.get(), coverage_file_.get(), profile_file_.get()}) {
     if (!file) continue;
     try {
       file->commit();

@@ -122,6 +122,7 @@ void ExceptionModel::enter(int exception, std::uint32_t return_address) {
 // T bit from the vector.
 void ExceptionModel::take(int exception, std::uint32_t exc_return) {
   cpu::Registers& r = cpu_.regs();
+  const std::uint32_t interrupted = r.r[15];
   ++epoch_;
   nvic_.activate(exception);
   r.set_ipsr(static_cast<std::uint16_t>(exception));
@@ -142,6 +143,7 @@ void ExceptionModel::take(int exception, std::uint32_t exc_return) {
   r.r[15] = vector & ~1u;
   r.thumb = vector & 1u;
   thumb_clear_cause_.reset();
+  if (recorder_) recorder_->exception_entered(interrupted, r.r[15]);
   if (!(vector & 1u)) {
     thumb_clear_cause_ =
         vector == 0 ? fmt::format("{} has no handler (vector slot is 0)", exception_name(exception))
@@ -174,6 +176,7 @@ void ExceptionModel::invalid_return(std::uint32_t exc_return, int returning, std
 void ExceptionModel::exception_return(std::uint32_t exc_return, std::uint32_t pc) {
   cpu::Registers& r = cpu_.regs();
   ++epoch_;
+  if (recorder_) recorder_->exception_returned();
   cpu_.clear_exclusive_monitor();
   const int returning = r.ipsr;
   const int nested = nvic_.active_count();

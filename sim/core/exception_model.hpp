@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/execution_recorder.hpp"
 #include "core/machine.hpp"
 #include "core/nvic.hpp"
 #include "core/scs.hpp"
@@ -50,6 +51,8 @@ class ExceptionModel {
   bool take_lockup_report();
 
   void clear();  // a reset
+  // Told of every entry and return while a run is counted; nothing when null.
+  void set_recorder(ExecutionRecorder* recorder) { recorder_ = recorder; }
 
  private:
   struct Raised {
@@ -76,6 +79,7 @@ class ExceptionModel {
   std::optional<Lockup> lockup_;
   bool locked_up_ = false;
   bool lockup_reported_ = false;
+  ExecutionRecorder* recorder_ = nullptr;
 };
 
 }  // namespace velmor

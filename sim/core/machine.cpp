@@ -59,6 +59,7 @@ void Machine::Impl::do_reset(ResetCause cause) {
   run_loop.forget_resume();
   program_exit.reset();
   if (semihosting) semihosting->reset(scheduler.now());
+  if (recorder) recorder->reset();
   exceptions.power_on();
   ++resets;
   for (auto& listener : reset_listeners) listener(cause);
@@ -384,6 +385,19 @@ std::uint64_t Machine::guest_error_count() const {
 
 void Machine::on_guest_error(std::function<void(const GuestError&)> fn) {
   impl_->guest_errors.on_error(std::move(fn));
+}
+
+void Machine::record_execution() {
+  auto& m = *impl_;
+  m.recorder = std::make_unique<ExecutionRecorder>(m.cpu.regs(), m.symbols,
+                                                   m.run_loop.ticks_per_instruction());
+  m.exceptions.set_recorder(m.recorder.get());
+  m.cpu.set_observer(m.recorder.get());
+}
+
+std::optional<ExecutionRecord> Machine::execution_record() const {
+  if (!impl_->recorder) return std::nullopt;
+  return impl_->recorder->record();
 }
 
 }  // namespace velmor

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/device.hpp"
+#include "core/execution_record.hpp"
 #include "core/scheduler.hpp"
 #include "core/semihosting.hpp"
 #include "core/symbols.hpp"
@@ -163,6 +164,14 @@ class Machine : public InterruptSink, public ResetSink {
   // Guest errors (core/guest_errors.hpp) since the machine was made, and a listener for each.
   std::uint64_t guest_error_count() const;
   void on_guest_error(std::function<void(const GuestError&)> fn);
+
+  // Counting for coverage and profiles (core/execution_record.hpp): from now on every
+  // instruction the core runs is counted by address, calls and exceptions are followed, and
+  // idle time is charged to the instructions that waited. Call after load_elf. A run that does
+  // not ask is not slowed.
+  void record_execution();
+  // What was counted so far; nothing unless record_execution() was called.
+  std::optional<ExecutionRecord> execution_record() const;
 
   // The implementation (core/machine_impl.hpp), named here for its callbacks.
   struct Impl;

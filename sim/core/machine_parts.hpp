@@ -6,12 +6,14 @@
 //   run_loop          time, instruction counts, idle time, why a run ends
 // machine.cpp holds the public API on top of them.
 #pragma once
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
 #include "core/access_trace.hpp"
 #include "core/exception_model.hpp"
+#include "core/execution_recorder.hpp"
 #include "core/idle_skipper.hpp"
 #include "core/machine.hpp"
 #include "core/memory_map.hpp"
@@ -51,6 +53,8 @@ struct Machine::Impl {
   cpu::Cpu cpu;
   ExceptionModel exceptions;
   RunLoop run_loop{*this};
+  // Set while a run is counted for coverage or a profile (Machine::record_execution).
+  std::unique_ptr<ExecutionRecorder> recorder;
 
   bool loaded = false;
   bool fast_forward = true;

@@ -64,9 +64,20 @@ void RunLoop::set_ticks_per_instruction(unsigned ticks) {
     pending_ticks_per_instruction_ = ticks;
     end_slice_after_this_instruction();
   } else {
-    ticks_per_instruction_ = ticks;
-    m_.systick.set_cycle_ticks(ticks);
+    use_ticks_per_instruction(ticks);
   }
+}
+
+void RunLoop::use_ticks_per_instruction(unsigned ticks) {
+  ticks_per_instruction_ = ticks;
+  m_.systick.set_cycle_ticks(ticks);
+  if (m_.recorder) m_.recorder->set_ticks_per_instruction(ticks);
+}
+
+void RunLoop::pass_idle(Tick from, Tick to) {
+  idle_ += to - from;
+  if (m_.recorder) m_.recorder->idle(to - from);
+  m_.scheduler.advance_to(to);
 }
 
 void RunLoop::request_reset(ResetCause cause) {
@@ -85,8 +96,7 @@ std::optional<StopReason> RunLoop::run_slice(std::uint64_t budget) {
   instructions_ += exit.executed;
   m_.scheduler.advance_to(slice_start_ + exit.executed * ticks_per_instruction_);
   if (pending_ticks_per_instruction_) {
-    ticks_per_instruction_ = *pending_ticks_per_instruction_;
-    m_.systick.set_cycle_ticks(ticks_per_instruction_);
+    use_ticks_per_instruction(*pending_ticks_per_instruction_);
     pending_ticks_per_instruction_.reset();
   }
   if (exit.executed != budget || !m_.idle.still_in_loop(m_.cpu.regs().r[15], m_.map.accesses())) {
@@ -254,6 +264,7 @@ bool RunLoop::skip_idle_rounds(Tick deadline, std::uint64_t instruction_limit) {
   if (skipped == 0) return false;
   instructions_ += skipped;
   idle_ += skipped * ticks_per_instruction_;
+  if (m_.recorder) m_.recorder->repeat_last_round(m_.idle.round(), skipped / m_.idle.round());
   m_.scheduler.advance_to(now + skipped * ticks_per_instruction_);
   return true;
 }
@@ -267,9 +278,7 @@ std::optional<StopReason> RunLoop::sleep_until_woken(Tick deadline) {
   if (now >= deadline) return StopReason::Deadline;
   auto event = m_.scheduler.next_event();
   if (!event && deadline == UINT64_MAX) return StopReason::Deadline;  // nothing will wake it
-  const Tick end = event ? std::min(*event, deadline) : deadline;
-  idle_ += end - now;
-  m_.scheduler.advance_to(end);
+  pass_idle(now, event ? std::min(*event, deadline) : deadline);
   return std::nullopt;
 }
 
@@ -281,9 +290,7 @@ std::optional<StopReason> RunLoop::idle_in_lockup(Tick deadline, bool counting_i
   if (now >= deadline) return StopReason::Deadline;
   auto next = m_.scheduler.next_event();
   if (!next && deadline == UINT64_MAX) return StopReason::Locked;  // nothing will ever happen
-  const Tick end = next ? std::min(*next, deadline) : deadline;
-  idle_ += end - now;
-  m_.scheduler.advance_to(end);
+  pass_idle(now, next ? std::min(*next, deadline) : deadline);
   return std::nullopt;
 }
 

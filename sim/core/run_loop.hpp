@@ -32,6 +32,7 @@ class RunLoop {
   void end_slice_after_this_instruction();
 
   void set_ticks_per_instruction(unsigned ticks);
+  unsigned ticks_per_instruction() const { return ticks_per_instruction_; }
   void request_stop() { stop_requested_.store(true, std::memory_order_relaxed); }
   void request_reset(ResetCause cause);
   // The core stepped over a breakpoint it stopped on when the run resumes (see cpu::Cpu::run).
@@ -45,6 +46,9 @@ class RunLoop {
   std::optional<StopReason> idle_in_lockup(Tick deadline, bool counting_instructions);
   std::optional<StopReason> sleep_until_woken(Tick deadline);
   bool skip_idle_rounds(Tick deadline, std::uint64_t instruction_limit);
+  // Time passes without instructions: idle time, and the recorder's too.
+  void pass_idle(Tick from, Tick to);
+  void use_ticks_per_instruction(unsigned ticks);
 
   Machine::Impl& m_;
   unsigned ticks_per_instruction_ = 1;

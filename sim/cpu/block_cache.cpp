@@ -90,6 +90,13 @@ void at_breakpoint(CoreState& s, const Entry& e) {
   return stop_before(s, e);
 }
 
+// ITSTATE after `in`, run with ITSTATE `itstate`.
+std::uint8_t state_after(const Instruction& in, std::uint8_t itstate) {
+  if (in.op == Op::It)
+    return static_cast<std::uint8_t>(static_cast<unsigned>(in.cond) << 4 | in.imm);
+  return it_advance(itstate);
+}
+
 bool ends_block(const Instruction& in) {
   switch (in.op) {
     case Op::Svc:
@@ -134,6 +141,8 @@ BlockCache::BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base,
       sram_base_(sram_base),
       flash_blocks_((flash.size() + 1) / 2),
       sram_blocks_((sram.size() + 1) / 2),
+      flash_singles_((flash.size() + 1) / 2),
+      sram_singles_((sram.size() + 1) / 2),
       sram_code_pages_(sram.size() / kPageBytes + 2, 0) {}
 
 std::optional<std::uint16_t> BlockCache::fetch(std::uint32_t address, Fault& fault) const {
@@ -249,9 +258,7 @@ const Entry* BlockCache::build(std::uint32_t first_pc, Fault& fault) {
       return nullptr;
     }
     const Instruction in = decode(*first, *second, it_position(itstate));
-    const std::uint8_t it_after =
-        in.op == Op::It ? static_cast<std::uint8_t>(static_cast<unsigned>(in.cond) << 4 | in.imm)
-                        : it_advance(itstate);
+    const std::uint8_t it_after = state_after(in, itstate);
     append(block, pc, in, itstate, it_after);
     pc += in.size;
     itstate = it_after;
@@ -259,14 +266,26 @@ const Entry* BlockCache::build(std::uint32_t first_pc, Fault& fault) {
   }
   finish(block, pc, itstate);
 
-  std::vector<Entry>* home = slot(first_pc);
+  std::vector<Entry>* home = slot(flash_blocks_, sram_blocks_, first_pc);
   if (!home) return nullptr;  // cannot happen: code is fetched from flash and SRAM only
-  if (in_sram) {
-    for (std::uint32_t page = (first_pc - sram_base_) >> kPageShift;
-         page <= (pc - 1 - sram_base_) >> kPageShift; ++page) {
-      sram_code_pages_[page] = 1;
-    }
+  if (in_sram) mark_sram_code(first_pc, pc);
+  *home = std::move(block.entries);
+  return home->data();
+}
+
+void BlockCache::mark_sram_code(std::uint32_t begin, std::uint32_t end) {
+  for (std::uint32_t page = (begin - sram_base_) >> kPageShift;
+       page <= (end - 1 - sram_base_) >> kPageShift; ++page) {
+    sram_code_pages_[page] = 1;
   }
+}
+
+const Entry* BlockCache::get_single(std::uint32_t pc, std::uint8_t itstate, Fault& fault) {
+  std::vector<Entry>* home = slot(flash_singles_, sram_singles_, pc);
+  if (home && !home->empty() && home->front().it_before == itstate) return home->data();
+  Block block;
+  if (!decode_one(pc, itstate, block, fault) || !home) return nullptr;
+  if (pc - sram_base_ < sram_.size()) mark_sram_code(pc, block.entries.back().pc);
   *home = std::move(block.entries);
   return home->data();
 }
@@ -282,17 +301,18 @@ bool BlockCache::decode_one(std::uint32_t pc, std::uint8_t itstate, Block& block
     return false;
   }
   const Instruction in = decode(*first, *second, it_position(itstate));
-  const std::uint8_t it_after = it_advance(itstate);
+  const std::uint8_t it_after = state_after(in, itstate);
   append(block, pc, in, itstate, it_after);
   finish(block, pc + in.size, it_after);
   return true;
 }
 
-std::vector<Entry>* BlockCache::slot(std::uint32_t pc) {
+std::vector<Entry>* BlockCache::slot(Blocks& blocks_in_flash, Blocks& blocks_in_sram,
+                                     std::uint32_t pc) {
   const std::uint32_t in_sram = pc - sram_base_;
-  if (in_sram < sram_.size()) return &sram_blocks_[in_sram >> 1];
+  if (in_sram < sram_.size()) return &blocks_in_sram[in_sram >> 1];
   const std::uint32_t in_flash = pc - flash_base_;
-  if (in_flash < flash_.size()) return &flash_blocks_[in_flash >> 1];
+  if (in_flash < flash_.size()) return &blocks_in_flash[in_flash >> 1];
   return nullptr;
 }
 
@@ -321,16 +341,19 @@ void BlockCache::invalidate(std::uint32_t address, std::uint32_t size) {
   // A block in SRAM starts in the page before the one it ends in at the earliest (an IT block
   // runs past the page); one in flash starts at most kMaxBlockBytes before a byte it holds.
   const std::uint64_t sram_first = address >= kPageBytes ? address - kPageBytes : 0;
-  drop_range(sram_blocks_, sram_base_, static_cast<std::uint32_t>(sram_.size()), sram_first, end,
-             true);
+  const auto sram_size = static_cast<std::uint32_t>(sram_.size());
+  drop_range(sram_blocks_, sram_base_, sram_size, sram_first, end, true);
+  drop_range(sram_singles_, sram_base_, sram_size, sram_first, end, true);
   const std::uint64_t flash_first = address >= kMaxBlockBytes ? address - kMaxBlockBytes : 0;
-  drop_range(flash_blocks_, flash_base_, static_cast<std::uint32_t>(flash_.size()), flash_first,
-             end, false);
+  const auto flash_size = static_cast<std::uint32_t>(flash_.size());
+  drop_range(flash_blocks_, flash_base_, flash_size, flash_first, end, false);
+  drop_range(flash_singles_, flash_base_, flash_size, flash_first, end, false);
 }
 
 void BlockCache::clear() {
-  for (auto& block : flash_blocks_) block = std::vector<Entry>();
-  for (auto& block : sram_blocks_) block = std::vector<Entry>();
+  for (Blocks* blocks : {&flash_blocks_, &sram_blocks_, &flash_singles_, &sram_singles_}) {
+    for (auto& block : *blocks) block = std::vector<Entry>();
+  }
   std::fill(sram_code_pages_.begin(), sram_code_pages_.end(), 0);
 }
 

@@ -54,8 +54,10 @@ class BlockCache {
   static bool starts_at_breakpoint(const Entry* first);
   // The first `count` instructions of the block at `first`, as a block of their own.
   static void truncate(const Entry* first, unsigned count, Block& block);
-  // One instruction inside an IT block, with ITSTATE `itstate`, not kept.
-  bool decode_one(std::uint32_t pc, std::uint8_t itstate, Block& block, Fault& fault) const;
+  // The instruction at `pc` alone, as a block of one, run with ITSTATE `itstate`: for running
+  // one instruction at a time (inside an IT block entered from outside, or observed). Kept and
+  // dropped like the blocks.
+  const Entry* get_single(std::uint32_t pc, std::uint8_t itstate, Fault& fault);
 
   void invalidate(std::uint32_t address, std::uint32_t size);
   void clear();
@@ -68,7 +70,9 @@ class BlockCache {
  private:
   using Blocks = std::vector<std::vector<Entry>>;  // by halfword: the block starting there
 
-  std::vector<Entry>* slot(std::uint32_t pc);
+  std::vector<Entry>* slot(Blocks& blocks_in_flash, Blocks& blocks_in_sram, std::uint32_t pc);
+  bool decode_one(std::uint32_t pc, std::uint8_t itstate, Block& block, Fault& fault) const;
+  void mark_sram_code(std::uint32_t begin, std::uint32_t end);
   const Entry* build(std::uint32_t pc, Fault& fault);
   std::optional<std::uint16_t> fetch(std::uint32_t address, Fault& fault) const;
   void start(Block& block, std::uint32_t pc) const;
@@ -82,6 +86,7 @@ class BlockCache {
   std::span<std::uint8_t> flash_, sram_;
   std::uint32_t flash_base_, sram_base_;
   Blocks flash_blocks_, sram_blocks_;
+  Blocks flash_singles_, sram_singles_;  // one-instruction blocks, by halfword
   std::vector<std::uint8_t> sram_code_pages_;
   std::vector<std::uint32_t> breakpoints_;  // sorted
 };

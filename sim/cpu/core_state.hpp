@@ -44,6 +44,7 @@ struct CoreState {
   const std::uint8_t* sram_code_pages = nullptr;
   SystemBus* bus = nullptr;
   std::vector<Watch> watches;
+  Observer* observer = nullptr;  // told of every instruction, when set (cpu/observer.hpp)
 
   // The local exclusive monitor.
   bool exclusive_open = false;

@@ -14,6 +14,7 @@
 #include "cpu/block_cache.hpp"
 #include "cpu/core_state.hpp"
 #include "cpu/memory.hpp"
+#include "cpu/observed_run.hpp"
 
 namespace velmor::cpu {
 
@@ -102,7 +103,7 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
   s.current = nullptr;
   s.pending = s.stopping = s.faulted = s.watch_hit = s.skipped = false;
   s.step_over_breakpoint = resume;
-  Block single, part;
+  Block part;
   std::uint32_t last_pc = s.r.r[15];
   for (;;) {
     if (s.done >= s.budget) {
@@ -111,16 +112,15 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
     }
     const std::uint32_t pc = last_pc = s.r.r[15];
     const Entry* first;
-    if (s.r.itstate == 0 && s.r.thumb) [[likely]] {
+    if (s.r.itstate == 0 && s.r.thumb && !s.observer) [[likely]] {
       first = cache.get(pc, exit.fault);
     } else if (!s.r.thumb) {
       exit.fault = Fault{FaultKind::InvalidState, pc, pc, 0};
       first = nullptr;
     } else {
-      // Inside an IT block entered from outside this run (an exception return, a stop):
-      // one instruction at a time until the block is over.
-      first =
-          cache.decode_one(pc, s.r.itstate, single, exit.fault) ? single.entries.data() : nullptr;
+      // One instruction at a time: observed, or inside an IT block entered from outside this
+      // run (an exception return, a stop) until the IT block is over.
+      first = cache.get_single(pc, s.r.itstate, exit.fault);
     }
     if (!first) {
       exit.kind = ExitKind::Fault;
@@ -134,9 +134,12 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
     if (s.step_over_breakpoint && !BlockCache::starts_at_breakpoint(first)) {
       s.step_over_breakpoint = false;
     }
-    s.chain_left = kChainedBlocks;
+    const Outcome before = s.observer ? condition_before(s, *first) : Outcome::Unconditional;
+    s.chain_left = s.observer ? 0 : kChainedBlocks;
     first->run(s, *first);
     const Entry* left = s.left;
+    if (s.observer) [[unlikely]]
+      tell_observer(s, *first, *left, before);
     last_pc = left->pc;
     s.done += left->index + (s.skipped ? 0 : 1);
     s.r.itstate = s.skipped ? left->it_before : left->it_after;
@@ -199,6 +202,10 @@ void Cpu::set_breakpoints(std::vector<std::uint32_t> addresses) {
 void Cpu::set_watchpoints(std::vector<Watch> watches) {
   impl_->s.watches = std::move(watches);
   impl_->open_fast_paths();
+}
+
+void Cpu::set_observer(Observer* observer) {
+  impl_->s.observer = observer;
 }
 
 void Cpu::clear_exclusive_monitor() {

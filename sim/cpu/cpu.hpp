@@ -23,6 +23,8 @@ namespace velmor::cpu {
 
 // What the core reaches beyond flash and SRAM: the peripherals, the bit-band aliases, the
 // System Control Space, and addresses where nothing answers. Implemented by the machine.
+class Observer;
+
 class SystemBus {
  public:
   virtual ~SystemBus() = default;
@@ -134,6 +136,10 @@ class Cpu {
   void set_breakpoints(std::vector<std::uint32_t> addresses);
   // Accesses by the core's instructions only (not read32/write32 below) are watched.
   void set_watchpoints(std::vector<Watch> watches);
+
+  // Told of every instruction from now on (cpu/observer.hpp); null for none. With none the
+  // interpreter runs as fast as ever; with one, an instruction a block.
+  void set_observer(Observer* observer);
 
   // The local exclusive monitor (LDREX/STREX); an exception return and CLREX clear it.
   void clear_exclusive_monitor();

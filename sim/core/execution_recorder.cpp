@@ -1,0 +1,172 @@
+#include "core/execution_recorder.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/machine.hpp"
+
+namespace velmor {
+
+namespace {
+
+constexpr std::uint32_t kFlashSlots = kFlashSize / 2;
+constexpr std::uint32_t kSlots = kFlashSlots + kSramSize / 2;
+
+// Instructions that may return: the target decides (a frame must be waiting for it there).
+bool may_return(const cpu::Instruction& in) {
+  using cpu::Op;
+  switch (in.op) {
+    case Op::Bx:
+    case Op::MovPc:
+      return true;
+    case Op::Ldm:
+      return in.imm & (1u << 15);
+    case Op::LoadImm:
+    case Op::LoadReg:
+    case Op::LoadIndexed:
+      return in.access & cpu::access::kToPc;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::uint32_t ExecutionRecorder::slot(std::uint32_t address) {
+  if (address - kFlashBase < kFlashSize) return (address - kFlashBase) / 2;
+  if (address - kSramBase < kSramSize) return kFlashSlots + (address - kSramBase) / 2;
+  return kSlots;
+}
+
+std::uint32_t ExecutionRecorder::address_of(std::uint32_t slot) {
+  if (slot < kFlashSlots) return kFlashBase + 2 * slot;
+  if (slot < kSlots) return kSramBase + 2 * (slot - kFlashSlots);
+  return kNowhere;
+}
+
+ExecutionRecorder::ExecutionRecorder(const cpu::Registers& registers, const SymbolTable& symbols,
+                                     unsigned ticks_per_instruction)
+    : regs_(registers),
+      tick_cost_(ticks_per_instruction),
+      counts_(kSlots + 1),
+      function_end_(kSlots + 1, 0),
+      last_slot_(slot(registers.r[15])) {
+  for (const Symbol& s : symbols.all()) {
+    const std::uint32_t at = slot(s.address);
+    if (!s.function || s.size == 0 || at == kSlots) continue;
+    function_end_[at] = std::max(function_end_[at], s.address + s.size);
+  }
+}
+
+void ExecutionRecorder::retired(std::uint32_t pc, const cpu::Instruction& in,
+                                cpu::Outcome outcome) {
+  const std::uint32_t at = slot(pc);
+  Counts& c = counts_[at];
+  ++c.executed;
+  c.ticks += tick_cost_;
+  ++instructions_;
+  ticks_ += tick_cost_;
+  if (outcome == cpu::Outcome::Taken) ++c.taken;
+  if (outcome == cpu::Outcome::NotTaken) ++c.not_taken;
+  // A branch back to a function's first instruction from inside it is a loop, not an entry.
+  if (const std::uint32_t end = function_end_[at]; end && !(previous_pc_ >= pc && previous_pc_ < end)) {
+    ++c.entries;
+  }
+  ring_[ring_next_++ % kRing] = {at, outcome};
+  previous_pc_ = pc;
+  last_slot_ = at;
+  after_exception_return_ = false;
+  if (in.is_call()) {
+    call(pc, pc + in.size);
+  } else if (may_return(in)) {
+    return_to(regs_.r[15]);
+  }
+}
+
+void ExecutionRecorder::call(std::uint32_t site, std::uint32_t return_to) {
+  frames_.push_back({{site, regs_.r[15]}, return_to, false, instructions_, ticks_});
+  previous_pc_ = kNowhere;  // a recursive call enters the function too
+}
+
+void ExecutionRecorder::return_to(std::uint32_t target) {
+  for (std::size_t n = frames_.size(); n-- > 0;) {
+    if (frames_[n].exception) return;  // only an exception return ends a handler
+    if (frames_[n].return_to == target) {
+      end_frames(n);
+      return;
+    }
+  }
+}
+
+void ExecutionRecorder::add_cost(std::map<CallEdge, CallCost>& calls, const Frame& frame,
+                                 std::uint64_t instructions, Tick ticks) {
+  CallCost& cost = calls[frame.edge];
+  ++cost.calls;
+  cost.instructions += instructions - frame.instructions;
+  cost.ticks += ticks - frame.ticks;
+}
+
+void ExecutionRecorder::end_frames(std::size_t from) {
+  for (std::size_t n = from; n < frames_.size(); ++n) add_cost(calls_, frames_[n], instructions_, ticks_);
+  frames_.resize(from);
+}
+
+void ExecutionRecorder::repeat_last_round(std::uint64_t round, std::uint64_t rounds) {
+  if (round > kRing || round > ring_next_) {
+    throw std::logic_error("a skipped round is longer than the instructions kept of it");
+  }
+  for (std::uint64_t back = 1; back <= round; ++back) {
+    const RingEntry& e = ring_[(ring_next_ - back) % kRing];
+    Counts& c = counts_[e.slot];
+    c.executed += rounds;
+    c.ticks += rounds * tick_cost_;
+    if (e.outcome == cpu::Outcome::Taken) c.taken += rounds;
+    if (e.outcome == cpu::Outcome::NotTaken) c.not_taken += rounds;
+  }
+  instructions_ += round * rounds;
+  ticks_ += round * rounds * tick_cost_;
+}
+
+void ExecutionRecorder::idle(Tick ticks) {
+  counts_[last_slot_].ticks += ticks;
+  ticks_ += ticks;
+}
+
+void ExecutionRecorder::exception_entered(std::uint32_t from, std::uint32_t handler) {
+  const std::uint32_t site = after_exception_return_ ? returned_site_ : from;
+  frames_.push_back({{site, handler}, 0, true, instructions_, ticks_});
+  previous_pc_ = kNowhere;
+  after_exception_return_ = false;
+}
+
+void ExecutionRecorder::exception_returned() {
+  for (std::size_t n = frames_.size(); n-- > 0;) {
+    if (!frames_[n].exception) continue;
+    returned_site_ = frames_[n].edge.site;
+    after_exception_return_ = true;
+    end_frames(n);
+    return;
+  }
+}
+
+void ExecutionRecorder::reset() {
+  end_frames(0);
+  previous_pc_ = kNowhere;
+  after_exception_return_ = false;
+}
+
+ExecutionRecord ExecutionRecorder::record() const {
+  ExecutionRecord r;
+  for (std::uint32_t n = 0; n < counts_.size(); ++n) {
+    const Counts& c = counts_[n];
+    if (c.executed == 0 && c.ticks == 0) continue;
+    r.addresses[address_of(n)] = {c.executed, c.ticks, c.taken, c.not_taken, c.entries};
+  }
+  r.calls = calls_;
+  for (const Frame& f : frames_) add_cost(r.calls, f, instructions_, ticks_);
+  r.instructions = instructions_;
+  r.ticks = ticks_;
+  return r;
+}
+
+}  // namespace velmor

@@ -1,0 +1,95 @@
+// Counts what a run executes, for coverage and profiles (core/execution_record.hpp). The core
+// tells it of every instruction (cpu::Observer); the run loop of the rounds the idle
+// fast-forward skipped and of the time the core slept or stood locked; the exception model of
+// every exception entry and return.
+//
+// Calls are followed through BL and BLX, returns through BX, POP {pc}, LDR pc and MOV pc: a
+// return ends the frames down to the one whose return address it branches to, so a tail call
+// returns through its caller. An exception handler is a frame of its own, called from the
+// instruction it interrupted, and ends with its exception return. Skipped rounds count as the
+// rounds they stand for: the last round ran on the core, and every skipped one is the same.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/execution_record.hpp"
+#include "core/symbols.hpp"
+#include "cpu/observer.hpp"
+#include "cpu/registers.hpp"
+
+namespace velmor {
+
+class ExecutionRecorder final : public cpu::Observer {
+ public:
+  // `registers` are read for the targets of calls and returns; `symbols` give the functions'
+  // extents, for their entry counts.
+  ExecutionRecorder(const cpu::Registers& registers, const SymbolTable& symbols,
+                    unsigned ticks_per_instruction);
+
+  void retired(std::uint32_t pc, const cpu::Instruction& in, cpu::Outcome outcome) override;
+
+  void set_ticks_per_instruction(unsigned ticks) { tick_cost_ = ticks; }
+  // The fast-forward skipped `rounds` rounds of `round` instructions each: the last `round`
+  // instructions that ran, repeated.
+  void repeat_last_round(std::uint64_t round, std::uint64_t rounds);
+  // Time without instructions (asleep after WFI, locked up), charged to the last one that ran.
+  void idle(Tick ticks);
+
+  // The handler at `handler` starts, interrupting the instruction at `from` (for a tail-chained
+  // handler, the one the returning handler had interrupted).
+  void exception_entered(std::uint32_t from, std::uint32_t handler);
+  void exception_returned();
+  // A reset: every frame ends where the run stands.
+  void reset();
+
+  // The counts so far, with the frames still open ended now.
+  ExecutionRecord record() const;
+
+ private:
+  struct Counts {
+    std::uint64_t executed = 0, taken = 0, not_taken = 0, entries = 0;
+    Tick ticks = 0;
+  };
+  struct Frame {
+    CallEdge edge;
+    std::uint32_t return_to = 0;  // calls only
+    bool exception = false;
+    std::uint64_t instructions = 0;  // the totals when the frame started
+    Tick ticks = 0;
+  };
+  struct RingEntry {
+    std::uint32_t slot = 0;
+    cpu::Outcome outcome = cpu::Outcome::Unconditional;
+  };
+  // Longer than any round of a wait loop (its body spans at most 32 bytes).
+  static constexpr std::size_t kRing = 64;
+  static constexpr std::uint32_t kNowhere = 0xFFFFFFFF;
+
+  // Counts are kept by halfword of flash, then of SRAM; `kSlots` gathers any other address.
+  static std::uint32_t slot(std::uint32_t address);
+  static std::uint32_t address_of(std::uint32_t slot);
+  void call(std::uint32_t site, std::uint32_t return_to);
+  void return_to(std::uint32_t target);
+  void end_frames(std::size_t from);
+  static void add_cost(std::map<CallEdge, CallCost>& calls, const Frame& frame,
+                       std::uint64_t instructions, Tick ticks);
+
+  const cpu::Registers& regs_;
+  unsigned tick_cost_;
+  std::vector<Counts> counts_;
+  std::vector<std::uint32_t> function_end_;  // at a function's first halfword: its end
+  std::uint64_t instructions_ = 0;
+  Tick ticks_ = 0;
+  std::array<RingEntry, kRing> ring_{};
+  std::uint64_t ring_next_ = 0;
+  std::uint32_t previous_pc_ = kNowhere;  // kNowhere after a call or an exception entry
+  std::uint32_t last_slot_;               // of the last instruction that ran
+  std::vector<Frame> frames_;
+  std::map<CallEdge, CallCost> calls_;
+  // Between an exception return and the next instruction: the site of the frame that ended.
+  bool after_exception_return_ = false;
+  std::uint32_t returned_site_ = 0;
+};
+
+}  // namespace velmor
