@@ -146,9 +146,19 @@ inline void bx_write_pc(CoreState& s, const Entry& e, std::uint32_t target) {
   s.left = &e;
 }
 
+// The flags as separate byte stores. (GCC would pack adjacent ones into a word built with
+// shifts, several instructions longer; an empty asm that reads the last one stored keeps them
+// apart.)
 inline void set_nz(CoreState& s, std::uint32_t result) {
   s.r.n = result >> 31;
   s.r.z = result == 0;
+  asm("" : : "m"(s.r.z));
+}
+inline void set_nzcv(CoreState& s, std::uint32_t result, bool carry, bool overflow) {
+  set_nz(s, result);
+  s.r.c = carry;
+  asm("" : : "m"(s.r.c));
+  s.r.v = overflow;
 }
 
 }  // namespace velmor::cpu
