@@ -16,35 +16,96 @@ bool execute_never(std::uint32_t address) {
 
 // Guards run before an instruction: its IT condition (failed: on past it) and r[15] = PC + 4
 // for an instruction that reads the PC as a register.
+template <Condition C>
 void guard_condition(CoreState& s, const Entry& e) {
-  if (!condition_passed(it_condition(e.it_before), s.r)) return go(s, (&e)[2]);
+  if (!condition_passed(C, s.r)) return go(s, (&e)[2]);
   return next(s, e);
 }
 void guard_pc(CoreState& s, const Entry& e) {
   s.r.r[15] = e.pc + 4;
   return next(s, e);
 }
+template <Condition C>
 void guard_condition_pc(CoreState& s, const Entry& e) {
-  if (!condition_passed(it_condition(e.it_before), s.r)) return go(s, (&e)[2]);
+  if (!condition_passed(C, s.r)) return go(s, (&e)[2]);
   s.r.r[15] = e.pc + 4;
   return next(s, e);
+}
+
+template <Condition C>
+Handler pick_guard(bool reads_pc) {
+  return reads_pc ? guard_condition_pc<C> : guard_condition<C>;
+}
+
+Handler condition_guard(Condition cond, bool reads_pc) {
+  switch (cond) {
+    case Condition::Eq:
+      return pick_guard<Condition::Eq>(reads_pc);
+    case Condition::Ne:
+      return pick_guard<Condition::Ne>(reads_pc);
+    case Condition::Cs:
+      return pick_guard<Condition::Cs>(reads_pc);
+    case Condition::Cc:
+      return pick_guard<Condition::Cc>(reads_pc);
+    case Condition::Mi:
+      return pick_guard<Condition::Mi>(reads_pc);
+    case Condition::Pl:
+      return pick_guard<Condition::Pl>(reads_pc);
+    case Condition::Vs:
+      return pick_guard<Condition::Vs>(reads_pc);
+    case Condition::Vc:
+      return pick_guard<Condition::Vc>(reads_pc);
+    case Condition::Hi:
+      return pick_guard<Condition::Hi>(reads_pc);
+    case Condition::Ls:
+      return pick_guard<Condition::Ls>(reads_pc);
+    case Condition::Ge:
+      return pick_guard<Condition::Ge>(reads_pc);
+    case Condition::Lt:
+      return pick_guard<Condition::Lt>(reads_pc);
+    case Condition::Gt:
+      return pick_guard<Condition::Gt>(reads_pc);
+    default:
+      return pick_guard<Condition::Le>(reads_pc);
+  }
 }
 // After an instruction that may write r13: SP[1:0] are always zero.
 void align_sp(CoreState& s, const Entry& e) {
   s.r.r[13] &= ~3u;
   return next(s, e);
 }
+// The end of a block that falls through: on into the block that follows, as after a branch
+// (chain.hpp). Not inside an IT block, whose rest runs one instruction at a time, nor past the
+// budget (a truncated block ends where the budget does).
 void end_of_block(CoreState& s, const Entry& e) {
-  return stop_before(s, e);
+  stop_before(s, e);
+  if (s.chain_left == 0 || e.it_before != 0) return;
+  const Entry* next = s.cache->find(e.pc);
+  const std::uint64_t done = s.done + e.index;
+  if (!next || done + next->remaining > s.budget) return;
+  --s.chain_left;
+  s.done = done;
+  s.skipped = false;
+  return next->run(s, *next);
 }
 // First in a block at a breakpoint: the run stops before the instruction, unless it resumes
 // from there.
 void at_breakpoint(CoreState& s, const Entry& e) {
-  if (s.step_over_breakpoint) return next(s, e);
+  if (s.step_over_breakpoint) {
+    s.step_over_breakpoint = false;
+    return next(s, e);
+  }
   s.stopping = true;
   s.stop_kind = ExitKind::Breakpoint;
   s.pending = true;
   return stop_before(s, e);
+}
+
+// ITSTATE after `in`, run with ITSTATE `itstate`.
+std::uint8_t state_after(const Instruction& in, std::uint8_t itstate) {
+  if (in.op == Op::It)
+    return static_cast<std::uint8_t>(static_cast<unsigned>(in.cond) << 4 | in.imm);
+  return it_advance(itstate);
 }
 
 bool ends_block(const Instruction& in) {
@@ -91,6 +152,8 @@ BlockCache::BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base,
       sram_base_(sram_base),
       flash_blocks_((flash.size() + 1) / 2),
       sram_blocks_((sram.size() + 1) / 2),
+      flash_singles_((flash.size() + 1) / 2),
+      sram_singles_((sram.size() + 1) / 2),
       sram_code_pages_(sram.size() / kPageBytes + 2, 0) {}
 
 std::optional<std::uint16_t> BlockCache::fetch(std::uint32_t address, Fault& fault) const {
@@ -136,7 +199,7 @@ void BlockCache::append(Block& block, std::uint32_t pc, const Instruction& in,
   const bool reads_pc = in.read_registers() & (1u << 15);
   if (conditional || reads_pc) {
     Entry guard = entry;
-    guard.run = conditional ? (reads_pc ? guard_condition_pc : guard_condition) : guard_pc;
+    guard.run = conditional ? condition_guard(it_condition(it_before), reads_pc) : guard_pc;
     block.entries.push_back(guard);
   }
   entry.run = handler_for(in);
@@ -161,6 +224,10 @@ void BlockCache::finish(Block& block, std::uint32_t end, std::uint8_t itstate) c
   }
 }
 
+bool BlockCache::starts_at_breakpoint(const Entry* first) {
+  return first->run == at_breakpoint;
+}
+
 void BlockCache::truncate(const Entry* first, unsigned count, Block& block) {
   block.entries.clear();
   const Entry* entry = first;
@@ -177,12 +244,18 @@ void BlockCache::truncate(const Entry* first, unsigned count, Block& block) {
 const Entry* BlockCache::build(std::uint32_t first_pc, Fault& fault) {
   Block block;
   start(block, first_pc);
-  const std::uint32_t page_end = (first_pc | (kPageBytes - 1)) + 1;
+  // Blocks in SRAM end at the page of their first instruction, so that a store there finds
+  // them; in flash (changed by invalidate() only) they run on.
+  const bool in_sram = first_pc - sram_base_ < sram_.size();
+  const std::uint32_t page_end = in_sram ? (first_pc | (kPageBytes - 1)) + 1 : 0xFFFFFFFF;
   std::uint32_t pc = first_pc;
   std::uint8_t itstate = 0;
   for (;;) {
-    if (block.count > 0 && (pc >= page_end || pc < first_pc || is_breakpoint(pc) ||
-                            (block.count >= kMaxInstructions && itstate == 0))) {
+    // An IT block is split only by a breakpoint: the instructions it governs carry their
+    // conditions, and a block that starts inside one is run one instruction at a time.
+    if (block.count > 0 &&
+        (is_breakpoint(pc) ||
+         (itstate == 0 && (pc >= page_end || pc < first_pc || block.count >= kMaxInstructions)))) {
       break;
     }
     Fault fetch_fault;
@@ -196,9 +269,7 @@ const Entry* BlockCache::build(std::uint32_t first_pc, Fault& fault) {
       return nullptr;
     }
     const Instruction in = decode(*first, *second, it_position(itstate));
-    const std::uint8_t it_after =
-        in.op == Op::It ? static_cast<std::uint8_t>(static_cast<unsigned>(in.cond) << 4 | in.imm)
-                        : it_advance(itstate);
+    const std::uint8_t it_after = state_after(in, itstate);
     append(block, pc, in, itstate, it_after);
     pc += in.size;
     itstate = it_after;
@@ -206,13 +277,26 @@ const Entry* BlockCache::build(std::uint32_t first_pc, Fault& fault) {
   }
   finish(block, pc, itstate);
 
-  std::vector<Entry>* home = slot(first_pc);
+  std::vector<Entry>* home = slot(flash_blocks_, sram_blocks_, first_pc);
   if (!home) return nullptr;  // cannot happen: code is fetched from flash and SRAM only
-  const std::uint32_t in_sram = first_pc - sram_base_;
-  if (in_sram < sram_.size()) {
-    sram_code_pages_[in_sram >> kPageShift] = 1;
-    sram_code_pages_[(pc - 1 - sram_base_) >> kPageShift] = 1;
+  if (in_sram) mark_sram_code(first_pc, pc);
+  *home = std::move(block.entries);
+  return home->data();
+}
+
+void BlockCache::mark_sram_code(std::uint32_t begin, std::uint32_t end) {
+  for (std::uint32_t page = (begin - sram_base_) >> kPageShift;
+       page <= (end - 1 - sram_base_) >> kPageShift; ++page) {
+    sram_code_pages_[page] = 1;
   }
+}
+
+const Entry* BlockCache::get_single(std::uint32_t pc, std::uint8_t itstate, Fault& fault) {
+  std::vector<Entry>* home = slot(flash_singles_, sram_singles_, pc);
+  if (home && !home->empty() && home->front().it_before == itstate) return home->data();
+  Block block;
+  if (!decode_one(pc, itstate, block, fault) || !home) return nullptr;
+  if (pc - sram_base_ < sram_.size()) mark_sram_code(pc, block.entries.back().pc);
   *home = std::move(block.entries);
   return home->data();
 }
@@ -228,17 +312,18 @@ bool BlockCache::decode_one(std::uint32_t pc, std::uint8_t itstate, Block& block
     return false;
   }
   const Instruction in = decode(*first, *second, it_position(itstate));
-  const std::uint8_t it_after = it_advance(itstate);
+  const std::uint8_t it_after = state_after(in, itstate);
   append(block, pc, in, itstate, it_after);
   finish(block, pc + in.size, it_after);
   return true;
 }
 
-std::vector<Entry>* BlockCache::slot(std::uint32_t pc) {
+std::vector<Entry>* BlockCache::slot(Blocks& blocks_in_flash, Blocks& blocks_in_sram,
+                                     std::uint32_t pc) {
   const std::uint32_t in_sram = pc - sram_base_;
-  if (in_sram < sram_.size()) return &sram_blocks_[in_sram >> 1];
+  if (in_sram < sram_.size()) return &blocks_in_sram[in_sram >> 1];
   const std::uint32_t in_flash = pc - flash_base_;
-  if (in_flash < flash_.size()) return &flash_blocks_[in_flash >> 1];
+  if (in_flash < flash_.size()) return &blocks_in_flash[in_flash >> 1];
   return nullptr;
 }
 
@@ -250,31 +335,36 @@ void BlockCache::drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t s
 }
 
 void BlockCache::drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t memory_size,
-                            std::uint32_t address, std::uint32_t size, bool sram) {
-  const std::uint64_t lo = std::max<std::uint64_t>(address, base);
-  const std::uint64_t hi =
-      std::min<std::uint64_t>(std::uint64_t{address} + size, std::uint64_t{base} + memory_size);
+                            std::uint64_t first, std::uint64_t end, bool sram) {
+  const std::uint64_t lo = std::max<std::uint64_t>(first, base);
+  const std::uint64_t hi = std::min<std::uint64_t>(end, std::uint64_t{base} + memory_size);
   if (lo >= hi) return;
-  // A block starts in one page and may end two bytes into the next: drop the page before too.
-  std::uint64_t page = (lo - base) >> kPageShift;
-  if (page > 0) --page;
   const std::uint64_t last = (hi - 1 - base) >> kPageShift;
-  for (; page <= last; ++page) {
+  for (std::uint64_t page = (lo - base) >> kPageShift; page <= last; ++page) {
     drop_page(blocks, static_cast<std::uint32_t>(page << kPageShift), memory_size);
     if (sram) sram_code_pages_[page] = 0;
   }
 }
 
 void BlockCache::invalidate(std::uint32_t address, std::uint32_t size) {
-  drop_range(sram_blocks_, sram_base_, static_cast<std::uint32_t>(sram_.size()), address, size,
-             true);
-  drop_range(flash_blocks_, flash_base_, static_cast<std::uint32_t>(flash_.size()), address, size,
-             false);
+  if (size == 0) return;
+  const std::uint64_t end = std::uint64_t{address} + size;
+  // A block in SRAM starts in the page before the one it ends in at the earliest (an IT block
+  // runs past the page); one in flash starts at most kMaxBlockBytes before a byte it holds.
+  const std::uint64_t sram_first = address >= kPageBytes ? address - kPageBytes : 0;
+  const auto sram_size = static_cast<std::uint32_t>(sram_.size());
+  drop_range(sram_blocks_, sram_base_, sram_size, sram_first, end, true);
+  drop_range(sram_singles_, sram_base_, sram_size, sram_first, end, true);
+  const std::uint64_t flash_first = address >= kMaxBlockBytes ? address - kMaxBlockBytes : 0;
+  const auto flash_size = static_cast<std::uint32_t>(flash_.size());
+  drop_range(flash_blocks_, flash_base_, flash_size, flash_first, end, false);
+  drop_range(flash_singles_, flash_base_, flash_size, flash_first, end, false);
 }
 
 void BlockCache::clear() {
-  for (auto& block : flash_blocks_) block = std::vector<Entry>();
-  for (auto& block : sram_blocks_) block = std::vector<Entry>();
+  for (Blocks* blocks : {&flash_blocks_, &sram_blocks_, &flash_singles_, &sram_singles_}) {
+    for (auto& block : *blocks) block = std::vector<Entry>();
+  }
   std::fill(sram_code_pages_.begin(), sram_code_pages_.end(), 0);
 }
 

@@ -1,9 +1,9 @@
 // Decoded straight-line blocks, kept by start address in flash and SRAM.
 //
 // A block ends after a branch (any write to the PC), an instruction that always leaves the
-// run (SVC, BKPT, WFI, a faulting encoding), before a breakpoint, before the next 128-byte
-// page, or at a maximum length (outside an IT block). Instructions of an IT block carry their
-// ITSTATE, and a guard entry before each checks its condition; a block that starts at a
+// run (SVC, BKPT, WFI, a faulting encoding), before a breakpoint, in SRAM before the next
+// 128-byte page, or at a maximum length; never inside an IT block. Instructions of an IT block
+// carry their ITSTATE, and a guard entry before each checks its condition; a block that starts at a
 // breakpoint starts with an entry that stops there. A block is dropped when its
 // code changes: invalidate() for a range (a store into a page of decoded SRAM code, a load, a
 // debugger write) or clear() for all of them.
@@ -27,6 +27,8 @@ struct Block {
 class BlockCache {
  public:
   static constexpr unsigned kMaxInstructions = 64;
+  // The most bytes a block spans: its instructions, and an IT block it does not split.
+  static constexpr std::uint32_t kMaxBlockBytes = (kMaxInstructions + 4) * 4;
   static constexpr std::uint32_t kPageBytes = 1u << kPageShift;
 
   BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
@@ -39,10 +41,23 @@ class BlockCache {
       return block;
     return build(pc, fault);
   }
+  // The first entry of the block at `pc` if it is decoded.
+  const Entry* find(std::uint32_t pc) const {
+    const std::uint32_t in_flash = pc - flash_base_;
+    if (in_flash < flash_.size()) [[likely]]
+      return flash_blocks_[in_flash >> 1].data();
+    const std::uint32_t in_sram = pc - sram_base_;
+    if (in_sram < sram_.size()) return sram_blocks_[in_sram >> 1].data();
+    return nullptr;
+  }
+  // Whether a block starts with the stop at a breakpoint.
+  static bool starts_at_breakpoint(const Entry* first);
   // The first `count` instructions of the block at `first`, as a block of their own.
   static void truncate(const Entry* first, unsigned count, Block& block);
-  // One instruction inside an IT block, with ITSTATE `itstate`, not kept.
-  bool decode_one(std::uint32_t pc, std::uint8_t itstate, Block& block, Fault& fault) const;
+  // The instruction at `pc` alone, as a block of one, run with ITSTATE `itstate`: for running
+  // one instruction at a time (inside an IT block entered from outside, or observed). Kept and
+  // dropped like the blocks.
+  const Entry* get_single(std::uint32_t pc, std::uint8_t itstate, Fault& fault);
 
   void invalidate(std::uint32_t address, std::uint32_t size);
   void clear();
@@ -55,14 +70,9 @@ class BlockCache {
  private:
   using Blocks = std::vector<std::vector<Entry>>;  // by halfword: the block starting there
 
-  std::vector<Entry>* slot(std::uint32_t pc);
-  const Entry* find(std::uint32_t pc) const {
-    const std::uint32_t in_sram = pc - sram_base_;
-    if (in_sram < sram_.size()) return sram_blocks_[in_sram >> 1].data();
-    const std::uint32_t in_flash = pc - flash_base_;
-    if (in_flash < flash_.size()) return flash_blocks_[in_flash >> 1].data();
-    return nullptr;
-  }
+  std::vector<Entry>* slot(Blocks& blocks_in_flash, Blocks& blocks_in_sram, std::uint32_t pc);
+  bool decode_one(std::uint32_t pc, std::uint8_t itstate, Block& block, Fault& fault) const;
+  void mark_sram_code(std::uint32_t begin, std::uint32_t end);
   const Entry* build(std::uint32_t pc, Fault& fault);
   std::optional<std::uint16_t> fetch(std::uint32_t address, Fault& fault) const;
   void start(Block& block, std::uint32_t pc) const;
@@ -71,11 +81,12 @@ class BlockCache {
   void finish(Block& block, std::uint32_t end, std::uint8_t itstate) const;
   void drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size);
   void drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t memory_size,
-                  std::uint32_t address, std::uint32_t size, bool sram);
+                  std::uint64_t first, std::uint64_t end, bool sram);
 
   std::span<std::uint8_t> flash_, sram_;
   std::uint32_t flash_base_, sram_base_;
   Blocks flash_blocks_, sram_blocks_;
+  Blocks flash_singles_, sram_singles_;  // one-instruction blocks, by halfword
   std::vector<std::uint8_t> sram_code_pages_;
   std::vector<std::uint32_t> breakpoints_;  // sorted
 };

@@ -13,6 +13,7 @@
 
 namespace velmor::cpu {
 
+class BlockCache;
 struct CoreState;
 struct Entry;
 using Handler = void (*)(CoreState&, const Entry&);
@@ -65,7 +66,10 @@ struct CoreState {
   bool code_written = false;  // SRAM code in [dirty_begin, dirty_end) was stored into
   std::uint32_t dirty_begin = 0, dirty_end = 0;
   std::uint64_t budget = 0;
-  std::uint64_t executed_before_block = 0;
+  std::uint64_t done = 0;  // instructions of the run before the running block
+  // Blocks a run may still enter straight from a branch, without the run loop (chain.hpp).
+  std::uint8_t chain_left = 0;
+  const BlockCache* cache = nullptr;
   const Entry* current = nullptr;  // set before each SystemBus call
   std::uint32_t last_pc = 0;       // after a run: the instruction it ended on
 };
@@ -142,9 +146,19 @@ inline void bx_write_pc(CoreState& s, const Entry& e, std::uint32_t target) {
   s.left = &e;
 }
 
+// The flags as separate byte stores. (GCC would pack adjacent ones into a word built with
+// shifts, several instructions longer; an empty asm that reads the last one stored keeps them
+// apart.)
 inline void set_nz(CoreState& s, std::uint32_t result) {
   s.r.n = result >> 31;
   s.r.z = result == 0;
+  asm("" : : "m"(s.r.z));
+}
+inline void set_nzcv(CoreState& s, std::uint32_t result, bool carry, bool overflow) {
+  set_nz(s, result);
+  s.r.c = carry;
+  asm("" : : "m"(s.r.c));
+  s.r.v = overflow;
 }
 
 }  // namespace velmor::cpu

@@ -18,6 +18,10 @@
 
 namespace velmor::cpu {
 
+// Blocks entered one from another before the run loop looks again (each is a call deep when the
+// compiler does not turn the handlers' calls into jumps).
+constexpr std::uint8_t kChainedBlocks = 32;
+
 struct Cpu::Impl {
   Impl(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
        std::uint32_t sram_base, SystemBus& bus)
@@ -29,6 +33,7 @@ struct Cpu::Impl {
     s.sram_base = sram_base;
     s.sram_size = static_cast<std::uint32_t>(sram.size());
     s.sram_code_pages = cache.sram_code_pages();
+    s.cache = &cache;
     s.bus = &bus;
     open_fast_paths();
   }
@@ -63,9 +68,8 @@ struct Cpu::Impl {
   CoreState s;
   BlockCache cache;
   std::uint64_t executed = 0;
-  // The blocks a run builds on the side (an instruction inside an IT block entered from
-  // outside, the part of a block the budget allows): kept, so their storage is reused.
-  Block single, part;
+  // The part of a block the budget allows, built on the side: kept, so its storage is reused.
+  Block part;
 };
 
 bool Cpu::Impl::settle(Exit& exit) {
@@ -95,49 +99,50 @@ bool Cpu::Impl::settle(Exit& exit) {
 
 Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
   Exit exit;
-  std::uint64_t done = 0;  // instructions this run executed
   s.budget = budget;
+  s.done = 0;
   s.running = true;
   s.current = nullptr;
   s.pending = s.stopping = s.faulted = s.watch_hit = s.skipped = false;
   s.step_over_breakpoint = resume;
   std::uint32_t last_pc = s.r.r[15];
   for (;;) {
-    if (done >= s.budget) {
+    if (s.done >= s.budget) {
       exit.kind = ExitKind::Budget;
       break;
     }
     const std::uint32_t pc = last_pc = s.r.r[15];
     const Entry* first;
-    if (s.r.itstate == 0 && s.r.thumb) [[likely]] {
+    if (s.r.itstate == 0 && s.r.thumb && !s.observer) [[likely]] {
       first = cache.get(pc, exit.fault);
     } else if (!s.r.thumb) {
       exit.fault = Fault{FaultKind::InvalidState, pc, pc, 0};
       first = nullptr;
     } else {
-      // Inside an IT block entered from outside this run (an exception return, a stop):
-      // one instruction at a time until the block is over.
-      first =
-          cache.decode_one(pc, s.r.itstate, single, exit.fault) ? single.entries.data() : nullptr;
+      // One instruction at a time: observed, or inside an IT block entered from outside this
+      // run (an exception return, a stop) until the IT block is over.
+      first = cache.get_single(pc, s.r.itstate, exit.fault);
     }
     if (!first) {
       exit.kind = ExitKind::Fault;
       break;
     }
-    const std::uint64_t allowed = s.observer ? 1 : s.budget - done;
-    if (allowed < first->remaining) [[unlikely]] {
+    if (s.budget - s.done < first->remaining) [[unlikely]] {
       // The budget ends inside the block: run the part of it the budget allows.
-      BlockCache::truncate(first, static_cast<unsigned>(allowed), part);
+      BlockCache::truncate(first, static_cast<unsigned>(s.budget - s.done), part);
       first = part.entries.data();
     }
+    if (s.step_over_breakpoint && !BlockCache::starts_at_breakpoint(first)) {
+      s.step_over_breakpoint = false;
+    }
     const Outcome before = s.observer ? condition_before(s, *first) : Outcome::Unconditional;
-    s.executed_before_block = done;
+    s.chain_left = s.observer ? 0 : kChainedBlocks;
     first->run(s, *first);
-    s.step_over_breakpoint = false;
     const Entry* left = s.left;
-    if (s.observer) [[unlikely]] tell_observer(s, *first, *left, before);
+    if (s.observer) [[unlikely]]
+      tell_observer(s, *first, *left, before);
     last_pc = left->pc;
-    done += left->index + (s.skipped ? 0 : 1);
+    s.done += left->index + (s.skipped ? 0 : 1);
     s.r.itstate = s.skipped ? left->it_before : left->it_after;
     s.skipped = false;
     if (s.pending && settle(exit)) break;
@@ -150,8 +155,8 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
     s.code_written = false;
     cache.invalidate(s.dirty_begin, s.dirty_end - s.dirty_begin);
   }
-  executed = done;
-  exit.executed = done;
+  executed = s.done;
+  exit.executed = s.done;
   return exit;
 }
 
@@ -170,7 +175,7 @@ Exit Cpu::run(std::uint64_t budget, bool resume) {
 std::uint64_t Cpu::executed() const {
   const CoreState& s = impl_->s;
   if (!s.running || !s.current) return impl_->executed;
-  return s.executed_before_block + s.current->index;
+  return s.done + s.current->index;
 }
 
 std::uint32_t Cpu::current_pc() const {

@@ -1,50 +1,102 @@
 // Branches: B, B<c>, BL, BX, BLX, CBZ, CBNZ, TBB and TBH. A taken direct branch a short way
 // back asks the machine whether it is a loop to stop at (SystemBus::backward_branch).
 #include "cpu/arith.hpp"
+#include "cpu/chain.hpp"
 #include "cpu/execute.hpp"
 #include "cpu/memory.hpp"
 
 namespace velmor::cpu {
 namespace {
 
-constexpr std::uint32_t kLoopReach = 32;
+constexpr std::int32_t kLoopReach = 32;
 
+// A branch a short way back (or to itself) closes a loop, which may be a wait loop: the machine
+// is asked at every taken one. Whether a branch does is known from its offset alone.
+bool closes_loop(const Instruction& in) {
+  const std::int32_t offset = 4 + static_cast<std::int32_t>(in.imm);
+  return offset <= 0 && offset >= -kLoopReach;
+}
+
+// Out of line, so that the branches that close no loop save no registers for the call.
+[[gnu::noinline]] void take_loop(CoreState& s, const Entry& e, std::uint32_t target) {
+  s.current = &e;
+  s.r.r[15] = e.pc;
+  if (s.bus->backward_branch(e.pc, target)) {
+    return stop_after(s, e, ExitKind::LoopHead, 0, target);
+  }
+  return continue_at(s, e, target);
+}
+
+template <bool Loop>
 inline void take(CoreState& s, const Entry& e) {
   const std::uint32_t target = e.pc + 4 + e.in.imm;
-  if (e.pc - target <= kLoopReach) [[unlikely]] {
-    s.current = &e;
-    s.r.r[15] = e.pc;
-    if (s.bus->backward_branch(e.pc, target)) {
-      return stop_after(s, e, ExitKind::LoopHead, 0, target);
-    }
-  }
-  s.r.r[15] = target;
-  return leave(s, e);
+  if constexpr (Loop) return take_loop(s, e, target);
+  return continue_at(s, e, target);
 }
 
+template <bool Loop>
 void branch(CoreState& s, const Entry& e) {
-  return take(s, e);
+  return take<Loop>(s, e);
 }
 
+template <Condition C, bool Loop>
 void branch_conditional(CoreState& s, const Entry& e) {
-  if (condition_passed(e.in.cond, s.r)) return take(s, e);
+  if (condition_passed(C, s.r)) return take<Loop>(s, e);
   return next(s, e);
 }
 
+template <Condition C>
+Handler pick_condition(bool loop) {
+  return loop ? branch_conditional<C, true> : branch_conditional<C, false>;
+}
+
+Handler pick_conditional(Condition cond, bool loop) {
+  switch (cond) {
+    case Condition::Eq:
+      return pick_condition<Condition::Eq>(loop);
+    case Condition::Ne:
+      return pick_condition<Condition::Ne>(loop);
+    case Condition::Cs:
+      return pick_condition<Condition::Cs>(loop);
+    case Condition::Cc:
+      return pick_condition<Condition::Cc>(loop);
+    case Condition::Mi:
+      return pick_condition<Condition::Mi>(loop);
+    case Condition::Pl:
+      return pick_condition<Condition::Pl>(loop);
+    case Condition::Vs:
+      return pick_condition<Condition::Vs>(loop);
+    case Condition::Vc:
+      return pick_condition<Condition::Vc>(loop);
+    case Condition::Hi:
+      return pick_condition<Condition::Hi>(loop);
+    case Condition::Ls:
+      return pick_condition<Condition::Ls>(loop);
+    case Condition::Ge:
+      return pick_condition<Condition::Ge>(loop);
+    case Condition::Lt:
+      return pick_condition<Condition::Lt>(loop);
+    case Condition::Gt:
+      return pick_condition<Condition::Gt>(loop);
+    default:
+      return pick_condition<Condition::Le>(loop);
+  }
+}
+
+// CBZ and CBNZ branch forward only.
 template <bool NonZero>
 void compare_and_branch(CoreState& s, const Entry& e) {
-  if ((s.r.r[e.in.rn] != 0) == NonZero) return take(s, e);
+  if ((s.r.r[e.in.rn] != 0) == NonZero) return take<false>(s, e);
   return next(s, e);
 }
 
 void branch_link(CoreState& s, const Entry& e) {
   s.r.r[14] = (e.pc + 4) | 1;
-  s.r.r[15] = e.pc + 4 + e.in.imm;
-  return leave(s, e);
+  return continue_at(s, e, e.pc + 4 + e.in.imm);
 }
 
 void branch_exchange(CoreState& s, const Entry& e) {
-  return bx_write_pc(s, e, s.r.r[e.in.rm]);
+  return bx_continue(s, e, s.r.r[e.in.rm]);
 }
 
 // BLXWritePC: no exception return through BLX.
@@ -52,8 +104,11 @@ void branch_link_exchange(CoreState& s, const Entry& e) {
   const std::uint32_t target = s.r.r[e.in.rm];
   s.r.r[14] = (e.pc + 2) | 1;
   s.r.thumb = target & 1;
-  s.r.r[15] = target & ~1u;
-  return leave(s, e);
+  if (!s.r.thumb) {
+    s.r.r[15] = target & ~1u;
+    return leave(s, e);
+  }
+  return continue_at(s, e, target & ~1u);
 }
 
 template <unsigned W>
@@ -64,8 +119,7 @@ void table_branch(CoreState& s, const Entry& e) {
   }
   const Loaded entry = load<W>(s, e, address);
   if (!entry.ok) return;
-  s.r.r[15] = e.pc + 4 + 2 * entry.value;
-  return leave(s, e);
+  return continue_after_access(s, e, e.pc + 4 + 2 * entry.value);
 }
 
 }  // namespace
@@ -73,9 +127,9 @@ void table_branch(CoreState& s, const Entry& e) {
 Handler branch_handler(const Instruction& in) {
   switch (in.op) {
     case Op::B:
-      return branch;
+      return closes_loop(in) ? branch<true> : branch<false>;
     case Op::BCond:
-      return branch_conditional;
+      return pick_conditional(in.cond, closes_loop(in));
     case Op::Cbz:
       return compare_and_branch<false>;
     case Op::Cbnz:

@@ -89,26 +89,20 @@ inline void alu(CoreState& s, const Instruction& in, std::uint32_t a, std::uint3
     // The host's own carry and overflow of the same addition.
     const bool carry = __builtin_add_overflow(a, b, &result);
     std::int32_t ignored;
-    s.r.v = __builtin_add_overflow(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b),
-                                   &ignored);
-    s.r.c = carry;
-    set_nz(s, result);
+    const bool overflow = __builtin_add_overflow(static_cast<std::int32_t>(a),
+                                                 static_cast<std::int32_t>(b), &ignored);
+    set_nzcv(s, result, carry, overflow);
   } else if constexpr (A == Alu::Sub || A == Alu::Cmp || A == Alu::Rsb) {
     const std::uint32_t x = A == Alu::Rsb ? b : a, y = A == Alu::Rsb ? a : b;
     const bool borrow = __builtin_sub_overflow(x, y, &result);
     std::int32_t ignored;
-    s.r.v = __builtin_sub_overflow(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                                   &ignored);
-    s.r.c = !borrow;
-    set_nz(s, result);
+    const bool overflow = __builtin_sub_overflow(static_cast<std::int32_t>(x),
+                                                 static_cast<std::int32_t>(y), &ignored);
+    set_nzcv(s, result, !borrow, overflow);
   } else {
     const Sum sum = arithmetic<A>(a, b, s.r.c);
     result = sum.value;
-    if constexpr (S) {
-      set_nz(s, result);
-      s.r.c = sum.carry;
-      s.r.v = sum.overflow;
-    }
+    if constexpr (S) set_nzcv(s, result, sum.carry, sum.overflow);
   }
   if constexpr (writes_result(A)) s.r.r[in.rd] = result;
 }

@@ -1,5 +1,6 @@
 // Single loads and stores of bytes, halfwords and words in every addressing mode, with their
 // alignment rules, LoadWritePC for LDR pc, and the unprivileged forms.
+#include "cpu/chain.hpp"
 #include "cpu/execute.hpp"
 #include "cpu/memory.hpp"
 
@@ -16,6 +17,35 @@ constexpr std::uint32_t extend_loaded(std::uint32_t value) {
   return value;
 }
 
+template <unsigned W, bool Signed, bool ToPc>
+inline void complete_load(CoreState& s, const Entry& e, std::uint32_t value, bool writeback,
+                          std::uint32_t new_base) {
+  if (writeback) s.r.r[e.in.rn] = new_base;
+  if constexpr (ToPc) {
+    return load_continue(s, e, value);
+  } else {
+    s.r.r[e.in.rd] = extend_loaded<W, Signed>(value);
+    return next_after_access(s, e);
+  }
+}
+
+// The slow ways out of line, so that the handlers' fast paths save no registers for a call.
+template <unsigned W, bool Signed, bool ToPc, bool Unprivileged>
+[[gnu::noinline]] void finish_load_slowly(CoreState& s, const Entry& e, std::uint32_t address,
+                                          bool writeback, std::uint32_t new_base) {
+  const Loaded loaded = load<W, Unprivileged>(s, e, address);
+  if (!loaded.ok) return;
+  return complete_load<W, Signed, ToPc>(s, e, loaded.value, writeback, new_base);
+}
+
+template <unsigned W, bool Unprivileged>
+[[gnu::noinline]] void finish_store_slowly(CoreState& s, const Entry& e, std::uint32_t address,
+                                           bool writeback, std::uint32_t new_base) {
+  if (!store<W, Unprivileged>(s, e, address, s.r.r[e.in.rd])) return;
+  if (writeback) s.r.r[e.in.rn] = new_base;
+  return next_after_access(s, e);
+}
+
 template <unsigned W, bool Signed, bool ToPc, bool Unprivileged>
 inline void finish_load(CoreState& s, const Entry& e, std::uint32_t address, bool writeback,
                         std::uint32_t new_base) {
@@ -23,15 +53,10 @@ inline void finish_load(CoreState& s, const Entry& e, std::uint32_t address, boo
   if (misaligned_trapped<W>(s, address) || (ToPc && (address & 3))) {
     return raise_fault(s, e, FaultKind::Unaligned, address, W);
   }
-  const Loaded loaded = load<W, Unprivileged>(s, e, address);
-  if (!loaded.ok) return;
-  if (writeback) s.r.r[e.in.rn] = new_base;
-  if constexpr (ToPc) {
-    return bx_write_pc(s, e, loaded.value);
-  } else {
-    s.r.r[e.in.rd] = extend_loaded<W, Signed>(loaded.value);
-    return next_after_access(s, e);
+  if (const std::uint8_t* host = fast_load_host<W>(s, address)) [[likely]] {
+    return complete_load<W, Signed, ToPc>(s, e, read_host<W>(host), writeback, new_base);
   }
+  return finish_load_slowly<W, Signed, ToPc, Unprivileged>(s, e, address, writeback, new_base);
 }
 
 template <unsigned W, bool Unprivileged>
@@ -40,9 +65,12 @@ inline void finish_store(CoreState& s, const Entry& e, std::uint32_t address, bo
   if (misaligned_trapped<W>(s, address)) {
     return raise_fault(s, e, FaultKind::Unaligned, address, W);
   }
-  if (!store<W, Unprivileged>(s, e, address, s.r.r[e.in.rd])) return;
-  if (writeback) s.r.r[e.in.rn] = new_base;
-  return next_after_access(s, e);
+  if (std::uint8_t* host = fast_store_host<W>(s, address)) [[likely]] {
+    write_host<W>(host, s.r.r[e.in.rd]);
+    if (writeback) s.r.r[e.in.rn] = new_base;
+    return next(s, e);
+  }
+  return finish_store_slowly<W, Unprivileged>(s, e, address, writeback, new_base);
 }
 
 // The address of each form; `indexed` gives the writeback too.

@@ -2,6 +2,7 @@
 // need a word-aligned address. Loads land in the registers only once every access succeeded.
 #include <bit>
 
+#include "cpu/chain.hpp"
 #include "cpu/execute.hpp"
 #include "cpu/memory.hpp"
 
@@ -53,7 +54,7 @@ void load_multiple(CoreState& s, const Entry& e) {
     const int i = std::countr_zero(rest);
     s.r.r[i] = values[i];
   }
-  if (list & 0x8000) return bx_write_pc(s, e, values[15]);
+  if (list & 0x8000) return load_continue(s, e, values[15]);
   return next_after_access(s, e);
 }
 

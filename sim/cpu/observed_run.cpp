@@ -17,7 +17,8 @@ void tell_observer(CoreState& s, const Entry& first, const Entry& left, Outcome 
   const bool at_instruction = left.index == 0;
   if (at_instruction && s.skipped) return;  // it faulted or stopped before it ran
   Outcome outcome = before;
-  if (first.in.is_conditional_branch()) outcome = at_instruction ? Outcome::Taken : Outcome::NotTaken;
+  if (first.in.is_conditional_branch())
+    outcome = at_instruction ? Outcome::Taken : Outcome::NotTaken;
   s.observer->retired(first.pc, first.in, outcome);
 }
 

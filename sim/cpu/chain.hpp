@@ -1,0 +1,50 @@
+// Straight from a taken branch into the next block, without going back to the run loop: when
+// the target block is decoded, the budget allows all of it and nothing is pending. The run
+// loop bounds how many blocks follow one another so (CoreState::chain_left).
+#pragma once
+#include "cpu/block_cache.hpp"
+#include "cpu/core_state.hpp"
+
+namespace velmor::cpu {
+
+// The instruction at `e` branches to `target` (Thumb state, not an exception return). A branch
+// is the last instruction of an IT block if it is in one, so ITSTATE is 0 after it.
+inline void continue_at(CoreState& s, const Entry& e, std::uint32_t target) {
+  s.r.r[15] = target;
+  s.left = &e;
+  if (s.chain_left == 0) return;
+  const Entry* next = s.cache->find(target);
+  const std::uint64_t done = s.done + e.index + 1;
+  if (!next || done + next->remaining > s.budget) return;
+  --s.chain_left;
+  s.done = done;
+  return next->run(s, *next);
+}
+
+// The same after a branch that loaded its target, whose access may ask to leave the block.
+inline void continue_after_access(CoreState& s, const Entry& e, std::uint32_t target) {
+  if (s.pending) [[unlikely]] {
+    s.r.r[15] = target;
+    s.left = &e;
+    return;
+  }
+  return continue_at(s, e, target);
+}
+
+// BXWritePC (see bx_write_pc), then on into the block at the target.
+inline void bx_continue(CoreState& s, const Entry& e, std::uint32_t target) {
+  if (!(target & 1) || (s.r.handler_mode() && (target >> 28) == 0xF)) {
+    return bx_write_pc(s, e, target);
+  }
+  return continue_at(s, e, target & ~1u);
+}
+
+// LoadWritePC: the same for a target loaded from memory.
+inline void load_continue(CoreState& s, const Entry& e, std::uint32_t target) {
+  if (!(target & 1) || (s.r.handler_mode() && (target >> 28) == 0xF)) {
+    return bx_write_pc(s, e, target);
+  }
+  return continue_after_access(s, e, target & ~1u);
+}
+
+}  // namespace velmor::cpu
