@@ -92,10 +92,9 @@ bench: firmware targets host $(BENCH_DIR)/build.ninja
 # The reliability campaigns and the core's lockstep test against Unicorn in their long form,
 # each suite in a process of its own (so that its peak memory is its own), printing their
 # figures; `make test` runs their short form.
-# (cpu_oracle_tests is built once the core is.)
 SOAK_TESTS := $(HOST_DIR)/tests/reliability_tests $(HOST_DIR)/tests/cpu_oracle_tests
 soak: firmware targets host
-	@for tests in $(SOAK_TESTS); do [ -x "$$tests" ] || continue; \
+	@for tests in $(SOAK_TESTS); do \
 	  for suite in $$($$tests --gtest_list_tests | grep -E '^[A-Za-z0-9_/]+\.$$'); do \
 	    VELMOR_SOAK=1 $$tests --gtest_filter="$$suite*" --gtest_brief=1 || exit 1; done; done
 
