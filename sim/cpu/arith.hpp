@@ -57,6 +57,43 @@ inline Sum add_with_carry(std::uint32_t x, std::uint32_t y, bool carry_in) {
   return {result, (unsigned_sum >> 32) != 0, (((x ^ result) & (y ^ result)) >> 31) != 0};
 }
 
+// x + y and x - y with the APSR flags they set, written straight into `r`. On x86-64 the host's
+// own flags of one addition or subtraction are the ARM ones (the ARM carry of a subtraction is
+// the host's "no borrow").
+inline std::uint32_t add_setting_flags(std::uint32_t x, std::uint32_t y, Registers& r) {
+#if defined(__x86_64__)
+  asm("addl %[y], %[x]\n\tsets %[n]\n\tsetz %[z]\n\tsetc %[c]\n\tseto %[v]"
+      : [x] "+r"(x), [n] "=m"(r.n), [z] "=m"(r.z), [c] "=m"(r.c), [v] "=m"(r.v)
+      : [y] "r"(y)
+      : "cc");
+  return x;
+#else
+  const Sum sum = add_with_carry(x, y, false);
+  r.n = sum.value >> 31;
+  r.z = sum.value == 0;
+  r.c = sum.carry;
+  r.v = sum.overflow;
+  return sum.value;
+#endif
+}
+
+inline std::uint32_t subtract_setting_flags(std::uint32_t x, std::uint32_t y, Registers& r) {
+#if defined(__x86_64__)
+  asm("subl %[y], %[x]\n\tsets %[n]\n\tsetz %[z]\n\tsetnc %[c]\n\tseto %[v]"
+      : [x] "+r"(x), [n] "=m"(r.n), [z] "=m"(r.z), [c] "=m"(r.c), [v] "=m"(r.v)
+      : [y] "r"(y)
+      : "cc");
+  return x;
+#else
+  const Sum sum = add_with_carry(x, ~y, true);
+  r.n = sum.value >> 31;
+  r.z = sum.value == 0;
+  r.c = sum.carry;
+  r.v = sum.overflow;
+  return sum.value;
+#endif
+}
+
 inline bool condition_passed(Condition cond, const Registers& r) {
   switch (cond) {
     case Condition::Eq:

@@ -78,14 +78,12 @@ void align_sp(CoreState& s, const Entry& e) {
 // (chain.hpp). Not inside an IT block, whose rest runs one instruction at a time, nor past the
 // budget (a truncated block ends where the budget does).
 void end_of_block(CoreState& s, const Entry& e) {
-  stop_before(s, e);
-  if (s.chain_left == 0 || e.it_before != 0) return;
-  const Entry* next = s.cache->find(e.pc);
+  const Entry* next = s.chain_left && e.it_before == 0 ? s.cache->find(e.pc) : nullptr;
   const std::uint64_t done = s.done + e.index;
-  if (!next || done + next->remaining > s.budget) return;
+  if (!next || done + next->remaining > s.budget) [[unlikely]]
+    return stop_before(s, e);
   --s.chain_left;
   s.done = done;
-  s.skipped = false;
   return next->run(s, *next);
 }
 // First in a block at a breakpoint: the run stops before the instruction, unless it resumes

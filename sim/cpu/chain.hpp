@@ -10,12 +10,13 @@ namespace velmor::cpu {
 // The instruction at `e` branches to `target` (Thumb state, not an exception return). A branch
 // is the last instruction of an IT block if it is in one, so ITSTATE is 0 after it.
 inline void continue_at(CoreState& s, const Entry& e, std::uint32_t target) {
-  s.r.r[15] = target;
-  s.left = &e;
-  if (s.chain_left == 0) return;
-  const Entry* next = s.cache->find(target);
+  const Entry* next = s.chain_left ? s.cache->find(target) : nullptr;
   const std::uint64_t done = s.done + e.index + 1;
-  if (!next || done + next->remaining > s.budget) return;
+  if (!next || done + next->remaining > s.budget) [[unlikely]] {
+    s.r.r[15] = target;
+    s.left = &e;
+    return;
+  }
   --s.chain_left;
   s.done = done;
   return next->run(s, *next);

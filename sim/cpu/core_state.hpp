@@ -146,13 +146,20 @@ inline void bx_write_pc(CoreState& s, const Entry& e, std::uint32_t target) {
   s.left = &e;
 }
 
-// The flags as separate byte stores. (GCC would pack adjacent ones into a word built with
-// shifts, several instructions longer; an empty asm that reads the last one stored keeps them
-// apart.)
+// The flags as separate byte stores: on x86-64 straight from the host's flags; elsewhere an
+// empty asm that reads the last one stored keeps GCC from packing them into a word built with
+// shifts, several instructions longer.
 inline void set_nz(CoreState& s, std::uint32_t result) {
+#if defined(__x86_64__)
+  asm("testl %[v], %[v]\n\tsets %[n]\n\tsetz %[z]"
+      : [n] "=m"(s.r.n), [z] "=m"(s.r.z)
+      : [v] "r"(result)
+      : "cc");
+#else
   s.r.n = result >> 31;
   s.r.z = result == 0;
   asm("" : : "m"(s.r.z));
+#endif
 }
 inline void set_nzcv(CoreState& s, std::uint32_t result, bool carry, bool overflow) {
   set_nz(s, result);

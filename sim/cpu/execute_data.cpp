@@ -86,19 +86,11 @@ inline void alu(CoreState& s, const Instruction& in, std::uint32_t a, std::uint3
   } else if constexpr (!S && (A == Alu::Add || A == Alu::Sub || A == Alu::Rsb)) {
     result = A == Alu::Add ? a + b : A == Alu::Sub ? a - b : b - a;
   } else if constexpr (A == Alu::Add || A == Alu::Cmn) {
-    // The host's own carry and overflow of the same addition.
-    const bool carry = __builtin_add_overflow(a, b, &result);
-    std::int32_t ignored;
-    const bool overflow = __builtin_add_overflow(static_cast<std::int32_t>(a),
-                                                 static_cast<std::int32_t>(b), &ignored);
-    set_nzcv(s, result, carry, overflow);
-  } else if constexpr (A == Alu::Sub || A == Alu::Cmp || A == Alu::Rsb) {
-    const std::uint32_t x = A == Alu::Rsb ? b : a, y = A == Alu::Rsb ? a : b;
-    const bool borrow = __builtin_sub_overflow(x, y, &result);
-    std::int32_t ignored;
-    const bool overflow = __builtin_sub_overflow(static_cast<std::int32_t>(x),
-                                                 static_cast<std::int32_t>(y), &ignored);
-    set_nzcv(s, result, !borrow, overflow);
+    result = add_setting_flags(a, b, s.r);
+  } else if constexpr (A == Alu::Sub || A == Alu::Cmp) {
+    result = subtract_setting_flags(a, b, s.r);
+  } else if constexpr (A == Alu::Rsb) {
+    result = subtract_setting_flags(b, a, s.r);
   } else {
     const Sum sum = arithmetic<A>(a, b, s.r.c);
     result = sum.value;

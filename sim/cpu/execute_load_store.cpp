@@ -17,7 +17,8 @@ constexpr std::uint32_t extend_loaded(std::uint32_t value) {
   return value;
 }
 
-template <unsigned W, bool Signed, bool ToPc>
+// `Slow`: the access went the slow way, which may ask to leave the block (CoreState::pending).
+template <unsigned W, bool Signed, bool ToPc, bool Slow>
 inline void complete_load(CoreState& s, const Entry& e, std::uint32_t value, bool writeback,
                           std::uint32_t new_base) {
   if (writeback) s.r.r[e.in.rn] = new_base;
@@ -25,7 +26,8 @@ inline void complete_load(CoreState& s, const Entry& e, std::uint32_t value, boo
     return load_continue(s, e, value);
   } else {
     s.r.r[e.in.rd] = extend_loaded<W, Signed>(value);
-    return next_after_access(s, e);
+    if constexpr (Slow) return next_after_access(s, e);
+    return next(s, e);
   }
 }
 
@@ -35,7 +37,7 @@ template <unsigned W, bool Signed, bool ToPc, bool Unprivileged>
                                           bool writeback, std::uint32_t new_base) {
   const Loaded loaded = load<W, Unprivileged>(s, e, address);
   if (!loaded.ok) return;
-  return complete_load<W, Signed, ToPc>(s, e, loaded.value, writeback, new_base);
+  return complete_load<W, Signed, ToPc, true>(s, e, loaded.value, writeback, new_base);
 }
 
 template <unsigned W, bool Unprivileged>
@@ -54,7 +56,7 @@ inline void finish_load(CoreState& s, const Entry& e, std::uint32_t address, boo
     return raise_fault(s, e, FaultKind::Unaligned, address, W);
   }
   if (const std::uint8_t* host = fast_load_host<W>(s, address)) [[likely]] {
-    return complete_load<W, Signed, ToPc>(s, e, read_host<W>(host), writeback, new_base);
+    return complete_load<W, Signed, ToPc, false>(s, e, read_host<W>(host), writeback, new_base);
   }
   return finish_load_slowly<W, Signed, ToPc, Unprivileged>(s, e, address, writeback, new_base);
 }

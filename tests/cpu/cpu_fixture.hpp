@@ -34,12 +34,16 @@ class RecordingBus : public SystemBus {
   std::optional<std::uint32_t> read(std::uint32_t address, unsigned width,
                                     bool privileged) override;
   bool write(std::uint32_t address, unsigned width, std::uint32_t value, bool privileged) override;
-  bool backward_branch(std::uint32_t, std::uint32_t) override { return stop_at_loops; }
+  bool backward_branch(std::uint32_t, std::uint32_t) override {
+    if (on_loop) on_loop();
+    return stop_at_loops;
+  }
 
   Cpu* cpu = nullptr;
   std::map<std::uint32_t, std::uint32_t> registers;
   std::vector<BusAccess> accesses;
   std::function<void()> on_access;  // called inside each access
+  std::function<void()> on_loop;    // called inside each backward_branch
   bool stop_at_loops = false;
 };
 

@@ -110,6 +110,15 @@ TEST_F(RunControlTest, LoopHeadStopsBeforeTheTargetOfAShortBackwardBranch) {
   EXPECT_EQ(reg(15), 0x102u);
 }
 
+TEST_F(RunControlTest, LimitBudgetFromTheLoopQuestionEndsAfterTheBranch) {
+  load(kCountingLoop);
+  bus.on_loop = [&] { cpu.limit_budget(0); };
+  const Exit exit = run();
+  EXPECT_EQ(exit.kind, ExitKind::Budget);
+  EXPECT_EQ(exit.executed, 4u);
+  EXPECT_EQ(reg(15), 0x102u);
+}
+
 TEST_F(RunControlTest, SvcWfiAndBkptReportWhereTheyLeaveThePc) {
   load("svc #12\n wfi\n bkpt #5");
   Exit exit = run();
