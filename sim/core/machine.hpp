@@ -173,7 +173,7 @@ class Machine : public InterruptSink, public ResetSink {
   // What was counted so far; nothing unless record_execution() was called.
   std::optional<ExecutionRecord> execution_record() const;
 
-  // The implementation (core/machine_impl.hpp), named here for its callbacks.
+  // The implementation: the parts of core/machine_parts.hpp.
   struct Impl;
 
  private:
