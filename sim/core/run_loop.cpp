@@ -104,10 +104,10 @@ std::optional<StopReason> RunLoop::run_slice(std::uint64_t budget) {
   } else if (proven) {
     idle_ += exit.executed * ticks_per_instruction_;  // rounds of the idle loop, spun
   }
-  return on_exit(exit, budget);
+  return on_exit(exit);
 }
 
-std::optional<StopReason> RunLoop::on_exit(const cpu::Exit& exit, std::uint64_t) {
+std::optional<StopReason> RunLoop::on_exit(const cpu::Exit& exit) {
   cpu::Registers& r = m_.cpu.regs();
   if (exit.kind != cpu::ExitKind::LoopHead) m_.idle.run_ended_elsewhere();
   switch (exit.kind) {

@@ -41,7 +41,7 @@ class RunLoop {
 
  private:
   std::optional<StopReason> run_slice(std::uint64_t budget);
-  std::optional<StopReason> on_exit(const cpu::Exit& exit, std::uint64_t budget);
+  std::optional<StopReason> on_exit(const cpu::Exit& exit);
   std::optional<StopReason> on_bkpt(std::uint32_t pc);
   std::optional<StopReason> idle_in_lockup(Tick deadline, bool counting_instructions);
   std::optional<StopReason> sleep_until_woken(Tick deadline);
@@ -62,7 +62,6 @@ class RunLoop {
   std::atomic<bool> stop_requested_{false};
   std::optional<ResetCause> reset_request_;
 
-  friend struct Machine::Impl;
 };
 
 }  // namespace velmor
