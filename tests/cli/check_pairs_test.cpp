@@ -16,15 +16,6 @@
 namespace velmor::test {
 namespace {
 
-std::string field(const std::string& err, const std::string& name) {
-  std::istringstream in(err);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.starts_with(name + ": ")) return line.substr(name.size() + 2);
-  }
-  return "";
-}
-
 // The steps of the scenarios below. With the ramp input the lines are 100, AC2C, 16C24,
 // 236C6, ..., one about every 20 ms.
 const std::string kPasses = "  - delay: 50ms\n";

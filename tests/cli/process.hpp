@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -187,6 +188,16 @@ class Child {
 inline Finished run_sim(const std::vector<std::string>& args,
                         std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   return Child(args).finish(limit);
+}
+
+// The value of a "name: value" line of velmor-sim's summary (standard error), or "".
+inline std::string field(const std::string& err, const std::string& name) {
+  std::istringstream in(err);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with(name + ": ")) return line.substr(name.size() + 2);
+  }
+  return "";
 }
 
 }  // namespace velmor::test

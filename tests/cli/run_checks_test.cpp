@@ -14,15 +14,6 @@ namespace velmor::test {
 namespace {
 
 // The value of "name: value" on stderr, "" when the line is missing.
-std::string field(const std::string& err, const std::string& name) {
-  std::istringstream in(err);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.starts_with(name + ": ")) return line.substr(name.size() + 2);
-  }
-  return "";
-}
-
 struct CheckCase {
   const char* what;
   std::vector<std::string> args;

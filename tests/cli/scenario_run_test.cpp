@@ -19,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string field(const std::string& err, const std::string& name) {
-  std::istringstream in(err);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.starts_with(name + ": ")) return line.substr(name.size() + 2);
-  }
-  return "";
-}
-
 class ScenarioRun : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -28,15 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string field(const std::string& err, const std::string& name) {
-  std::istringstream in(err);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.starts_with(name + ": ")) return line.substr(name.size() + 2);
-  }
-  return "";
-}
-
 bool has_line(const Child& sim) { return sim.out_so_far().find('\n') != std::string::npos; }
 
 // A field of /proc/PID/status, e.g. "SigIgn".
