@@ -17,8 +17,9 @@ How to write an example that this test checks:
   ignored. Exit codes are not compared: the output shows what went wrong.
 
 How the commands run: each block gets a fresh scratch directory with links to every top-level
-entry of the checkout, and build/host and build/firmware linking to the trees under test, so
-the documented paths work from there and files the commands write (run.vcd, ...) stay there.
+entry of the checkout, and build/host and build/firmware linking to the trees under test (the
+other build trees too, but no other output of an earlier build), so the documented paths work
+from there and files the commands write (run.vcd, ...) stay there.
 Each command runs in its own /bin/sh (files persist within a block, shell variables do not),
 with standard input from /dev/null and LC_ALL=C.UTF-8. The README's commands find velmor-sim
 where a checkout has it, build/host/velmor-sim: it is not on PATH, as after `make run`. The man
@@ -155,10 +156,12 @@ def scratch_directory(source_dir, host_dir, firmware_dir):
             os.symlink(os.path.join(source_dir, name), os.path.join(scratch, name))
     build = os.path.join(scratch, "build")
     os.mkdir(build)
-    # The other trees beside the firmware's (targets, ...), then the two under test.
+    # The other build trees beside the firmware's (targets, ...), then the two under test. What
+    # else is there (build/coverage, ...) is output, which the examples write afresh.
     build_root = os.path.dirname(os.path.abspath(firmware_dir))
     for name in os.listdir(build_root):
-        os.symlink(os.path.join(build_root, name), os.path.join(build, name))
+        if os.path.exists(os.path.join(build_root, name, "build.ninja")):
+            os.symlink(os.path.join(build_root, name), os.path.join(build, name))
     for name, target in (("host", host_dir), ("firmware", firmware_dir)):
         link = os.path.join(build, name)
         if os.path.lexists(link):
