@@ -3,6 +3,7 @@
 // ended, and a debugger's stops and steps change no count.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 
 #include "cli/process.hpp"
@@ -47,6 +48,32 @@ TEST_F(CombinedRuns, ReportsOfRunsEndedByChecksAScenarioOrAfterAReset) {
         << tracefile;
     std::filesystem::remove(path("run.info"));
     std::filesystem::remove(path("run.cg"));
+  }
+}
+
+// Counting steps the core one instruction a block; the run itself stays as it was, to the byte.
+TEST_F(CombinedRuns, CountingChangesNoOtherOutputOfTheRun) {
+  const char* kinds[] = {"serial output", "summary", "waveform", "trace"};
+  std::map<bool, std::vector<std::string>> outputs;
+  for (const bool counting : {false, true}) {
+    const std::string name = counting ? "counted" : "plain";
+    std::vector<std::string> args{kFirmware,    "--fast",
+                                  "--duration", "300ms",
+                                  "--input",    "sine:2.5v:2v:5hz",
+                                  "--reset-at", "120ms",
+                                  "--vcd",      path(name + ".vcd"),
+                                  "--trace",    path(name + ".trace")};
+    if (counting) {
+      args.insert(args.end(), {"--coverage", path("run.info"), "--profile", path("run.cg")});
+    }
+    const Finished f = Child(args).finish();
+    ASSERT_EQ(f.exit_code, 0) << f.err;
+    const std::string summary =
+        std::regex_replace(f.err, std::regex("\\n(host-time|real-time-factor): [^\\n]*"), "");
+    outputs[counting] = {f.out, summary, slurp(path(name + ".vcd")), slurp(path(name + ".trace"))};
+  }
+  for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    EXPECT_TRUE(outputs[true][i] == outputs[false][i]) << kinds[i] << " differs";
   }
 }
 
