@@ -5,6 +5,7 @@ FW_DIR    := $(BUILD)/firmware
 TGT_DIR   := $(BUILD)/targets
 BENCH_DIR := $(BUILD)/bench
 ASAN_DIR  := $(BUILD)/asan
+COVERAGE_DIR := $(BUILD)/coverage
 FUZZ_DIR  := $(BUILD)/fuzz
 # Seconds each fuzz target runs, and how many run at once.
 FUZZ_TIME ?= 600
@@ -19,7 +20,7 @@ TOOLCHAIN := $(CURDIR)/cmake/arm-none-eabi.cmake
 # The whole output of the last run of each step stays in a log beside its build tree.
 LOGGED    := scripts/logged
 
-.PHONY: all bootstrap firmware targets sim host test sanitize fuzz bench soak run install clean format
+.PHONY: all bootstrap firmware targets sim host test coverage sanitize fuzz bench soak run install clean format
 
 all: firmware host
 
@@ -59,6 +60,11 @@ sim: $(HOST_DIR)/build.ninja
 
 test: firmware targets host
 	@ctest --test-dir $(HOST_DIR) --output-on-failure -j $(JOBS)
+
+# What the tests run of the shipped image, from the emulator's own count: the shipped
+# scenarios and the command-line suite's runs, merged with lcov into build/coverage/index.html.
+coverage: firmware targets host
+	@scripts/coverage $(HOST_DIR) $(COVERAGE_DIR) $(JOBS)
 
 # The same suites under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: firmware targets bootstrap

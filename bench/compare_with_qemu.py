@@ -8,6 +8,8 @@ Usage: compare_with_qemu.py [--pairs N] VELMOR_SIM FIRMWARE_ELF BENCH_PROGRAMS_D
   does), in instructions per host second. Both must print the same checksum.
 - compute loop: an ALU-only loop, measured the same way.
 - shipped image: the firmware for 60 s of simulated time, as a factor of real time.
+- coverage and profile: the same run with --coverage and with --profile, its host time over
+  the plain run's.
 - memory: peak resident size of 60 s and 600 s runs of the shipped image.
 
 Each speed is measured at two lengths of its program; the difference of their times is the
@@ -125,14 +127,32 @@ def compute_pairs(emulators, programs, pairs):
     return [tuple(rate(runs, count) for runs in emulators.pair(*images)) for _ in range(pairs)]
 
 
+SHIPPED = ["--fast", "--serial", "none", "--quiet", "--duration"]
+COUNTING_OPTIONS = {"--coverage": "run.info", "--profile": "callgrind.out"}
+
+
 def shipped_runs(sim, firmware, pairs):
     """(real-time factor of the 60 s run, its peak memory, the 600 s run's peak memory)."""
-    shipped = [sim, firmware, "--fast", "--serial", "none", "--quiet", "--duration"]
+    shipped = [sim, firmware] + SHIPPED
     runs = []
     for _ in range(pairs):
         short = run(shipped + ["60s"])
         runs.append((60 / short.seconds, short.peak_bytes, run(shipped + ["600s"]).peak_bytes))
     return runs
+
+
+def counting_runs(sim, firmware, pairs):
+    """For each of --coverage and --profile, the host-time ratios of the 60 s run with it to
+    the same run without, each pair back to back."""
+    shipped = [sim, firmware] + SHIPPED + ["60s"]
+    ratios = {option: [] for option in COUNTING_OPTIONS}
+    with tempfile.TemporaryDirectory() as scratch:
+        for _ in range(pairs):
+            for option, name in COUNTING_OPTIONS.items():
+                plain = run(shipped)
+                counted = run(shipped + [option, os.path.join(scratch, name)])
+                ratios[option].append((counted.seconds / plain.seconds, counted.seconds))
+    return ratios
 
 
 def spread(values, digits):
@@ -165,6 +185,17 @@ def shipped_rows(runs):
              "met" if flat else "not met"]]
 
 
+def counting_rows(ratios):
+    rows = []
+    for option, runs in ratios.items():
+        ratio = statistics.median(r[0] for r in runs)
+        seconds = statistics.median(r[1] for r in runs)
+        rows.append([f"shipped image, {option}", f"{seconds:.2f} s host", "", f"{ratio:.2f} x",
+                     spread([r[0] for r in runs], 2), "at most 2 x the plain run",
+                     "met" if ratio <= 2 else "not met"])
+    return rows
+
+
 def print_table(rows):
     widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
     for row in rows:
@@ -185,6 +216,7 @@ def main():
                                                  args.pairs)
     compute = compute_pairs(Emulators(args.sim, QEMU_COMPUTE), args.programs, args.pairs)
     shipped = shipped_runs(args.sim, args.firmware, args.pairs)
+    counting = counting_runs(args.sim, args.firmware, args.pairs)
 
     print("velmor-sim beside QEMU -icount shift=6,sleep=off, in instructions per host second;")
     print("one instruction = one tick of the 16 MHz core clock; the shipped image runs 60 s "
@@ -195,7 +227,8 @@ def main():
     print(f"  velmor-sim {' / '.join(sums[0])}, QEMU {' / '.join(sums[1])}")
     print_table([["", "velmor-sim", "QEMU", "ratio", "spread", "goal", ""],
                  speed_row("library workload", library, 1.0, 2),
-                 speed_row("compute loop", compute, 0.5, 1.0)] + shipped_rows(shipped))
+                 speed_row("compute loop", compute, 0.5, 1.0)] + shipped_rows(shipped) +
+                counting_rows(counting))
 
 
 if __name__ == "__main__":

@@ -60,6 +60,11 @@ SEMIHOSTING (--semihosting)
   paths, symlinks) are refused with EACCES. Time counts from reset: SYS_TIME from 0 (1970) or
   from --semihosting-epoch, SYS_ELAPSED in 16 MHz ticks. A call not served ends the run (exit 3).
 
+COVERAGE AND PROFILE (--coverage FILE, --profile FILE)
+  From the unmodified image and its .debug_line: an lcov tracefile (lines, functions, branches;
+  read by lcov and genhtml) and a callgrind profile (Instructions and Ticks with the calls; read
+  by callgrind_annotate and KCachegrind). The counts are those of a run with every cycle stepped.
+
 SUMMARY
   At the end of a run, stderr gets "name: value" lines (lines, bytes-sent, simulated-time,
   host-time, real-time-factor, instructions, conversions, timing-violations, cpu-busy,
@@ -90,6 +95,8 @@ EXAMPLES
   velmor-sim build/firmware/Korlithtest.elf --duration 100ms --vcd run.vcd --trace run.trace
   velmor-sim build/firmware/Korlithtest.elf --expect-text 'Data: 3FFFF' --timeout 1s --stall 50ms
   velmor-sim build/firmware/Korlithtest.elf --scenario scenarios/input-step.yaml
+  velmor-sim build/firmware/Korlithtest.elf --duration 60s --serial none --profile callgrind.out
+  velmor-sim build/firmware/Korlithtest.elf --scenario scenarios/input-step.yaml --coverage run.info
   velmor-sim unit_tests.elf --semihosting -q --semihosting-root tests/data
 )";
 

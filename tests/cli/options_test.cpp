@@ -66,7 +66,8 @@ TEST(Options, HelpShowsAnExampleForEveryOption) {
   EXPECT_EQ(std::get<int>(p.result), 0);
   for (const char* option :
        {"--lines", "--duration", "--input", "--seed", "--vref", "--serial", "--realtime", "--fast",
-        "--vcd ", "--vcd-window", "--trace ", "--trace-filter", "--reset-at", "--gdb ",
+        "--vcd ", "--vcd-window", "--trace ", "--trace-filter", "--coverage", "--profile",
+        "--reset-at", "--gdb ",
         "--gdb-wait", "--log", "--quiet", "--semihosting", "--semihosting-root",
         "--semihosting-cmdline", "--semihosting-epoch", "--no-fast-forward", "--exact",
         "--version"}) {
@@ -112,6 +113,7 @@ TEST(Options, UsageErrorsAreOneLineNamingTheProblem) {
       {{"fw.elf", "--vcd", "fw.elf"}, "refusing to overwrite"},
       {{"fw.elf", "--vcd", "x", "--trace", "x"}, "both name x"},
       {{"fw.elf", "--trace", "t", "--profile", "t"}, "--trace and --profile both name t"},
+      {{"fw.elf", "--coverage", "c", "--profile", "./c"}, "--coverage and --profile both name c"},
       {{"fw.elf", "--coverage", "fw.elf"}, "refusing to overwrite"},
       {{"fw.elf", "--coverage", "-"}, "standard output"},
       {{"fw.elf", "--input", "sine:1v:1v:1hz+csv:in.csv", "--trace", "./in.csv"},

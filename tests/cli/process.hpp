@@ -1,6 +1,8 @@
 // Runs velmor-sim as a child process for the tests: its stdout, stderr and exit code, with a
 // time limit so that a hang fails the test instead of stalling the suite. Its standard input is
 // /dev/null, a pipe filled before it starts, or a pipe the test writes to as it runs.
+// With VELMOR_COVERAGE_DIR set (`make coverage`), each run of the shipped image also writes an
+// lcov tracefile of its own into that folder.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -9,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -23,6 +27,23 @@ namespace velmor::test {
 
 inline const std::string kSimBinary = VELMOR_BINARY_DIR "/velmor-sim";
 inline const std::string kFirmware = VELMOR_FIRMWARE_DIR "/Korlithtest.elf";
+
+// The words of a run with `--coverage DIR/run-XXXXXX.info` added when VELMOR_COVERAGE_DIR names
+// a folder and the run is one of the shipped image that does not write coverage already. The
+// file is made here, empty, so that no two runs share a name.
+inline std::vector<std::string> with_coverage(std::vector<std::string> words) {
+  const char* dir = std::getenv("VELMOR_COVERAGE_DIR");
+  const auto has = [&](const std::string& word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+  };
+  if (!dir || !*dir || !has(kFirmware) || has("--coverage")) return words;
+  std::string name = std::string(dir) + "/run-XXXXXX.info";
+  const int fd = mkstemps(name.data(), 5);
+  if (fd < 0) throw std::runtime_error("cannot make a tracefile in " + std::string(dir));
+  close(fd);
+  words.insert(words.end(), {"--coverage", name});
+  return words;
+}
 
 struct Finished {
   int exit_code = -1;  // -1: killed at the time limit
@@ -96,7 +117,7 @@ class Child {
     } else {
       posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
-    std::vector<std::string> words = args;
+    std::vector<std::string> words = with_coverage(args);
     words.insert(words.begin(), kSimBinary);
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());

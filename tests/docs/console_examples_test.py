@@ -15,12 +15,15 @@ How to write an example that this test checks:
 - In expected output a line "..." stands for any number of lines, none included.
 - Host figures are masked on both sides (see MASKS); trailing blanks and the firmware's \\r are
   ignored. Exit codes are not compared: the output shows what went wrong.
+- The checkout's own path, by which the image's debug information names its sources (in
+  profiles and tracefiles), is shown as /src/velmor.
 
 How the commands run: each block gets a fresh scratch directory with links to every top-level
-entry of the checkout, and build/host and build/firmware linking to the trees under test, so
-the documented paths work from there and files the commands write (run.vcd, ...) stay there.
+entry of the checkout, and build/host and build/firmware linking to the trees under test (the
+other build trees too, but no other output of an earlier build), so the documented paths work
+from there and files the commands write (run.vcd, ...) stay there.
 Each command runs in its own /bin/sh (files persist within a block, shell variables do not),
-with standard input from /dev/null and LC_ALL=C.UTF-8. The README's commands find velmor-sim
+with standard input from /dev/null, LC_ALL=C.UTF-8 and JOBS=2 (for make). The README's commands find velmor-sim
 where a checkout has it, build/host/velmor-sim: it is not on PATH, as after `make run`. The man
 page describes the installed program, so for its examples the build's velmor-sim is on PATH.
 
@@ -42,6 +45,7 @@ MASKS = [
     (re.compile(r"/dev/pts/[0-9]+"), "/dev/pts/<N>"),
 ]
 COMMAND_TIMEOUT_S = 120
+CHECKOUT_SHOWN = "/src/velmor"
 
 
 @dataclass
@@ -155,10 +159,12 @@ def scratch_directory(source_dir, host_dir, firmware_dir):
             os.symlink(os.path.join(source_dir, name), os.path.join(scratch, name))
     build = os.path.join(scratch, "build")
     os.mkdir(build)
-    # The other trees beside the firmware's (targets, ...), then the two under test.
+    # The other build trees beside the firmware's (targets, ...), then the two under test. What
+    # else is there (build/coverage, ...) is output, which the examples write afresh.
     build_root = os.path.dirname(os.path.abspath(firmware_dir))
     for name in os.listdir(build_root):
-        os.symlink(os.path.join(build_root, name), os.path.join(build, name))
+        if os.path.exists(os.path.join(build_root, name, "build.ninja")):
+            os.symlink(os.path.join(build_root, name), os.path.join(build, name))
     for name, target in (("host", host_dir), ("firmware", firmware_dir)):
         link = os.path.join(build, name)
         if os.path.lexists(link):
@@ -176,6 +182,8 @@ def run(command, cwd, path):
         "HOME": os.environ.get("HOME", cwd),
         "LC_ALL": "C.UTF-8",
         "TERM": "dumb",
+        # A documented `make ...` runs beside the other tests: two jobs, not one a core.
+        "JOBS": "2",
     }
     try:
         done = subprocess.run(["/bin/sh", "-c", command], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
@@ -205,6 +213,8 @@ def check_block(block, source_dir, host_dir, firmware_dir):
 
 def main():
     source_dir, host_dir, firmware_dir, *docs = sys.argv[1:]
+    for checkout in {os.path.realpath(source_dir), os.path.abspath(source_dir)}:
+        MASKS.append((re.compile(re.escape(checkout) + r"(?=/)"), CHECKOUT_SHOWN))
     blocks = []
     for doc in docs:
         path = os.path.join(source_dir, doc)

@@ -13,6 +13,7 @@
 #include "cli/process.hpp"
 #include "cli/scratch_dir.hpp"
 #include "profile/counted_program.hpp"
+#include "profile/shell.hpp"
 
 namespace velmor::test {
 namespace {
@@ -41,20 +42,6 @@ Tracefile parse_tracefile(const std::string& text) {
     }
   }
   return t;
-}
-
-// The output of a command run by the shell, and its exit status.
-std::pair<int, std::string> shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-  return {WEXITSTATUS(pclose(pipe)), out};
-}
-
-std::string summary_value(const std::string& err, const std::string& key) {
-  std::smatch m;
-  return std::regex_search(err, m, std::regex("\n" + key + ": (\\d+)\n")) ? m[1].str() : "";
 }
 
 // The lines of an edge: calls=COUNT LINE-OF-THE-CALLEE, then the site's line and inclusive
@@ -114,6 +101,15 @@ TEST_F(RunCounts, TracefileHoldsTheCountsOfTheProgramsConstruction) {
                                          path("html") + " " + path("run.info"));
   EXPECT_EQ(html_status, 0) << html;
   EXPECT_TRUE(std::filesystem::exists(path("html/index.html")));
+  // Two runs merge with lcov -a: every count adds up.
+  const auto [merge_status, merge] = shell("lcov -q " + std::string(kBranches) + " -a " +
+                                           path("run.info") + " -a " + path("run.info") +
+                                           " -o " + path("twice.info"));
+  EXPECT_EQ(merge_status, 0) << merge;
+  const Tracefile twice = parse_tracefile(slurp(path("twice.info")));
+  EXPECT_EQ(twice.lines.at(counted_line("loop")), 22u);
+  EXPECT_EQ(twice.functions.at("square"), 6u);
+  EXPECT_EQ(twice.branches.at({counted_line("clamp"), 0, 0}), "8");
 }
 
 TEST_F(RunCounts, ProfileHasTheCallsAndTotalsCallgrindAnnotateReads) {
