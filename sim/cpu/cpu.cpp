@@ -34,6 +34,7 @@ struct Cpu::Impl {
     s.sram_size = static_cast<std::uint32_t>(sram.size());
     s.sram_code_pages = cache.sram_code_pages();
     s.cache = &cache;
+    s.code_epoch = cache.epoch();
     s.bus = &bus;
     open_fast_paths();
   }

@@ -31,7 +31,7 @@ template <bool Loop>
 inline void take(CoreState& s, const Entry& e) {
   const std::uint32_t target = e.pc + 4 + e.in.imm;
   if constexpr (Loop) return take_loop(s, e, target);
-  return continue_at(s, e, target);
+  return continue_at<true>(s, e, target);
 }
 
 template <bool Loop>
@@ -92,7 +92,7 @@ void compare_and_branch(CoreState& s, const Entry& e) {
 
 void branch_link(CoreState& s, const Entry& e) {
   s.r.r[14] = (e.pc + 4) | 1;
-  return continue_at(s, e, e.pc + 4 + e.in.imm);
+  return continue_at<true>(s, e, e.pc + 4 + e.in.imm);
 }
 
 void branch_exchange(CoreState& s, const Entry& e) {
