@@ -38,13 +38,14 @@ inline void continue_at(CoreState& s, const Entry& e, std::uint32_t target) {
 }
 
 // The same after a branch that loaded its target, whose access may ask to leave the block.
+template <bool Fixed = false>
 inline void continue_after_access(CoreState& s, const Entry& e, std::uint32_t target) {
   if (s.pending) [[unlikely]] {
     s.r.r[15] = target;
     s.left = &e;
     return;
   }
-  return continue_at(s, e, target);
+  return continue_at<Fixed>(s, e, target);
 }
 
 // BXWritePC (see bx_write_pc), then on into the block at the target.

@@ -24,7 +24,7 @@ bool closes_loop(const Instruction& in) {
   if (s.bus->backward_branch(e.pc, target)) {
     return stop_after(s, e, ExitKind::LoopHead, 0, target);
   }
-  return continue_after_access(s, e, target);  // the machine may have lowered the budget
+  return continue_after_access<true>(s, e, target);  // the machine may have lowered the budget
 }
 
 template <bool Loop>
