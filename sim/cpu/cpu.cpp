@@ -20,7 +20,7 @@ namespace velmor::cpu {
 
 // Blocks entered one from another before the run loop looks again (each is a call deep when the
 // compiler does not turn the handlers' calls into jumps).
-constexpr std::uint8_t kChainedBlocks = 32;
+constexpr std::uint8_t kChainedBlocks = 64;
 
 struct Cpu::Impl {
   Impl(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,

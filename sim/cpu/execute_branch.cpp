@@ -19,8 +19,7 @@ bool closes_loop(const Instruction& in) {
 
 // Out of line, so that the branches that close no loop save no registers for the call.
 [[gnu::noinline]] void take_loop(CoreState& s, const Entry& e, std::uint32_t target) {
-  s.current = &e;
-  s.r.r[15] = e.pc;
+  s.current = &e;  // the machine reads current_pc(); the registers may be stale in the call
   if (s.bus->backward_branch(e.pc, target)) {
     return stop_after(s, e, ExitKind::LoopHead, 0, target);
   }
