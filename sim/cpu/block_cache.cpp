@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cpu/arith.hpp"
+#include "cpu/chain.hpp"
 #include "cpu/execute.hpp"
 
 namespace velmor::cpu {
@@ -78,7 +79,7 @@ void align_sp(CoreState& s, const Entry& e) {
 // (chain.hpp). Not inside an IT block, whose rest runs one instruction at a time, nor past the
 // budget (a truncated block ends where the budget does).
 void end_of_block(CoreState& s, const Entry& e) {
-  const Entry* next = s.chain_left && e.it_before == 0 ? s.cache->find(e.pc) : nullptr;
+  const Entry* next = s.chain_left && e.it_before == 0 ? linked_block(s, e, e.pc) : nullptr;
   const std::uint64_t done = s.done + e.index;
   if (!next || done + next->remaining > s.budget) [[unlikely]]
     return stop_before(s, e);
@@ -326,6 +327,7 @@ std::vector<Entry>* BlockCache::slot(Blocks& blocks_in_flash, Blocks& blocks_in_
 }
 
 void BlockCache::drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size) {
+  ++epoch_;
   const std::uint32_t page = offset >> kPageShift;
   const std::uint32_t begin = page << kPageShift;
   const std::uint32_t end = std::min<std::uint32_t>(begin + kPageBytes, size);
@@ -360,6 +362,7 @@ void BlockCache::invalidate(std::uint32_t address, std::uint32_t size) {
 }
 
 void BlockCache::clear() {
+  ++epoch_;
   for (Blocks* blocks : {&flash_blocks_, &sram_blocks_, &flash_singles_, &sram_singles_}) {
     for (auto& block : *blocks) block = std::vector<Entry>();
   }

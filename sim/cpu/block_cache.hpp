@@ -64,6 +64,10 @@ class BlockCache {
   void set_breakpoints(std::vector<std::uint32_t> addresses);
   bool is_breakpoint(std::uint32_t address) const;
 
+  // Changes whenever a block is dropped: a link to a block (Entry::link) made in another epoch
+  // may point to freed memory.
+  const std::uint32_t* epoch() const { return &epoch_; }
+
   // Per page of SRAM, nonzero while a decoded block lies there (read on every SRAM store).
   const std::uint8_t* sram_code_pages() const { return sram_code_pages_.data(); }
 
@@ -89,6 +93,7 @@ class BlockCache {
   Blocks flash_singles_, sram_singles_;  // one-instruction blocks, by halfword
   std::vector<std::uint8_t> sram_code_pages_;
   std::vector<std::uint32_t> breakpoints_;  // sorted
+  std::uint32_t epoch_ = 1;
 };
 
 }  // namespace velmor::cpu

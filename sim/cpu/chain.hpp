@@ -7,10 +7,25 @@
 
 namespace velmor::cpu {
 
+// The block at `target`, the fixed target of entry `e`: from its link while that is of this
+// epoch, else looked up (and linked).
+inline const Entry* linked_block(const CoreState& s, const Entry& e, std::uint32_t target) {
+  if (e.link_epoch == *s.code_epoch) [[likely]]
+    return e.link;
+  const Entry* block = s.cache->find(target);
+  if (block) {
+    e.link = block;
+    e.link_epoch = *s.code_epoch;
+  }
+  return block;
+}
+
 // The instruction at `e` branches to `target` (Thumb state, not an exception return). A branch
 // is the last instruction of an IT block if it is in one, so ITSTATE is 0 after it.
+template <bool Fixed = false>  // Fixed: `target` is the same every time (a direct branch)
 inline void continue_at(CoreState& s, const Entry& e, std::uint32_t target) {
-  const Entry* next = s.chain_left ? s.cache->find(target) : nullptr;
+  const Entry* next = nullptr;
+  if (s.chain_left) next = Fixed ? linked_block(s, e, target) : s.cache->find(target);
   const std::uint64_t done = s.done + e.index + 1;
   if (!next || done + next->remaining > s.budget) [[unlikely]] {
     s.r.r[15] = target;
@@ -23,13 +38,14 @@ inline void continue_at(CoreState& s, const Entry& e, std::uint32_t target) {
 }
 
 // The same after a branch that loaded its target, whose access may ask to leave the block.
+template <bool Fixed = false>
 inline void continue_after_access(CoreState& s, const Entry& e, std::uint32_t target) {
   if (s.pending) [[unlikely]] {
     s.r.r[15] = target;
     s.left = &e;
     return;
   }
-  return continue_at(s, e, target);
+  return continue_at<Fixed>(s, e, target);
 }
 
 // BXWritePC (see bx_write_pc), then on into the block at the target.

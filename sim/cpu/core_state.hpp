@@ -26,6 +26,10 @@ struct Entry {
   std::uint8_t index = 0;      // instructions of the block before this one
   std::uint8_t remaining = 0;  // instructions from this one to the end of the block
   Instruction in;
+  // For a branch with a fixed target and the end of a block: the block found there, while the
+  // cache's epoch is still `link_epoch` (chain.hpp).
+  mutable const Entry* link = nullptr;
+  mutable std::uint32_t link_epoch = 0;
 };
 
 inline constexpr unsigned kPageShift = 7;  // 128-byte pages for decoded-code tracking
@@ -70,8 +74,9 @@ struct CoreState {
   // Blocks a run may still enter straight from a branch, without the run loop (chain.hpp).
   std::uint8_t chain_left = 0;
   const BlockCache* cache = nullptr;
-  const Entry* current = nullptr;  // set before each SystemBus call
-  std::uint32_t last_pc = 0;       // after a run: the instruction it ended on
+  const std::uint32_t* code_epoch = nullptr;  // the cache's: changes whenever a block is dropped
+  const Entry* current = nullptr;             // set before each SystemBus call
+  std::uint32_t last_pc = 0;                  // after a run: the instruction it ended on
 };
 
 // ---- How a handler ends ----

@@ -20,7 +20,7 @@ namespace velmor::cpu {
 
 // Blocks entered one from another before the run loop looks again (each is a call deep when the
 // compiler does not turn the handlers' calls into jumps).
-constexpr std::uint8_t kChainedBlocks = 32;
+constexpr std::uint8_t kChainedBlocks = 64;
 
 struct Cpu::Impl {
   Impl(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
@@ -34,6 +34,7 @@ struct Cpu::Impl {
     s.sram_size = static_cast<std::uint32_t>(sram.size());
     s.sram_code_pages = cache.sram_code_pages();
     s.cache = &cache;
+    s.code_epoch = cache.epoch();
     s.bus = &bus;
     open_fast_paths();
   }

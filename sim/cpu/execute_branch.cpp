@@ -19,19 +19,18 @@ bool closes_loop(const Instruction& in) {
 
 // Out of line, so that the branches that close no loop save no registers for the call.
 [[gnu::noinline]] void take_loop(CoreState& s, const Entry& e, std::uint32_t target) {
-  s.current = &e;
-  s.r.r[15] = e.pc;
+  s.current = &e;  // the machine reads current_pc(); the registers may be stale in the call
   if (s.bus->backward_branch(e.pc, target)) {
     return stop_after(s, e, ExitKind::LoopHead, 0, target);
   }
-  return continue_after_access(s, e, target);  // the machine may have lowered the budget
+  return continue_after_access<true>(s, e, target);  // the machine may have lowered the budget
 }
 
 template <bool Loop>
 inline void take(CoreState& s, const Entry& e) {
   const std::uint32_t target = e.pc + 4 + e.in.imm;
   if constexpr (Loop) return take_loop(s, e, target);
-  return continue_at(s, e, target);
+  return continue_at<true>(s, e, target);
 }
 
 template <bool Loop>
@@ -92,7 +91,7 @@ void compare_and_branch(CoreState& s, const Entry& e) {
 
 void branch_link(CoreState& s, const Entry& e) {
   s.r.r[14] = (e.pc + 4) | 1;
-  return continue_at(s, e, e.pc + 4 + e.in.imm);
+  return continue_at<true>(s, e, e.pc + 4 + e.in.imm);
 }
 
 void branch_exchange(CoreState& s, const Entry& e) {
