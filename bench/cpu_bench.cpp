@@ -21,7 +21,7 @@ class NoDevices : public velmor::cpu::SystemBus {
  public:
   std::optional<std::uint32_t> read(std::uint32_t, unsigned, bool) override { return std::nullopt; }
   bool write(std::uint32_t, unsigned, std::uint32_t, bool) override { return false; }
-  bool backward_branch(std::uint32_t, std::uint32_t) override { return false; }
+  LoopAnswer backward_branch(std::uint32_t, std::uint32_t, std::uint32_t) override { return {}; }
 };
 
 struct Kernel {

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "core/wait_loop.hpp"
+#include "cpu/cpu.hpp"
 #include "cpu/registers.hpp"
 
 namespace velmor {
@@ -25,9 +26,13 @@ class IdleSkipper {
   using Fetch = std::function<std::optional<std::uint16_t>(std::uint32_t)>;
   IdleSkipper(const std::uint64_t& epoch, Fetch fetch) : epoch_(epoch), fetch_(std::move(fetch)) {}
 
-  // A taken short backward branch: true to stop the core before `target`.
-  bool backward_branch(std::uint32_t from, std::uint32_t target) {
-    return !proven() && loops_.observe_branch(from, target);
+  // A taken short backward branch (see cpu::SystemBus::backward_branch). A proven loop is not
+  // counted; the core only gets there in the part of a round before an event.
+  cpu::SystemBus::LoopAnswer backward_branch(std::uint32_t from, std::uint32_t target,
+                                             std::uint32_t quiet_rounds_taken) {
+    if (proven()) return {};
+    const bool stop = loops_.observe_branch(from, target, quiet_rounds_taken);
+    return {stop, stop ? 0 : loops_.quiet_rounds(from, target)};
   }
 
   enum class HeadVerdict { Continue, HandlerLoop };

@@ -54,6 +54,7 @@ void Machine::Impl::do_reset(ResetCause cause) {
   nvic.reset();
   scs.reset();
   idle.clear();
+  cpu.forget_quiet_rounds();
   exceptions.clear();
   run_loop.wake();
   run_loop.forget_resume();
@@ -93,6 +94,7 @@ void Machine::load_elf(const std::string& path) {
   m.symbols = std::move(image.symbols);
   m.loaded = true;
   m.idle.clear();
+  m.cpu.forget_quiet_rounds();
   ++m.epoch;
 }
 

@@ -40,8 +40,9 @@ class MemoryMap : public cpu::SystemBus {
                                     bool privileged) override;
   bool write(std::uint32_t address, unsigned width, std::uint32_t value, bool privileged) override;
   // Loops go to the wait-loop detector, directly: the core calls this on every round.
-  bool backward_branch(std::uint32_t from, std::uint32_t target) override {
-    return idle_.backward_branch(from, target);
+  LoopAnswer backward_branch(std::uint32_t from, std::uint32_t target,
+                             std::uint32_t quiet_rounds_taken) override {
+    return idle_.backward_branch(from, target, quiet_rounds_taken);
   }
 
   // Every access that reached a device, an alias region or the SCS: a wait loop that changes

@@ -45,9 +45,18 @@ class WaitLoopDetector {
   }
 
   // A taken backward branch from `from` to `target`, for a core that reports only those.
-  bool observe_branch(std::uint32_t from, std::uint32_t target) {
+  // `quiet_rounds` more rounds of the loop being counted came before it unreported (see
+  // quiet_rounds()): each is counted as observe() would have.
+  bool observe_branch(std::uint32_t from, std::uint32_t target, std::uint32_t quiet_rounds = 0) {
+    rounds_ += quiet_rounds;
     last_ = from;
     return observe(target);
+  }
+  // How many more rounds of the branch from `from` to `target` would each be counted and go
+  // on, with no stop: the rounds a core may take without reporting them.
+  std::uint32_t quiet_rounds(std::uint32_t from, std::uint32_t target) const {
+    if (probing_ || target != head_ || from != tail_ || rounds_ + 1 >= rounds_wanted_) return 0;
+    return rounds_wanted_ - rounds_ - 1;
   }
 
   std::uint32_t head() const { return head_; }

@@ -50,6 +50,13 @@ struct CoreState {
   std::vector<Watch> watches;
   Observer* observer = nullptr;  // told of every instruction, when set (cpu/observer.hpp)
 
+  // The loop the machine let the core go round without asking (SystemBus::LoopAnswer).
+  struct QuietLoop {
+    std::uint32_t from = 0, target = 0;
+    std::uint32_t left = 0;   // rounds it may still take quietly
+    std::uint32_t taken = 0;  // rounds taken quietly since the machine was last asked
+  } quiet;
+
   // The local exclusive monitor.
   bool exclusive_open = false;
   std::uint32_t exclusive_address = 0;

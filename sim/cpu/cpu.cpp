@@ -210,6 +210,10 @@ void Cpu::set_observer(Observer* observer) {
   impl_->s.observer = observer;
 }
 
+void Cpu::forget_quiet_rounds() {
+  impl_->s.quiet = {};
+}
+
 void Cpu::clear_exclusive_monitor() {
   impl_->s.exclusive_open = false;
 }

@@ -35,8 +35,16 @@ class SystemBus {
   virtual bool write(std::uint32_t address, unsigned width, std::uint32_t value,
                      bool privileged) = 0;
   // A taken branch from `from` back to `target` at most 32 bytes before it (or to itself): a
-  // loop that may be a wait loop. True stops the core before `target` (Exit::LoopHead).
-  virtual bool backward_branch(std::uint32_t from, std::uint32_t target) = 0;
+  // loop that may be a wait loop. The answer may stop the core before `target`
+  // (Exit::LoopHead), or let it take `quiet_rounds` more rounds of this same branch without
+  // asking; the next call says how many of those it took (`quiet_rounds_taken`), so that the
+  // machine counts every round as if it had been asked at each.
+  struct LoopAnswer {
+    bool stop = false;
+    std::uint32_t quiet_rounds = 0;
+  };
+  virtual LoopAnswer backward_branch(std::uint32_t from, std::uint32_t target,
+                                     std::uint32_t quiet_rounds_taken) = 0;
 };
 
 // Why an instruction did not execute.
@@ -140,6 +148,10 @@ class Cpu {
   // Told of every instruction from now on (cpu/observer.hpp); null for none. With none the
   // interpreter runs as fast as ever; with one, an instruction a block.
   void set_observer(Observer* observer);
+
+  // The machine forgot what it counted of the loops (a reset, a new image): rounds it let the
+  // core take without asking are void.
+  void forget_quiet_rounds();
 
   // The local exclusive monitor (LDREX/STREX); an exception return and CLREX clear it.
   void clear_exclusive_monitor();

@@ -18,12 +18,22 @@ bool closes_loop(const Instruction& in) {
 }
 
 // Out of line, so that the branches that close no loop save no registers for the call.
-[[gnu::noinline]] void take_loop(CoreState& s, const Entry& e, std::uint32_t target) {
+[[gnu::noinline]] void ask_about_loop(CoreState& s, const Entry& e, std::uint32_t target) {
   s.current = &e;  // the machine reads current_pc(); the registers may be stale in the call
-  if (s.bus->backward_branch(e.pc, target)) {
-    return stop_after(s, e, ExitKind::LoopHead, 0, target);
-  }
+  const SystemBus::LoopAnswer answer = s.bus->backward_branch(e.pc, target, s.quiet.taken);
+  s.quiet = {e.pc, target, answer.quiet_rounds, 0};
+  if (answer.stop) return stop_after(s, e, ExitKind::LoopHead, 0, target);
   return continue_after_access<true>(s, e, target);  // the machine may have lowered the budget
+}
+
+// The machine is asked at a loop's round unless it said the next rounds need not ask.
+inline void take_loop(CoreState& s, const Entry& e, std::uint32_t target) {
+  if (s.quiet.left > 0 && s.quiet.from == e.pc && s.quiet.target == target) [[likely]] {
+    --s.quiet.left;
+    ++s.quiet.taken;
+    return continue_at<true>(s, e, target);
+  }
+  return ask_about_loop(s, e, target);
 }
 
 template <bool Loop>

@@ -34,9 +34,10 @@ class RecordingBus : public SystemBus {
   std::optional<std::uint32_t> read(std::uint32_t address, unsigned width,
                                     bool privileged) override;
   bool write(std::uint32_t address, unsigned width, std::uint32_t value, bool privileged) override;
-  bool backward_branch(std::uint32_t, std::uint32_t) override {
+  LoopAnswer backward_branch(std::uint32_t, std::uint32_t, std::uint32_t taken) override {
+    quiet_rounds_taken += taken;
     if (on_loop) on_loop();
-    return stop_at_loops;
+    return {stop_at_loops, quiet_rounds};
   }
 
   Cpu* cpu = nullptr;
@@ -45,6 +46,8 @@ class RecordingBus : public SystemBus {
   std::function<void()> on_access;  // called inside each access
   std::function<void()> on_loop;    // called inside each backward_branch
   bool stop_at_loops = false;
+  std::uint32_t quiet_rounds = 0;        // what each answer lets the core take unasked
+  std::uint64_t quiet_rounds_taken = 0;  // what the core said it took
 };
 
 class CpuTest : public ::testing::Test {

@@ -119,6 +119,19 @@ TEST_F(RunControlTest, LimitBudgetFromTheLoopQuestionEndsAfterTheBranch) {
   EXPECT_EQ(reg(15), 0x102u);
 }
 
+// The loop closes 99 times. Each answer lets the core take 4 rounds unasked, and the next
+// question says how many it took: every round is accounted for, once.
+TEST_F(RunControlTest, QuietRoundsAreTakenUnaskedAndReportedAtTheNextQuestion) {
+  load(kCountingLoop);
+  bus.quiet_rounds = 4;
+  int asked = 0;
+  bus.on_loop = [&] { ++asked; };
+  EXPECT_EQ(run().kind, ExitKind::Bkpt);
+  EXPECT_EQ(reg(0), 100u);
+  EXPECT_EQ(asked, 20);  // rounds 1, 6, 11, ..., 96
+  EXPECT_EQ(bus.quiet_rounds_taken, 4u * 19);  // the last 3 quiet rounds are not asked about yet
+}
+
 TEST_F(RunControlTest, SvcWfiAndBkptReportWhereTheyLeaveThePc) {
   load("svc #12\n wfi\n bkpt #5");
   Exit exit = run();

@@ -36,7 +36,7 @@ class OwnCore {
    public:
     std::optional<std::uint32_t> read(std::uint32_t, unsigned, bool) override { return {}; }
     bool write(std::uint32_t, unsigned, std::uint32_t, bool) override { return false; }
-    bool backward_branch(std::uint32_t, std::uint32_t) override { return false; }
+    LoopAnswer backward_branch(std::uint32_t, std::uint32_t, std::uint32_t) override { return {}; }
   };
 
   std::vector<std::uint8_t> flash_;
