@@ -20,9 +20,7 @@ bool in_region(std::uint32_t address, std::uint32_t base, std::uint32_t size) {
 
 Machine::Impl::Impl()
     : idle(epoch, [this](std::uint32_t address) { return fetch_halfword(address); }),
-      map(sram, bus, scs, trace, guest_errors, idle,
-          {[this] { return run_loop.begin_access(); },
-           [this](bool changed) { run_loop.end_access(changed); }}),
+      map(sram, bus, scs, trace, guest_errors, idle, run_loop),
       cpu(flash, kFlashBase, sram, kSramBase, map),
       exceptions(cpu, nvic, scs, symbols, epoch) {
   nvic.reset();

@@ -21,19 +21,19 @@ std::optional<std::pair<std::uint32_t, unsigned>> sram_alias_target(std::uint32_
 
 AccessContext MemoryMap::begin() {
   ++accesses_;
-  return hooks_.begin_access();
+  return run_loop_.begin_access();
 }
 
 std::optional<std::uint32_t> MemoryMap::read(std::uint32_t address, unsigned width,
                                              bool privileged) {
   if (in_region(address, kPeripheralBase, kPeripheralSize)) {
     auto value = bus_.read(address, width, begin());
-    hooks_.end_access(false);
+    run_loop_.end_access(false);
     return value;
   }
   if (in_region(address, kBitbandBase, kBitbandSize)) {
     auto value = bus_.read_alias(address, width, begin());
-    hooks_.end_access(false);
+    run_loop_.end_access(false);
     return value;
   }
   if (in_region(address, kSramBitbandBase, kSramBitbandSize)) {
@@ -49,12 +49,12 @@ bool MemoryMap::write(std::uint32_t address, unsigned width, std::uint32_t value
                       bool privileged) {
   if (in_region(address, kPeripheralBase, kPeripheralSize)) {
     bool ok = bus_.write(address, width, value, begin());
-    hooks_.end_access(false);
+    run_loop_.end_access(false);
     return ok;
   }
   if (in_region(address, kBitbandBase, kBitbandSize)) {
     bool ok = bus_.write_alias(address, width, value, begin());
-    hooks_.end_access(false);
+    run_loop_.end_access(false);
     return ok;
   }
   if (in_region(address, kSramBitbandBase, kSramBitbandSize)) {
@@ -114,7 +114,7 @@ bool MemoryMap::write_scs(std::uint32_t offset, unsigned width, std::uint32_t va
                     SystemControlSpace::register_name(offset), scs_.guest_error()});
   }
   // Enables, pending bits and priorities decide what is taken next: look at the boundary.
-  hooks_.end_access(true);
+  run_loop_.end_access(true);
   return true;
 }
 

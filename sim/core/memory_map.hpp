@@ -3,13 +3,13 @@
 // instruction that makes it, traced and counted. Everything else is a bus error.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 
 #include "core/access_trace.hpp"
 #include "core/guest_errors.hpp"
 #include "core/idle_skipper.hpp"
+#include "core/run_loop.hpp"
 #include "core/peripheral_bus.hpp"
 #include "core/scs.hpp"
 #include "cpu/cpu.hpp"
@@ -21,20 +21,12 @@ namespace velmor {
 std::optional<std::pair<std::uint32_t, unsigned>> sram_alias_target(std::uint32_t address,
                                                                    std::uint32_t sram_size);
 
-// Where the memory map asks the rest of the machine for time and for the end of a slice.
-struct MemoryMapHooks {
-  // Where and when the access happens (the instruction's tick, its address).
-  std::function<AccessContext()> begin_access;
-  // After an access that may have scheduled an event sooner, or changed what is taken next.
-  std::function<void(bool state_changed)> end_access;
-};
-
 class MemoryMap : public cpu::SystemBus {
  public:
   MemoryMap(std::span<std::uint8_t> sram, PeripheralBus& bus, SystemControlSpace& scs,
-            AccessTrace& trace, GuestErrors& errors, IdleSkipper& idle, MemoryMapHooks hooks)
+            AccessTrace& trace, GuestErrors& errors, IdleSkipper& idle, RunLoop& run_loop)
       : sram_(sram), bus_(bus), scs_(scs), trace_(trace), errors_(errors), idle_(idle),
-        hooks_(std::move(hooks)) {}
+        run_loop_(run_loop) {}
 
   std::optional<std::uint32_t> read(std::uint32_t address, unsigned width,
                                     bool privileged) override;
@@ -66,7 +58,8 @@ class MemoryMap : public cpu::SystemBus {
   AccessTrace& trace_;
   GuestErrors& errors_;
   IdleSkipper& idle_;
-  MemoryMapHooks hooks_;
+  // Gives each access its tick and hears what it did to the slice (see RunLoop::end_access).
+  RunLoop& run_loop_;
   std::uint64_t accesses_ = 0;
 };
 

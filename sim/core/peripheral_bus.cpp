@@ -26,6 +26,7 @@ void PeripheralBus::map(const regmap::Peripheral& peripheral, Device& device) {
     }
   }
   windows_.push_back({&peripheral, &device});
+  last_target_ = {};  // the windows may have moved
   device.report_guest_errors_to(*this);
 }
 
@@ -43,6 +44,8 @@ void PeripheralBus::reset_devices() {
 // Two registers may share an address (the UART's COMTX for writes, COMRX for reads): the one
 // that takes this kind of access is preferred.
 std::optional<PeripheralBus::Target> PeripheralBus::register_at(std::uint32_t address, bool write) {
+  LastTarget& last = last_target_[write];
+  if (last.target && last.address == address) return last.target;
   for (const auto& w : windows_) {
     const auto& p = *w.peripheral;
     if (address < p.base || address - p.base >= p.size) continue;
@@ -51,7 +54,8 @@ std::optional<PeripheralBus::Target> PeripheralBus::register_at(std::uint32_t ad
         regmap::find_register(p, offset, write ? regmap::Access::Write : regmap::Access::Read);
     if (!r) r = regmap::find_register(p, offset);
     if (!r) return std::nullopt;
-    return Target{&w, r};
+    last = {address, Target{&w, r}};
+    return last.target;
   }
   return std::nullopt;
 }

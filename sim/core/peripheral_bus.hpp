@@ -2,6 +2,7 @@
 // their register maps, and the bit-band alias region that reaches single bits of them.
 #pragma once
 #include <cstdint>
+#include <array>
 #include <deque>
 #include <map>
 #include <optional>
@@ -81,6 +82,13 @@ class PeripheralBus : private GuestErrorSink {
   GuestErrors& errors_;
   std::optional<Serving> serving_;
   std::vector<Window> windows_;
+  // The register of the last read and of the last write: a polling loop asks for the same one
+  // again and again. Dropped when a window is mapped.
+  struct LastTarget {
+    std::uint32_t address = 0;
+    std::optional<Target> target;
+  };
+  std::array<LastTarget, 2> last_target_{};
   std::uint64_t device_accesses_ = 0;
 };
 
