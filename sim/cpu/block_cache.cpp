@@ -221,6 +221,24 @@ void BlockCache::finish(Block& block, std::uint32_t end, std::uint8_t itstate) c
   for (Entry& entry : block.entries) {
     entry.remaining = static_cast<std::uint8_t>(block.count - entry.index);
   }
+  fuse_pairs(block);
+}
+
+// Pairs of instructions outside IT blocks that one entry runs; neither reads the PC, so each is
+// a single entry.
+void BlockCache::fuse_pairs(Block& block) {
+  for (std::size_t i = 0; i + 1 < block.entries.size(); ++i) {
+    Entry& first = block.entries[i];
+    const Entry& second = block.entries[i + 1];
+    if (first.it_before != 0 || second.it_before != 0 || second.index != first.index + 1 ||
+        ((first.in.read_registers() | second.in.read_registers()) & (1u << 15))) {
+      continue;
+    }
+    if (const Handler fused = compare_branch_handler(first.in, second.in)) {
+      first.run = fused;
+      first.fused = true;
+    }
+  }
 }
 
 bool BlockCache::starts_at_breakpoint(const Entry* first) {
@@ -231,6 +249,12 @@ void BlockCache::truncate(const Entry* first, unsigned count, Block& block) {
   block.entries.clear();
   const Entry* entry = first;
   for (; entry->index < count; ++entry) block.entries.push_back(*entry);
+  // A fused entry whose partner is cut off runs its own instruction alone.
+  Entry& kept_last = block.entries.back();
+  if (kept_last.fused) {
+    kept_last.run = handler_for(kept_last.in);
+    kept_last.fused = false;
+  }
   Entry last;
   last.run = end_of_block;
   last.pc = entry->pc;

@@ -30,6 +30,8 @@ struct Entry {
   // cache's epoch is still `link_epoch` (chain.hpp).
   mutable const Entry* link = nullptr;
   mutable std::uint32_t link_epoch = 0;
+  // `run` executes this instruction and the next one's entry (compare_branch_handler).
+  bool fused = false;
 };
 
 inline constexpr unsigned kPageShift = 7;  // 128-byte pages for decoded-code tracking

@@ -17,4 +17,9 @@ Handler exclusive_handler(const Instruction& in);            // execute_exclusiv
 Handler branch_handler(const Instruction& in);               // execute_branch.cpp
 Handler system_handler(const Instruction& in);               // execute_system.cpp
 
+// One entry for `first` followed by `second` (which then runs from the entry after it), or
+// nothing when the pair is not fused.
+Handler compare_branch_handler(const Instruction& first,
+                               const Instruction& second);  // execute_compare_branch.cpp
+
 }  // namespace velmor::cpu
