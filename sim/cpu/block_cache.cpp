@@ -221,7 +221,16 @@ void BlockCache::finish(Block& block, std::uint32_t end, std::uint8_t itstate) c
   for (Entry& entry : block.entries) {
     entry.remaining = static_cast<std::uint8_t>(block.count - entry.index);
   }
+  drop_it_entries(block);
   fuse_pairs(block);
+}
+
+// An IT inside a block does nothing when it runs: the entries after it carry its ITSTATE, and
+// it is counted by their index. One that starts a block stays, for the block's `remaining`.
+void BlockCache::drop_it_entries(Block& block) {
+  std::erase_if(block.entries, [](const Entry& entry) {
+    return entry.in.op == Op::It && entry.index > 0 && entry.it_before == 0;
+  });
 }
 
 // Pairs of instructions outside IT blocks that one entry runs; neither reads the PC, so each is
@@ -259,6 +268,10 @@ void BlockCache::truncate(const Entry* first, unsigned count, Block& block) {
   last.run = end_of_block;
   last.pc = entry->pc;
   last.it_before = last.it_after = entry->it_before;
+  if (entry->index > count) {  // the part ends before an IT without an entry (drop_it_entries)
+    last.pc = entry->pc - 2;
+    last.it_before = last.it_after = 0;
+  }
   last.index = static_cast<std::uint8_t>(count);
   block.entries.push_back(last);
   block.count = static_cast<std::uint8_t>(count);
