@@ -75,17 +75,9 @@ void align_sp(CoreState& s, const Entry& e) {
   s.r.r[13] &= ~3u;
   return next(s, e);
 }
-// The end of a block that falls through: on into the block that follows, as after a branch
-// (chain.hpp). Not inside an IT block, whose rest runs one instruction at a time, nor past the
-// budget (a truncated block ends where the budget does).
+// The end of a block that falls through (chain.hpp).
 void end_of_block(CoreState& s, const Entry& e) {
-  const Entry* next = s.chain_left && e.it_before == 0 ? linked_block(s, e, e.pc) : nullptr;
-  const std::uint64_t done = s.done + e.index;
-  if (!next || done + next->remaining > s.budget) [[unlikely]]
-    return stop_before(s, e);
-  --s.chain_left;
-  s.done = done;
-  return next->run(s, *next);
+  return fall_through(s, e);
 }
 // First in a block at a breakpoint: the run stops before the instruction, unless it resumes
 // from there.

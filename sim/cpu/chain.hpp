@@ -37,6 +37,19 @@ inline void continue_at(CoreState& s, const Entry& e, std::uint32_t target) {
   return next->run(s, *next);
 }
 
+// The end of a block that falls through (`end`, the entry after its last instruction): on into
+// the block that follows, as after a branch. Not inside an IT block, whose rest runs one
+// instruction at a time, nor past the budget (a truncated block ends where the budget does).
+inline void fall_through(CoreState& s, const Entry& end) {
+  const Entry* next = s.chain_left && end.it_before == 0 ? linked_block(s, end, end.pc) : nullptr;
+  const std::uint64_t done = s.done + end.index;
+  if (!next || done + next->remaining > s.budget) [[unlikely]]
+    return stop_before(s, end);
+  --s.chain_left;
+  s.done = done;
+  return next->run(s, *next);
+}
+
 // The same after a branch that loaded its target, whose access may ask to leave the block.
 template <bool Fixed = false>
 inline void continue_after_access(CoreState& s, const Entry& e, std::uint32_t target) {

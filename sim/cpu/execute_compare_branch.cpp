@@ -30,7 +30,7 @@ void compare_branch(CoreState& s, const Entry& e) {
   compare<K>(s, e.in);
   const Entry& branch = (&e)[1];
   if (condition_passed(C, s.r)) return take<Loop>(s, branch);
-  return next(s, branch);
+  return fall_through(s, (&branch)[1]);
 }
 
 template <Compare K, Condition C>
