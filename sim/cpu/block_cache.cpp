@@ -225,17 +225,27 @@ void BlockCache::drop_it_entries(Block& block) {
   });
 }
 
-// Pairs of instructions outside IT blocks that one entry runs; neither reads the PC, so each is
-// a single entry.
+// Pairs of entries that one entry runs: a compare outside IT blocks followed by a conditional
+// branch (at the next index), or by the guard of the first instruction an IT governs (the IT in
+// between has no entry). Neither reads the PC, so each has one entry.
 void BlockCache::fuse_pairs(Block& block) {
   for (std::size_t i = 0; i + 1 < block.entries.size(); ++i) {
     Entry& first = block.entries[i];
     const Entry& second = block.entries[i + 1];
-    if (first.it_before != 0 || second.it_before != 0 || second.index != first.index + 1 ||
+    if (first.it_before != 0 ||
         ((first.in.read_registers() | second.in.read_registers()) & (1u << 15))) {
       continue;
     }
-    if (const Handler fused = compare_branch_handler(first.in, second.in)) {
+    Handler fused = nullptr;
+    if (second.it_before == 0 && second.index == first.index + 1) {
+      fused = compare_branch_handler(first.in, second.in);
+    } else if (second.it_before != 0 && second.index == first.index + 2) {
+      const Condition cond = it_condition(second.it_before);
+      if (cond != Condition::Always && second.run == condition_guard(cond, false)) {
+        fused = compare_guard_handler(first.in, cond);
+      }
+    }
+    if (fused) {
       first.run = fused;
       first.fused = true;
     }

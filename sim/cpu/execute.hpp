@@ -21,5 +21,7 @@ Handler system_handler(const Instruction& in);               // execute_system.c
 // nothing when the pair is not fused.
 Handler compare_branch_handler(const Instruction& first,
                                const Instruction& second);  // execute_compare_branch.cpp
+// The same for `first` followed by the guard of an instruction under IT condition `cond`.
+Handler compare_guard_handler(const Instruction& first, Condition cond);
 
 }  // namespace velmor::cpu

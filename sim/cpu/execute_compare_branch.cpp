@@ -1,6 +1,7 @@
-// CMP or TST followed by B<c>, as one entry: the compare sets the flags, then the branch's
-// entry (the next one) is taken or passed, as if each had run on its own. Saves a dispatch on
-// the commonest pair in compiled code.
+// CMP or TST followed by B<c> or by the first instruction of an IT block, as one entry: the
+// compare sets the flags, then the branch's entry (the next one) is taken or passed, or the IT
+// condition's guard (the next one) is decided, as if each had run on its own. Saves a dispatch
+// on the commonest pairs in compiled code.
 #include "cpu/arith.hpp"
 #include "cpu/execute.hpp"
 #include "cpu/taken_branch.hpp"
@@ -33,42 +34,79 @@ void compare_branch(CoreState& s, const Entry& e) {
   return fall_through(s, (&branch)[1]);
 }
 
+// The next entry is the guard of an instruction under IT condition C (see BlockCache): passed,
+// on to the instruction; failed, past it.
 template <Compare K, Condition C>
-Handler pick_loop(bool loop) {
-  return loop ? compare_branch<K, C, true> : compare_branch<K, C, false>;
+void compare_guard(CoreState& s, const Entry& e) {
+  compare<K>(s, e.in);
+  return go(s, condition_passed(C, s.r) ? (&e)[2] : (&e)[3]);
+}
+
+enum class Then : std::uint8_t { Branch, LoopBranch, Guard };
+
+template <Compare K, Condition C>
+Handler pick_then(Then then) {
+  switch (then) {
+    case Then::Branch:
+      return compare_branch<K, C, false>;
+    case Then::LoopBranch:
+      return compare_branch<K, C, true>;
+    default:
+      return compare_guard<K, C>;
+  }
 }
 
 template <Compare K>
-Handler pick_condition(Condition cond, bool loop) {
+Handler pick_condition(Condition cond, Then then) {
   switch (cond) {
     case Condition::Eq:
-      return pick_loop<K, Condition::Eq>(loop);
+      return pick_then<K, Condition::Eq>(then);
     case Condition::Ne:
-      return pick_loop<K, Condition::Ne>(loop);
+      return pick_then<K, Condition::Ne>(then);
     case Condition::Cs:
-      return pick_loop<K, Condition::Cs>(loop);
+      return pick_then<K, Condition::Cs>(then);
     case Condition::Cc:
-      return pick_loop<K, Condition::Cc>(loop);
+      return pick_then<K, Condition::Cc>(then);
     case Condition::Mi:
-      return pick_loop<K, Condition::Mi>(loop);
+      return pick_then<K, Condition::Mi>(then);
     case Condition::Pl:
-      return pick_loop<K, Condition::Pl>(loop);
+      return pick_then<K, Condition::Pl>(then);
     case Condition::Vs:
-      return pick_loop<K, Condition::Vs>(loop);
+      return pick_then<K, Condition::Vs>(then);
     case Condition::Vc:
-      return pick_loop<K, Condition::Vc>(loop);
+      return pick_then<K, Condition::Vc>(then);
     case Condition::Hi:
-      return pick_loop<K, Condition::Hi>(loop);
+      return pick_then<K, Condition::Hi>(then);
     case Condition::Ls:
-      return pick_loop<K, Condition::Ls>(loop);
+      return pick_then<K, Condition::Ls>(then);
     case Condition::Ge:
-      return pick_loop<K, Condition::Ge>(loop);
+      return pick_then<K, Condition::Ge>(then);
     case Condition::Lt:
-      return pick_loop<K, Condition::Lt>(loop);
+      return pick_then<K, Condition::Lt>(then);
     case Condition::Gt:
-      return pick_loop<K, Condition::Gt>(loop);
+      return pick_then<K, Condition::Gt>(then);
     case Condition::Le:
-      return pick_loop<K, Condition::Le>(loop);
+      return pick_then<K, Condition::Le>(then);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+Handler pick_compare(const Instruction& compare, Condition cond, Then then) {
+  const bool plain = compare.shift_amount == 0;  // a register operand without a shift
+  switch (compare.op) {
+    case Op::CmpImm:
+      return pick_condition<Compare::CmpImm>(cond, then);
+    case Op::CmpReg:
+      return plain ? pick_condition<Compare::CmpReg>(cond, then) : nullptr;
+    case Op::TstImm:
+      return pick_condition<Compare::TstImm>(cond, then);
+    case Op::TstReg:
+      return plain ? pick_condition<Compare::TstReg>(cond, then) : nullptr;
     default:
       return nullptr;
   }
@@ -78,20 +116,11 @@ Handler pick_condition(Condition cond, bool loop) {
 
 Handler compare_branch_handler(const Instruction& first, const Instruction& second) {
   if (second.op != Op::BCond) return nullptr;
-  const bool loop = closes_loop(second);
-  const bool plain = first.shift_amount == 0;  // a register operand without a shift
-  switch (first.op) {
-    case Op::CmpImm:
-      return pick_condition<Compare::CmpImm>(second.cond, loop);
-    case Op::CmpReg:
-      return plain ? pick_condition<Compare::CmpReg>(second.cond, loop) : nullptr;
-    case Op::TstImm:
-      return pick_condition<Compare::TstImm>(second.cond, loop);
-    case Op::TstReg:
-      return plain ? pick_condition<Compare::TstReg>(second.cond, loop) : nullptr;
-    default:
-      return nullptr;
-  }
+  return pick_compare(first, second.cond, closes_loop(second) ? Then::LoopBranch : Then::Branch);
+}
+
+Handler compare_guard_handler(const Instruction& first, Condition cond) {
+  return pick_compare(first, cond, Then::Guard);
 }
 
 }  // namespace velmor::cpu
