@@ -94,6 +94,44 @@ inline std::uint32_t subtract_setting_flags(std::uint32_t x, std::uint32_t y, Re
 #endif
 }
 
+// x + y + C and x - y - NOT(C) (ADCS, SBCS) the same way: the host's carry in is C for the
+// addition and NOT(C) for its subtract-with-borrow.
+inline std::uint32_t add_carry_setting_flags(std::uint32_t x, std::uint32_t y, Registers& r) {
+#if defined(__x86_64__)
+  const std::uint32_t carry_in = r.c;
+  asm("btl $0, %[cin]\n\tadcl %[y], %[x]\n\tsets %[n]\n\tsetz %[z]\n\tsetc %[c]\n\tseto %[v]"
+      : [x] "+r"(x), [n] "=m"(r.n), [z] "=m"(r.z), [c] "=m"(r.c), [v] "=m"(r.v)
+      : [y] "r"(y), [cin] "r"(carry_in)
+      : "cc");
+  return x;
+#else
+  const Sum sum = add_with_carry(x, y, r.c);
+  r.n = sum.value >> 31;
+  r.z = sum.value == 0;
+  r.c = sum.carry;
+  r.v = sum.overflow;
+  return sum.value;
+#endif
+}
+
+inline std::uint32_t subtract_carry_setting_flags(std::uint32_t x, std::uint32_t y, Registers& r) {
+#if defined(__x86_64__)
+  const std::uint32_t carry_in = r.c;
+  asm("cmpl $1, %[cin]\n\tsbbl %[y], %[x]\n\tsets %[n]\n\tsetz %[z]\n\tsetnc %[c]\n\tseto %[v]"
+      : [x] "+r"(x), [n] "=m"(r.n), [z] "=m"(r.z), [c] "=m"(r.c), [v] "=m"(r.v)
+      : [y] "r"(y), [cin] "r"(carry_in)
+      : "cc");
+  return x;
+#else
+  const Sum sum = add_with_carry(x, ~y, r.c);
+  r.n = sum.value >> 31;
+  r.z = sum.value == 0;
+  r.c = sum.carry;
+  r.v = sum.overflow;
+  return sum.value;
+#endif
+}
+
 inline bool condition_passed(Condition cond, const Registers& r) {
   switch (cond) {
     case Condition::Eq:

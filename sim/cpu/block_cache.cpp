@@ -75,17 +75,9 @@ void align_sp(CoreState& s, const Entry& e) {
   s.r.r[13] &= ~3u;
   return next(s, e);
 }
-// The end of a block that falls through: on into the block that follows, as after a branch
-// (chain.hpp). Not inside an IT block, whose rest runs one instruction at a time, nor past the
-// budget (a truncated block ends where the budget does).
+// The end of a block that falls through (chain.hpp).
 void end_of_block(CoreState& s, const Entry& e) {
-  const Entry* next = s.chain_left && e.it_before == 0 ? linked_block(s, e, e.pc) : nullptr;
-  const std::uint64_t done = s.done + e.index;
-  if (!next || done + next->remaining > s.budget) [[unlikely]]
-    return stop_before(s, e);
-  --s.chain_left;
-  s.done = done;
-  return next->run(s, *next);
+  return fall_through(s, e);
 }
 // First in a block at a breakpoint: the run stops before the instruction, unless it resumes
 // from there.
@@ -221,6 +213,43 @@ void BlockCache::finish(Block& block, std::uint32_t end, std::uint8_t itstate) c
   for (Entry& entry : block.entries) {
     entry.remaining = static_cast<std::uint8_t>(block.count - entry.index);
   }
+  drop_it_entries(block);
+  fuse_pairs(block);
+}
+
+// An IT inside a block does nothing when it runs: the entries after it carry its ITSTATE, and
+// it is counted by their index. One that starts a block stays, for the block's `remaining`.
+void BlockCache::drop_it_entries(Block& block) {
+  std::erase_if(block.entries, [](const Entry& entry) {
+    return entry.in.op == Op::It && entry.index > 0 && entry.it_before == 0;
+  });
+}
+
+// Pairs of entries that one entry runs: a compare outside IT blocks followed by a conditional
+// branch (at the next index), or by the guard of the first instruction an IT governs (the IT in
+// between has no entry). Neither reads the PC, so each has one entry.
+void BlockCache::fuse_pairs(Block& block) {
+  for (std::size_t i = 0; i + 1 < block.entries.size(); ++i) {
+    Entry& first = block.entries[i];
+    const Entry& second = block.entries[i + 1];
+    if (first.it_before != 0 ||
+        ((first.in.read_registers() | second.in.read_registers()) & (1u << 15))) {
+      continue;
+    }
+    Handler fused = nullptr;
+    if (second.it_before == 0 && second.index == first.index + 1) {
+      fused = compare_branch_handler(first.in, second.in);
+    } else if (second.it_before != 0 && second.index == first.index + 2) {
+      const Condition cond = it_condition(second.it_before);
+      if (cond != Condition::Always && second.run == condition_guard(cond, false)) {
+        fused = compare_guard_handler(first.in, cond);
+      }
+    }
+    if (fused) {
+      first.run = fused;
+      first.fused = true;
+    }
+  }
 }
 
 bool BlockCache::starts_at_breakpoint(const Entry* first) {
@@ -231,10 +260,20 @@ void BlockCache::truncate(const Entry* first, unsigned count, Block& block) {
   block.entries.clear();
   const Entry* entry = first;
   for (; entry->index < count; ++entry) block.entries.push_back(*entry);
+  // A fused entry whose partner is cut off runs its own instruction alone.
+  Entry& kept_last = block.entries.back();
+  if (kept_last.fused) {
+    kept_last.run = handler_for(kept_last.in);
+    kept_last.fused = false;
+  }
   Entry last;
   last.run = end_of_block;
   last.pc = entry->pc;
   last.it_before = last.it_after = entry->it_before;
+  if (entry->index > count) {  // the part ends before an IT without an entry (drop_it_entries)
+    last.pc = entry->pc - 2;
+    last.it_before = last.it_after = 0;
+  }
   last.index = static_cast<std::uint8_t>(count);
   block.entries.push_back(last);
   block.count = static_cast<std::uint8_t>(count);

@@ -83,6 +83,8 @@ class BlockCache {
   void append(Block& block, std::uint32_t pc, const Instruction& in, std::uint8_t it_before,
               std::uint8_t it_after) const;
   void finish(Block& block, std::uint32_t end, std::uint8_t itstate) const;
+  static void drop_it_entries(Block& block);
+  static void fuse_pairs(Block& block);
   void drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size);
   void drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t memory_size,
                   std::uint64_t first, std::uint64_t end, bool sram);

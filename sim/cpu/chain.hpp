@@ -1,6 +1,6 @@
 // Straight from a taken branch into the next block, without going back to the run loop: when
 // the target block is decoded, the budget allows all of it and nothing is pending. The run
-// loop bounds how many blocks follow one another so (CoreState::chain_left).
+// loop bounds how far blocks follow one another so (CoreState::chain_end).
 #pragma once
 #include "cpu/block_cache.hpp"
 #include "cpu/core_state.hpp"
@@ -24,15 +24,25 @@ inline const Entry* linked_block(const CoreState& s, const Entry& e, std::uint32
 // is the last instruction of an IT block if it is in one, so ITSTATE is 0 after it.
 template <bool Fixed = false>  // Fixed: `target` is the same every time (a direct branch)
 inline void continue_at(CoreState& s, const Entry& e, std::uint32_t target) {
-  const Entry* next = nullptr;
-  if (s.chain_left) next = Fixed ? linked_block(s, e, target) : s.cache->find(target);
+  const Entry* next = Fixed ? linked_block(s, e, target) : s.cache->find(target);
   const std::uint64_t done = s.done + e.index + 1;
-  if (!next || done + next->remaining > s.budget) [[unlikely]] {
+  if (!next || done + next->remaining > s.chain_end) [[unlikely]] {
     s.r.r[15] = target;
     s.left = &e;
     return;
   }
-  --s.chain_left;
+  s.done = done;
+  return next->run(s, *next);
+}
+
+// The end of a block that falls through (`end`, the entry after its last instruction): on into
+// the block that follows, as after a branch. Not inside an IT block, whose rest runs one
+// instruction at a time, nor past the budget (a truncated block ends where the budget does).
+inline void fall_through(CoreState& s, const Entry& end) {
+  const Entry* next = end.it_before == 0 ? linked_block(s, end, end.pc) : nullptr;
+  const std::uint64_t done = s.done + end.index;
+  if (!next || done + next->remaining > s.chain_end) [[unlikely]]
+    return stop_before(s, end);
   s.done = done;
   return next->run(s, *next);
 }

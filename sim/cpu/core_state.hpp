@@ -30,6 +30,8 @@ struct Entry {
   // cache's epoch is still `link_epoch` (chain.hpp).
   mutable const Entry* link = nullptr;
   mutable std::uint32_t link_epoch = 0;
+  // `run` executes this instruction and the next one's entry (compare_branch_handler).
+  bool fused = false;
 };
 
 inline constexpr unsigned kPageShift = 7;  // 128-byte pages for decoded-code tracking
@@ -78,8 +80,9 @@ struct CoreState {
   std::uint32_t dirty_begin = 0, dirty_end = 0;
   std::uint64_t budget = 0;
   std::uint64_t done = 0;  // instructions of the run before the running block
-  // Blocks a run may still enter straight from a branch, without the run loop (chain.hpp).
-  std::uint8_t chain_left = 0;
+  // How far (in instructions of the run, as `done`) blocks entered straight from a branch may
+  // go without the run loop: the budget, or less (chain.hpp).
+  std::uint64_t chain_end = 0;
   const BlockCache* cache = nullptr;
   const std::uint32_t* code_epoch = nullptr;  // the cache's: changes whenever a block is dropped
   const Entry* current = nullptr;             // set before each SystemBus call

@@ -18,9 +18,9 @@
 
 namespace velmor::cpu {
 
-// Blocks entered one from another before the run loop looks again (each is a call deep when the
-// compiler does not turn the handlers' calls into jumps).
-constexpr std::uint8_t kChainedBlocks = 64;
+// Instructions that blocks entered one from another may run before the run loop looks again
+// (each block is a call deep when the compiler does not turn the handlers' calls into jumps).
+constexpr std::uint64_t kChainedInstructions = 1024;
 
 struct Cpu::Impl {
   Impl(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
@@ -137,7 +137,7 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
       s.step_over_breakpoint = false;
     }
     const Outcome before = s.observer ? condition_before(s, *first) : Outcome::Unconditional;
-    s.chain_left = s.observer ? 0 : kChainedBlocks;
+    s.chain_end = s.observer ? s.done : std::min(s.budget, s.done + kChainedInstructions);
     first->run(s, *first);
     const Entry* left = s.left;
     if (s.observer) [[unlikely]]
@@ -190,6 +190,7 @@ void Cpu::limit_budget(std::uint64_t count) {
   if (!s.running) return;
   const std::uint64_t floor = executed() + 1;
   s.budget = std::min(s.budget, std::max(count, floor));
+  s.chain_end = std::min(s.chain_end, s.budget);
   s.pending = true;
 }
 

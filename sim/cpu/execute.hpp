@@ -17,4 +17,11 @@ Handler exclusive_handler(const Instruction& in);            // execute_exclusiv
 Handler branch_handler(const Instruction& in);               // execute_branch.cpp
 Handler system_handler(const Instruction& in);               // execute_system.cpp
 
+// One entry for `first` followed by `second` (which then runs from the entry after it), or
+// nothing when the pair is not fused.
+Handler compare_branch_handler(const Instruction& first,
+                               const Instruction& second);  // execute_compare_branch.cpp
+// The same for `first` followed by the guard of an instruction under IT condition `cond`.
+Handler compare_guard_handler(const Instruction& first, Condition cond);
+
 }  // namespace velmor::cpu

@@ -1,47 +1,12 @@
-// Branches: B, B<c>, BL, BX, BLX, CBZ, CBNZ, TBB and TBH. A taken direct branch a short way
-// back asks the machine whether it is a loop to stop at (SystemBus::backward_branch).
+// Branches: B, B<c>, BL, BX, BLX, CBZ, CBNZ, TBB and TBH (taken direct ones: taken_branch.hpp).
 #include "cpu/arith.hpp"
 #include "cpu/chain.hpp"
 #include "cpu/execute.hpp"
 #include "cpu/memory.hpp"
+#include "cpu/taken_branch.hpp"
 
 namespace velmor::cpu {
 namespace {
-
-constexpr std::int32_t kLoopReach = 32;
-
-// A branch a short way back (or to itself) closes a loop, which may be a wait loop: the machine
-// is asked at every taken one. Whether a branch does is known from its offset alone.
-bool closes_loop(const Instruction& in) {
-  const std::int32_t offset = 4 + static_cast<std::int32_t>(in.imm);
-  return offset <= 0 && offset >= -kLoopReach;
-}
-
-// Out of line, so that the branches that close no loop save no registers for the call.
-[[gnu::noinline]] void ask_about_loop(CoreState& s, const Entry& e, std::uint32_t target) {
-  s.current = &e;  // the machine reads current_pc(); the registers may be stale in the call
-  const SystemBus::LoopAnswer answer = s.bus->backward_branch(e.pc, target, s.quiet.taken);
-  s.quiet = {e.pc, target, answer.quiet_rounds, 0};
-  if (answer.stop) return stop_after(s, e, ExitKind::LoopHead, 0, target);
-  return continue_after_access<true>(s, e, target);  // the machine may have lowered the budget
-}
-
-// The machine is asked at a loop's round unless it said the next rounds need not ask.
-inline void take_loop(CoreState& s, const Entry& e, std::uint32_t target) {
-  if (s.quiet.left > 0 && s.quiet.from == e.pc && s.quiet.target == target) [[likely]] {
-    --s.quiet.left;
-    ++s.quiet.taken;
-    return continue_at<true>(s, e, target);
-  }
-  return ask_about_loop(s, e, target);
-}
-
-template <bool Loop>
-inline void take(CoreState& s, const Entry& e) {
-  const std::uint32_t target = e.pc + 4 + e.in.imm;
-  if constexpr (Loop) return take_loop(s, e, target);
-  return continue_at<true>(s, e, target);
-}
 
 template <bool Loop>
 void branch(CoreState& s, const Entry& e) {
@@ -51,7 +16,7 @@ void branch(CoreState& s, const Entry& e) {
 template <Condition C, bool Loop>
 void branch_conditional(CoreState& s, const Entry& e) {
   if (condition_passed(C, s.r)) return take<Loop>(s, e);
-  return next(s, e);
+  return fall_through(s, (&e)[1]);  // a conditional branch is last in its block
 }
 
 template <Condition C>
@@ -96,7 +61,7 @@ Handler pick_conditional(Condition cond, bool loop) {
 template <bool NonZero>
 void compare_and_branch(CoreState& s, const Entry& e) {
   if ((s.r.r[e.in.rn] != 0) == NonZero) return take<false>(s, e);
-  return next(s, e);
+  return fall_through(s, (&e)[1]);
 }
 
 void branch_link(CoreState& s, const Entry& e) {

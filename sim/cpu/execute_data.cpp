@@ -91,6 +91,10 @@ inline void alu(CoreState& s, const Instruction& in, std::uint32_t a, std::uint3
     result = subtract_setting_flags(a, b, s.r);
   } else if constexpr (A == Alu::Rsb) {
     result = subtract_setting_flags(b, a, s.r);
+  } else if constexpr (S && A == Alu::Adc) {
+    result = add_carry_setting_flags(a, b, s.r);
+  } else if constexpr (S && A == Alu::Sbc) {
+    result = subtract_carry_setting_flags(a, b, s.r);
   } else {
     const Sum sum = arithmetic<A>(a, b, s.r.c);
     result = sum.value;
