@@ -85,7 +85,7 @@ void Machine::load_elf(const std::string& path) {
   for (const auto& seg : image.segments) {
     auto& memory = seg.address >= kSramBase ? m.sram : m.flash;
     const std::uint32_t base = seg.address >= kSramBase ? kSramBase : kFlashBase;
-    std::memcpy(memory.data() + (seg.address - base), seg.bytes.data(), seg.bytes.size());
+    std::copy(seg.bytes.begin(), seg.bytes.end(), memory.begin() + (seg.address - base));
   }
   m.cpu.invalidate(kFlashBase, kFlashSize);
   m.cpu.invalidate(kSramBase, kSramSize);
