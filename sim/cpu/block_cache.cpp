@@ -136,7 +136,7 @@ bool keeps_sp_aligned(const Instruction& in) {
 }  // namespace
 
 BlockCache::BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base,
-                       std::span<std::uint8_t> sram, std::uint32_t sram_base)
+                       std::span<std::uint8_t> sram, std::uint32_t sram_base, std::uint32_t& epoch)
     : flash_(flash),
       sram_(sram),
       flash_base_(flash_base),
@@ -145,7 +145,10 @@ BlockCache::BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base,
       sram_blocks_((sram.size() + 1) / 2),
       flash_singles_((flash.size() + 1) / 2),
       sram_singles_((sram.size() + 1) / 2),
-      sram_code_pages_(sram.size() / kPageBytes + 2, 0) {}
+      sram_code_pages_(sram.size() / kPageBytes + 2, 0),
+      epoch_(epoch) {
+  epoch_ = 1;
+}
 
 std::optional<std::uint16_t> BlockCache::fetch(std::uint32_t address, Fault& fault) const {
   const std::uint8_t* host = nullptr;

@@ -31,8 +31,9 @@ class BlockCache {
   static constexpr std::uint32_t kMaxBlockBytes = (kMaxInstructions + 4) * 4;
   static constexpr std::uint32_t kPageBytes = 1u << kPageShift;
 
+  // `epoch`: where the cache counts its epoch, read by the handlers on every chained branch.
   BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
-             std::uint32_t sram_base);
+             std::uint32_t sram_base, std::uint32_t& epoch);
 
   // The first entry of the block at `pc`, decoded now if it is not yet; nothing (with the
   // fault) when the first instruction cannot be fetched.
@@ -64,10 +65,6 @@ class BlockCache {
   void set_breakpoints(std::vector<std::uint32_t> addresses);
   bool is_breakpoint(std::uint32_t address) const;
 
-  // Changes whenever a block is dropped: a link to a block (Entry::link) made in another epoch
-  // may point to freed memory.
-  const std::uint32_t* epoch() const { return &epoch_; }
-
   // Per page of SRAM, nonzero while a decoded block lies there (read on every SRAM store).
   const std::uint8_t* sram_code_pages() const { return sram_code_pages_.data(); }
 
@@ -95,7 +92,9 @@ class BlockCache {
   Blocks flash_singles_, sram_singles_;  // one-instruction blocks, by halfword
   std::vector<std::uint8_t> sram_code_pages_;
   std::vector<std::uint32_t> breakpoints_;  // sorted
-  std::uint32_t epoch_ = 1;
+  // Changes whenever a block is dropped: a link to a block (Entry::link) made in another epoch
+  // may point to freed memory.
+  std::uint32_t& epoch_;
 };
 
 }  // namespace velmor::cpu

@@ -84,9 +84,9 @@ struct CoreState {
   // go without the run loop: the budget, or less (chain.hpp).
   std::uint64_t chain_end = 0;
   const BlockCache* cache = nullptr;
-  const std::uint32_t* code_epoch = nullptr;  // the cache's: changes whenever a block is dropped
-  const Entry* current = nullptr;             // set before each SystemBus call
-  std::uint32_t last_pc = 0;                  // after a run: the instruction it ended on
+  std::uint32_t code_epoch = 0;    // the cache's, which it changes whenever a block is dropped
+  const Entry* current = nullptr;  // set before each SystemBus call
+  std::uint32_t last_pc = 0;       // after a run: the instruction it ended on
 };
 
 // ---- How a handler ends ----
