@@ -10,8 +10,10 @@ namespace velmor::cpu {
 // The block at `target`, the fixed target of entry `e`: from its link while that is of this
 // epoch, else looked up (and linked).
 inline const Entry* linked_block(const CoreState& s, const Entry& e, std::uint32_t target) {
-  if (e.link_epoch == s.code_epoch) [[likely]]
+  if (e.link_epoch == s.code_epoch) [[likely]] {
+    if (!e.link) __builtin_unreachable();  // linked to a block only
     return e.link;
+  }
   const Entry* block = s.cache->find(target);
   if (block) {
     e.link = block;
