@@ -102,7 +102,13 @@ inline void stop_before(CoreState& s, const Entry& e) {
 // On to entry `to`. (A block runs whole: where the budget ends inside one, the run loop runs a
 // copy that ends there.)
 inline void go(CoreState& s, const Entry& to) {
-  return to.run(s, to);
+  const Entry* entry = &to;
+#if defined(__x86_64__)
+  // In the register the handler takes it in: GCC then moves on with one add and one indirect
+  // jump, where it would otherwise build the pointer aside and copy it over.
+  asm("" : "+S"(entry));
+#endif
+  return entry->run(s, *entry);
 }
 
 // After an instruction that neither branches nor accesses memory.
