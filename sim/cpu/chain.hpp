@@ -34,7 +34,7 @@ inline void continue_at(CoreState& s, const Entry& e, std::uint32_t target) {
     return;
   }
   s.done = done;
-  return next->run(s, *next);
+  return go(s, *next);
 }
 
 // The end of a block that falls through (`end`, the entry after its last instruction): on into
@@ -46,7 +46,7 @@ inline void fall_through(CoreState& s, const Entry& end) {
   if (!next || done + next->remaining > s.chain_end) [[unlikely]]
     return stop_before(s, end);
   s.done = done;
-  return next->run(s, *next);
+  return go(s, *next);
 }
 
 // The same after a branch that loaded its target, whose access may ask to leave the block.
