@@ -31,9 +31,11 @@ class BlockCache {
   static constexpr std::uint32_t kMaxBlockBytes = (kMaxInstructions + 4) * 4;
   static constexpr std::uint32_t kPageBytes = 1u << kPageShift;
 
-  // `epoch`: where the cache counts its epoch, read by the handlers on every chained branch.
+  // `epoch`: where the cache counts its epoch, read by the handlers on every chained branch;
+  // `sram_code_page_count`: where it counts the SRAM pages that hold decoded code, read on every
+  // store to SRAM.
   BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
-             std::uint32_t sram_base, std::uint32_t& epoch);
+             std::uint32_t sram_base, std::uint32_t& epoch, std::uint32_t& sram_code_page_count);
 
   // The first entry of the block at `pc`, decoded now if it is not yet; nothing (with the
   // fault) when the first instruction cannot be fetched.
@@ -91,6 +93,7 @@ class BlockCache {
   Blocks flash_blocks_, sram_blocks_;
   Blocks flash_singles_, sram_singles_;  // one-instruction blocks, by halfword
   std::vector<std::uint8_t> sram_code_pages_;
+  std::uint32_t& sram_code_page_count_;
   std::vector<std::uint32_t> breakpoints_;  // sorted
   // Changes whenever a block is dropped: a link to a block (Entry::link) made in another epoch
   // may point to freed memory.

@@ -46,8 +46,10 @@ struct CoreState {
   std::uint8_t* sram = nullptr;
   std::uint32_t sram_base = 0, sram_size = 0;
   std::uint64_t fast_flash_size = 0, fast_sram_size = 0;
-  // Per 128-byte page of SRAM: nonzero while decoded code is there (the block cache's map).
+  // Per 128-byte page of SRAM: nonzero while decoded code is there (the block cache's map), and
+  // how many pages are so (kept by the block cache): none, and no store need look.
   const std::uint8_t* sram_code_pages = nullptr;
+  std::uint32_t sram_code_page_count = 0;
   SystemBus* bus = nullptr;
   std::vector<Watch> watches;
   Observer* observer = nullptr;  // told of every instruction, when set (cpu/observer.hpp)
@@ -88,6 +90,12 @@ struct CoreState {
   const Entry* current = nullptr;  // set before each SystemBus call
   std::uint32_t last_pc = 0;       // after a run: the instruction it ended on
 };
+
+// Whether SRAM bytes [offset, offset + size) may hold decoded code, which a store there drops.
+inline bool sram_code_in(const CoreState& s, std::uint32_t offset, std::uint32_t size) {
+  return s.sram_code_page_count != 0 && (s.sram_code_pages[offset >> kPageShift] |
+                                         s.sram_code_pages[(offset + size - 1) >> kPageShift]);
+}
 
 // ---- How a handler ends ----
 // A handler either goes on to the next entry itself (a tail call: the block runs as threaded

@@ -77,9 +77,7 @@ inline void finish_store(CoreState& s, const Entry& e, std::uint32_t address, bo
   }
   // SRAM without decoded code in the bytes written, straight into the host array.
   const std::uint32_t in_sram = address - s.sram_base;
-  if (std::uint64_t{in_sram} + W <= s.fast_sram_size &&
-      !(s.sram_code_pages[in_sram >> kPageShift] |
-        s.sram_code_pages[(in_sram + W - 1) >> kPageShift])) [[likely]] {
+  if (std::uint64_t{in_sram} + W <= s.fast_sram_size && !sram_code_in(s, in_sram, W)) [[likely]] {
     write_host<W>(s.sram + in_sram, s.r.r[e.in.rd]);
     if (writeback) s.r.r[e.in.rn] = new_base;
     return next(s, e);

@@ -15,8 +15,7 @@ inline std::uint8_t* host_words(CoreState& s, std::uint32_t address, std::uint32
                                 bool store) {
   const std::uint32_t in_sram = address - s.sram_base;
   if (std::uint64_t{in_sram} + bytes <= s.fast_sram_size) {
-    if (store && (s.sram_code_pages[in_sram >> kPageShift] |
-                  s.sram_code_pages[(in_sram + bytes - 1) >> kPageShift])) {
+    if (store && sram_code_in(s, in_sram, bytes)) {
       return nullptr;
     }
     return s.sram + in_sram;

@@ -62,9 +62,7 @@ inline Loaded load(CoreState& s, const Entry& e, std::uint32_t address) {
 template <unsigned W, bool Unprivileged = false>
 inline bool store(CoreState& s, const Entry& e, std::uint32_t address, std::uint32_t value) {
   const std::uint32_t in_sram = address - s.sram_base;
-  if (std::uint64_t{in_sram} + W <= s.fast_sram_size &&
-      !(s.sram_code_pages[in_sram >> kPageShift] |
-        s.sram_code_pages[(in_sram + W - 1) >> kPageShift])) [[likely]] {
+  if (std::uint64_t{in_sram} + W <= s.fast_sram_size && !sram_code_in(s, in_sram, W)) [[likely]] {
     write_host<W>(s.sram + in_sram, value);
     return true;
   }
