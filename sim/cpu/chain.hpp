@@ -40,8 +40,9 @@ inline void continue_at(CoreState& s, const Entry& e, std::uint32_t target) {
 // The end of a block that falls through (`end`, the entry after its last instruction): on into
 // the block that follows, as after a branch. Not inside an IT block, whose rest runs one
 // instruction at a time, nor past the budget (a truncated block ends where the budget does).
+template <bool AfterBranch = false>  // AfterBranch: `end` follows a conditional branch, outside IT
 inline void fall_through(CoreState& s, const Entry& end) {
-  const Entry* next = end.it_before == 0 ? linked_block(s, end, end.pc) : nullptr;
+  const Entry* next = AfterBranch || end.it_before == 0 ? linked_block(s, end, end.pc) : nullptr;
   const std::uint64_t done = s.done + end.index;
   if (!next || done + next->remaining > s.chain_end) [[unlikely]]
     return stop_before(s, end);
