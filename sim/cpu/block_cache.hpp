@@ -53,6 +53,9 @@ class BlockCache {
     if (in_sram < sram_.size()) return sram_blocks_[in_sram >> 1].data();
     return nullptr;
   }
+  // The blocks of flash by halfword (a block's entries, empty while none is decoded there): for
+  // the lookups of indirect branches, which mostly land in flash.
+  const std::vector<Entry>* flash_blocks() const { return flash_blocks_.data(); }
   // Whether a block starts with the stop at a breakpoint.
   static bool starts_at_breakpoint(const Entry* first);
   // The first `count` instructions of the block at `first`, as a block of their own.

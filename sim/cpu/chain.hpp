@@ -22,11 +22,19 @@ inline const Entry* linked_block(const CoreState& s, const Entry& e, std::uint32
   return block;
 }
 
+// The block at `target` if it is decoded: BlockCache::find(), with flash looked up here.
+inline const Entry* find_block(const CoreState& s, std::uint32_t target) {
+  const std::uint32_t in_flash = target - s.flash_base;
+  if (in_flash < s.flash_size) [[likely]]
+    return s.flash_blocks[in_flash >> 1].data();
+  return s.cache->find(target);
+}
+
 // The instruction at `e` branches to `target` (Thumb state, not an exception return). A branch
 // is the last instruction of an IT block if it is in one, so ITSTATE is 0 after it.
 template <bool Fixed = false>  // Fixed: `target` is the same every time (a direct branch)
 inline void continue_at(CoreState& s, const Entry& e, std::uint32_t target) {
-  const Entry* next = Fixed ? linked_block(s, e, target) : s.cache->find(target);
+  const Entry* next = Fixed ? linked_block(s, e, target) : find_block(s, target);
   const std::uint64_t done = s.done + e.index + 1;
   if (!next || done + next->remaining > s.chain_end) [[unlikely]] {
     s.r.r[15] = target;

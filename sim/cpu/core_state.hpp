@@ -86,6 +86,7 @@ struct CoreState {
   // go without the run loop: the budget, or less (chain.hpp).
   std::uint64_t chain_end = 0;
   const BlockCache* cache = nullptr;
+  const std::vector<Entry>* flash_blocks = nullptr;  // the cache's, by halfword of flash
   std::uint32_t code_epoch = 0;    // the cache's, which it changes whenever a block is dropped
   const Entry* current = nullptr;  // set before each SystemBus call
   std::uint32_t last_pc = 0;       // after a run: the instruction it ended on
