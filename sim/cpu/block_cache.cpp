@@ -136,7 +136,8 @@ bool keeps_sp_aligned(const Instruction& in) {
 }  // namespace
 
 BlockCache::BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base,
-                       std::span<std::uint8_t> sram, std::uint32_t sram_base)
+                       std::span<std::uint8_t> sram, std::uint32_t sram_base, std::uint32_t& epoch,
+                       std::uint32_t& sram_code_page_count)
     : flash_(flash),
       sram_(sram),
       flash_base_(flash_base),
@@ -145,7 +146,12 @@ BlockCache::BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base,
       sram_blocks_((sram.size() + 1) / 2),
       flash_singles_((flash.size() + 1) / 2),
       sram_singles_((sram.size() + 1) / 2),
-      sram_code_pages_(sram.size() / kPageBytes + 2, 0) {}
+      sram_code_pages_(sram.size() / kPageBytes + 2, 0),
+      sram_code_page_count_(sram_code_page_count),
+      epoch_(epoch) {
+  epoch_ = 1;
+  sram_code_page_count_ = 0;
+}
 
 std::optional<std::uint16_t> BlockCache::fetch(std::uint32_t address, Fault& fault) const {
   const std::uint8_t* host = nullptr;
@@ -325,6 +331,7 @@ const Entry* BlockCache::build(std::uint32_t first_pc, Fault& fault) {
 void BlockCache::mark_sram_code(std::uint32_t begin, std::uint32_t end) {
   for (std::uint32_t page = (begin - sram_base_) >> kPageShift;
        page <= (end - 1 - sram_base_) >> kPageShift; ++page) {
+    sram_code_page_count_ += sram_code_pages_[page] == 0;
     sram_code_pages_[page] = 1;
   }
 }
@@ -381,7 +388,10 @@ void BlockCache::drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t me
   const std::uint64_t last = (hi - 1 - base) >> kPageShift;
   for (std::uint64_t page = (lo - base) >> kPageShift; page <= last; ++page) {
     drop_page(blocks, static_cast<std::uint32_t>(page << kPageShift), memory_size);
-    if (sram) sram_code_pages_[page] = 0;
+    if (sram) {
+      sram_code_page_count_ -= sram_code_pages_[page] != 0;
+      sram_code_pages_[page] = 0;
+    }
   }
 }
 
@@ -406,6 +416,7 @@ void BlockCache::clear() {
     for (auto& block : *blocks) block = std::vector<Entry>();
   }
   std::fill(sram_code_pages_.begin(), sram_code_pages_.end(), 0);
+  sram_code_page_count_ = 0;
 }
 
 void BlockCache::set_breakpoints(std::vector<std::uint32_t> addresses) {

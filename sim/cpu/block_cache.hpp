@@ -31,8 +31,11 @@ class BlockCache {
   static constexpr std::uint32_t kMaxBlockBytes = (kMaxInstructions + 4) * 4;
   static constexpr std::uint32_t kPageBytes = 1u << kPageShift;
 
+  // `epoch`: where the cache counts its epoch, read by the handlers on every chained branch;
+  // `sram_code_page_count`: where it counts the SRAM pages that hold decoded code, read on every
+  // store to SRAM.
   BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
-             std::uint32_t sram_base);
+             std::uint32_t sram_base, std::uint32_t& epoch, std::uint32_t& sram_code_page_count);
 
   // The first entry of the block at `pc`, decoded now if it is not yet; nothing (with the
   // fault) when the first instruction cannot be fetched.
@@ -50,6 +53,9 @@ class BlockCache {
     if (in_sram < sram_.size()) return sram_blocks_[in_sram >> 1].data();
     return nullptr;
   }
+  // The blocks of flash by halfword (a block's entries, empty while none is decoded there): for
+  // the lookups of indirect branches, which mostly land in flash.
+  const std::vector<Entry>* flash_blocks() const { return flash_blocks_.data(); }
   // Whether a block starts with the stop at a breakpoint.
   static bool starts_at_breakpoint(const Entry* first);
   // The first `count` instructions of the block at `first`, as a block of their own.
@@ -63,10 +69,6 @@ class BlockCache {
   void clear();
   void set_breakpoints(std::vector<std::uint32_t> addresses);
   bool is_breakpoint(std::uint32_t address) const;
-
-  // Changes whenever a block is dropped: a link to a block (Entry::link) made in another epoch
-  // may point to freed memory.
-  const std::uint32_t* epoch() const { return &epoch_; }
 
   // Per page of SRAM, nonzero while a decoded block lies there (read on every SRAM store).
   const std::uint8_t* sram_code_pages() const { return sram_code_pages_.data(); }
@@ -94,8 +96,11 @@ class BlockCache {
   Blocks flash_blocks_, sram_blocks_;
   Blocks flash_singles_, sram_singles_;  // one-instruction blocks, by halfword
   std::vector<std::uint8_t> sram_code_pages_;
+  std::uint32_t& sram_code_page_count_;
   std::vector<std::uint32_t> breakpoints_;  // sorted
-  std::uint32_t epoch_ = 1;
+  // Changes whenever a block is dropped: a link to a block (Entry::link) made in another epoch
+  // may point to freed memory.
+  std::uint32_t& epoch_;
 };
 
 }  // namespace velmor::cpu

@@ -10,21 +10,31 @@ namespace velmor::cpu {
 // The block at `target`, the fixed target of entry `e`: from its link while that is of this
 // epoch, else looked up (and linked).
 inline const Entry* linked_block(const CoreState& s, const Entry& e, std::uint32_t target) {
-  if (e.link_epoch == *s.code_epoch) [[likely]]
+  if (e.link_epoch == s.code_epoch) [[likely]] {
+    if (!e.link) __builtin_unreachable();  // linked to a block only
     return e.link;
+  }
   const Entry* block = s.cache->find(target);
   if (block) {
     e.link = block;
-    e.link_epoch = *s.code_epoch;
+    e.link_epoch = s.code_epoch;
   }
   return block;
+}
+
+// The block at `target` if it is decoded: BlockCache::find(), with flash looked up here.
+inline const Entry* find_block(const CoreState& s, std::uint32_t target) {
+  const std::uint32_t in_flash = target - s.flash_base;
+  if (in_flash < s.flash_size) [[likely]]
+    return s.flash_blocks[in_flash >> 1].data();
+  return s.cache->find(target);
 }
 
 // The instruction at `e` branches to `target` (Thumb state, not an exception return). A branch
 // is the last instruction of an IT block if it is in one, so ITSTATE is 0 after it.
 template <bool Fixed = false>  // Fixed: `target` is the same every time (a direct branch)
 inline void continue_at(CoreState& s, const Entry& e, std::uint32_t target) {
-  const Entry* next = Fixed ? linked_block(s, e, target) : s.cache->find(target);
+  const Entry* next = Fixed ? linked_block(s, e, target) : find_block(s, target);
   const std::uint64_t done = s.done + e.index + 1;
   if (!next || done + next->remaining > s.chain_end) [[unlikely]] {
     s.r.r[15] = target;
@@ -32,19 +42,20 @@ inline void continue_at(CoreState& s, const Entry& e, std::uint32_t target) {
     return;
   }
   s.done = done;
-  return next->run(s, *next);
+  return go(s, *next);
 }
 
 // The end of a block that falls through (`end`, the entry after its last instruction): on into
 // the block that follows, as after a branch. Not inside an IT block, whose rest runs one
 // instruction at a time, nor past the budget (a truncated block ends where the budget does).
+template <bool AfterBranch = false>  // AfterBranch: `end` follows a conditional branch, outside IT
 inline void fall_through(CoreState& s, const Entry& end) {
-  const Entry* next = end.it_before == 0 ? linked_block(s, end, end.pc) : nullptr;
+  const Entry* next = AfterBranch || end.it_before == 0 ? linked_block(s, end, end.pc) : nullptr;
   const std::uint64_t done = s.done + end.index;
   if (!next || done + next->remaining > s.chain_end) [[unlikely]]
     return stop_before(s, end);
   s.done = done;
-  return next->run(s, *next);
+  return go(s, *next);
 }
 
 // The same after a branch that loaded its target, whose access may ask to leave the block.

@@ -46,8 +46,10 @@ struct CoreState {
   std::uint8_t* sram = nullptr;
   std::uint32_t sram_base = 0, sram_size = 0;
   std::uint64_t fast_flash_size = 0, fast_sram_size = 0;
-  // Per 128-byte page of SRAM: nonzero while decoded code is there (the block cache's map).
+  // Per 128-byte page of SRAM: nonzero while decoded code is there (the block cache's map), and
+  // how many pages are so (kept by the block cache): none, and no store need look.
   const std::uint8_t* sram_code_pages = nullptr;
+  std::uint32_t sram_code_page_count = 0;
   SystemBus* bus = nullptr;
   std::vector<Watch> watches;
   Observer* observer = nullptr;  // told of every instruction, when set (cpu/observer.hpp)
@@ -84,10 +86,17 @@ struct CoreState {
   // go without the run loop: the budget, or less (chain.hpp).
   std::uint64_t chain_end = 0;
   const BlockCache* cache = nullptr;
-  const std::uint32_t* code_epoch = nullptr;  // the cache's: changes whenever a block is dropped
-  const Entry* current = nullptr;             // set before each SystemBus call
-  std::uint32_t last_pc = 0;                  // after a run: the instruction it ended on
+  const std::vector<Entry>* flash_blocks = nullptr;  // the cache's, by halfword of flash
+  std::uint32_t code_epoch = 0;    // the cache's, which it changes whenever a block is dropped
+  const Entry* current = nullptr;  // set before each SystemBus call
+  std::uint32_t last_pc = 0;       // after a run: the instruction it ended on
 };
+
+// Whether SRAM bytes [offset, offset + size) may hold decoded code, which a store there drops.
+inline bool sram_code_in(const CoreState& s, std::uint32_t offset, std::uint32_t size) {
+  return s.sram_code_page_count != 0 && (s.sram_code_pages[offset >> kPageShift] |
+                                         s.sram_code_pages[(offset + size - 1) >> kPageShift]);
+}
 
 // ---- How a handler ends ----
 // A handler either goes on to the next entry itself (a tail call: the block runs as threaded
@@ -102,7 +111,13 @@ inline void stop_before(CoreState& s, const Entry& e) {
 // On to entry `to`. (A block runs whole: where the budget ends inside one, the run loop runs a
 // copy that ends there.)
 inline void go(CoreState& s, const Entry& to) {
-  return to.run(s, to);
+  const Entry* entry = &to;
+#if defined(__x86_64__)
+  // In the register the handler takes it in: GCC then moves on with one add and one indirect
+  // jump, where it would otherwise build the pointer aside and copy it over.
+  asm("" : "+S"(entry));
+#endif
+  return entry->run(s, *entry);
 }
 
 // After an instruction that neither branches nor accesses memory.

@@ -16,7 +16,7 @@ void branch(CoreState& s, const Entry& e) {
 template <Condition C, bool Loop>
 void branch_conditional(CoreState& s, const Entry& e) {
   if (condition_passed(C, s.r)) return take<Loop>(s, e);
-  return fall_through(s, (&e)[1]);  // a conditional branch is last in its block
+  return fall_through<true>(s, (&e)[1]);  // a conditional branch is last in its block
 }
 
 template <Condition C>
@@ -61,7 +61,7 @@ Handler pick_conditional(Condition cond, bool loop) {
 template <bool NonZero>
 void compare_and_branch(CoreState& s, const Entry& e) {
   if ((s.r.r[e.in.rn] != 0) == NonZero) return take<false>(s, e);
-  return fall_through(s, (&e)[1]);
+  return fall_through<true>(s, (&e)[1]);
 }
 
 void branch_link(CoreState& s, const Entry& e) {

@@ -31,7 +31,7 @@ void compare_branch(CoreState& s, const Entry& e) {
   compare<K>(s, e.in);
   const Entry& branch = (&e)[1];
   if (condition_passed(C, s.r)) return take<Loop>(s, branch);
-  return fall_through(s, (&branch)[1]);
+  return fall_through<true>(s, (&branch)[1]);
 }
 
 // The next entry is the guard of an instruction under IT condition C (see BlockCache): passed,

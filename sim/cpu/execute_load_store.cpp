@@ -55,8 +55,16 @@ inline void finish_load(CoreState& s, const Entry& e, std::uint32_t address, boo
   if (misaligned_trapped<W>(s, address) || (ToPc && (address & 3))) {
     return raise_fault(s, e, FaultKind::Unaligned, address, W);
   }
-  if (const std::uint8_t* host = fast_load_host<W>(s, address)) [[likely]] {
-    return complete_load<W, Signed, ToPc, false>(s, e, read_host<W>(host), writeback, new_base);
+  // Flash and SRAM straight from the host arrays (tested one by one: no pointer to test after).
+  const std::uint32_t in_sram = address - s.sram_base;
+  if (std::uint64_t{in_sram} + W <= s.fast_sram_size) [[likely]] {
+    return complete_load<W, Signed, ToPc, false>(s, e, read_host<W>(s.sram + in_sram), writeback,
+                                                 new_base);
+  }
+  const std::uint32_t in_flash = address - s.flash_base;
+  if (std::uint64_t{in_flash} + W <= s.fast_flash_size) {
+    return complete_load<W, Signed, ToPc, false>(s, e, read_host<W>(s.flash + in_flash), writeback,
+                                                 new_base);
   }
   return finish_load_slowly<W, Signed, ToPc, Unprivileged>(s, e, address, writeback, new_base);
 }
@@ -67,8 +75,10 @@ inline void finish_store(CoreState& s, const Entry& e, std::uint32_t address, bo
   if (misaligned_trapped<W>(s, address)) {
     return raise_fault(s, e, FaultKind::Unaligned, address, W);
   }
-  if (std::uint8_t* host = fast_store_host<W>(s, address)) [[likely]] {
-    write_host<W>(host, s.r.r[e.in.rd]);
+  // SRAM without decoded code in the bytes written, straight into the host array.
+  const std::uint32_t in_sram = address - s.sram_base;
+  if (std::uint64_t{in_sram} + W <= s.fast_sram_size && !sram_code_in(s, in_sram, W)) [[likely]] {
+    write_host<W>(s.sram + in_sram, s.r.r[e.in.rd]);
     if (writeback) s.r.r[e.in.rn] = new_base;
     return next(s, e);
   }

@@ -15,8 +15,7 @@ inline std::uint8_t* host_words(CoreState& s, std::uint32_t address, std::uint32
                                 bool store) {
   const std::uint32_t in_sram = address - s.sram_base;
   if (std::uint64_t{in_sram} + bytes <= s.fast_sram_size) {
-    if (store && (s.sram_code_pages[in_sram >> kPageShift] |
-                  s.sram_code_pages[(in_sram + bytes - 1) >> kPageShift])) {
+    if (store && sram_code_in(s, in_sram, bytes)) {
       return nullptr;
     }
     return s.sram + in_sram;
@@ -60,13 +59,13 @@ void load_multiple(CoreState& s, const Entry& e) {
   const std::uint8_t* words = host_words(s, start, bytes, false);
   if (!words) [[unlikely]]
     return load_multiple_slowly(s, e, start, new_base);
-  // No access here can fail: the registers are written as the words are read.
-  std::uint32_t pc = 0;
-  for (std::uint32_t rest = list; rest; rest &= rest - 1) {
-    const int i = std::countr_zero(rest);
-    (i == 15 ? pc : s.r.r[i]) = read_host<4>(words);
+  // No access here can fail: the registers are written as the words are read, the PC's (the
+  // highest register, so the last word) after the others.
+  for (std::uint32_t rest = list & 0x7FFF; rest; rest &= rest - 1) {
+    s.r.r[std::countr_zero(rest)] = read_host<4>(words);
     words += 4;
   }
+  const std::uint32_t pc = list & 0x8000 ? read_host<4>(words) : 0;
   if (in.has(inst_flag::kWriteback)) s.r.r[in.rn] = new_base;
   if (list & 0x8000) return load_continue(s, e, pc);
   return next(s, e);

@@ -46,29 +46,6 @@ inline void write_host(std::uint8_t* p, std::uint32_t value) {
   }
 }
 
-// Where a load of W bytes at `address` may read the host array directly; null for the slow way.
-template <unsigned W>
-inline const std::uint8_t* fast_load_host(const CoreState& s, std::uint32_t address) {
-  const std::uint32_t in_sram = address - s.sram_base;
-  if (std::uint64_t{in_sram} + W <= s.fast_sram_size) [[likely]]
-    return s.sram + in_sram;
-  const std::uint32_t in_flash = address - s.flash_base;
-  if (std::uint64_t{in_flash} + W <= s.fast_flash_size) return s.flash + in_flash;
-  return nullptr;
-}
-
-// The same for a store: SRAM without decoded code in the bytes it writes.
-template <unsigned W>
-inline std::uint8_t* fast_store_host(const CoreState& s, std::uint32_t address) {
-  const std::uint32_t in_sram = address - s.sram_base;
-  if (std::uint64_t{in_sram} + W <= s.fast_sram_size &&
-      !(s.sram_code_pages[in_sram >> kPageShift] |
-        s.sram_code_pages[(in_sram + W - 1) >> kPageShift])) [[likely]] {
-    return s.sram + in_sram;
-  }
-  return nullptr;
-}
-
 template <unsigned W, bool Unprivileged = false>
 inline Loaded load(CoreState& s, const Entry& e, std::uint32_t address) {
   const std::uint32_t in_sram = address - s.sram_base;
@@ -85,9 +62,7 @@ inline Loaded load(CoreState& s, const Entry& e, std::uint32_t address) {
 template <unsigned W, bool Unprivileged = false>
 inline bool store(CoreState& s, const Entry& e, std::uint32_t address, std::uint32_t value) {
   const std::uint32_t in_sram = address - s.sram_base;
-  if (std::uint64_t{in_sram} + W <= s.fast_sram_size &&
-      !(s.sram_code_pages[in_sram >> kPageShift] |
-        s.sram_code_pages[(in_sram + W - 1) >> kPageShift])) [[likely]] {
+  if (std::uint64_t{in_sram} + W <= s.fast_sram_size && !sram_code_in(s, in_sram, W)) [[likely]] {
     write_host<W>(s.sram + in_sram, value);
     return true;
   }
