@@ -57,6 +57,15 @@ inline Sum add_with_carry(std::uint32_t x, std::uint32_t y, bool carry_in) {
   return {result, (unsigned_sum >> 32) != 0, (((x ^ result) & (y ^ result)) >> 31) != 0};
 }
 
+// The N, Z, C and V flags of a sum, set in `r`; its value.
+inline std::uint32_t set_flags_of(const Sum& sum, Registers& r) {
+  r.n = sum.value >> 31;
+  r.z = sum.value == 0;
+  r.c = sum.carry;
+  r.v = sum.overflow;
+  return sum.value;
+}
+
 // x + y and x - y with the APSR flags they set, written straight into `r`. On x86-64 the host's
 // own flags of one addition or subtraction are the ARM ones (the ARM carry of a subtraction is
 // the host's "no borrow").
@@ -68,12 +77,7 @@ inline std::uint32_t add_setting_flags(std::uint32_t x, std::uint32_t y, Registe
       : "cc");
   return x;
 #else
-  const Sum sum = add_with_carry(x, y, false);
-  r.n = sum.value >> 31;
-  r.z = sum.value == 0;
-  r.c = sum.carry;
-  r.v = sum.overflow;
-  return sum.value;
+  return set_flags_of(add_with_carry(x, y, false), r);
 #endif
 }
 
@@ -85,12 +89,7 @@ inline std::uint32_t subtract_setting_flags(std::uint32_t x, std::uint32_t y, Re
       : "cc");
   return x;
 #else
-  const Sum sum = add_with_carry(x, ~y, true);
-  r.n = sum.value >> 31;
-  r.z = sum.value == 0;
-  r.c = sum.carry;
-  r.v = sum.overflow;
-  return sum.value;
+  return set_flags_of(add_with_carry(x, ~y, true), r);
 #endif
 }
 
@@ -105,12 +104,7 @@ inline std::uint32_t add_carry_setting_flags(std::uint32_t x, std::uint32_t y, R
       : "cc");
   return x;
 #else
-  const Sum sum = add_with_carry(x, y, r.c);
-  r.n = sum.value >> 31;
-  r.z = sum.value == 0;
-  r.c = sum.carry;
-  r.v = sum.overflow;
-  return sum.value;
+  return set_flags_of(add_with_carry(x, y, r.c), r);
 #endif
 }
 
@@ -123,12 +117,7 @@ inline std::uint32_t subtract_carry_setting_flags(std::uint32_t x, std::uint32_t
       : "cc");
   return x;
 #else
-  const Sum sum = add_with_carry(x, ~y, r.c);
-  r.n = sum.value >> 31;
-  r.z = sum.value == 0;
-  r.c = sum.carry;
-  r.v = sum.overflow;
-  return sum.value;
+  return set_flags_of(add_with_carry(x, ~y, r.c), r);
 #endif
 }
 

@@ -51,15 +51,7 @@ struct Cpu::Impl {
       cache.invalidate(address, size);
       return;
     }
-    if (!s.code_written) {
-      s.dirty_begin = address;
-      s.dirty_end = address + size;
-    } else {
-      s.dirty_begin = std::min(s.dirty_begin, address);
-      s.dirty_end = std::max(s.dirty_end, address + size);
-    }
-    s.code_written = true;
-    s.pending = true;
+    note_code_store(s, address, size);
   }
 
   Exit run(std::uint64_t budget, bool resume);

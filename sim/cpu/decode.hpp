@@ -222,6 +222,9 @@ struct Instruction {
   std::uint32_t literal_address(std::uint32_t address) const { return ((address + 4) & ~3u) + imm; }
 };
 
+// TST, TEQ, CMP and CMN: data processing that only sets the flags.
+bool is_compare(Op op);
+
 // 2 or 4: the size of the instruction whose first halfword is `first`.
 inline unsigned instruction_size(std::uint16_t first) {
   return (first >> 11) >= 0b11101 ? 4 : 2;

@@ -49,21 +49,6 @@ std::optional<Op> dp_op(std::uint32_t op, std::uint8_t rd, std::uint8_t rn, bool
   }
 }
 
-bool is_compare(Op op) {
-  switch (op) {
-    case Op::TstImm:
-    case Op::TeqImm:
-    case Op::CmpImm:
-    case Op::CmnImm:
-    case Op::TstReg:
-    case Op::TeqReg:
-    case Op::CmpReg:
-    case Op::CmnReg:
-      return true;
-    default:
-      return false;
-  }
-}
 bool is_move(Op op) {
   return op == Op::MovImm || op == Op::MvnImm || op == Op::MovReg || op == Op::MvnReg;
 }

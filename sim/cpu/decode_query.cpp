@@ -11,6 +11,8 @@ constexpr std::uint16_t r(unsigned n) {
   return static_cast<std::uint16_t>(1u << n);
 }
 
+}  // namespace
+
 bool is_compare(Op op) {
   switch (op) {
     case Op::TstImm:
@@ -26,8 +28,6 @@ bool is_compare(Op op) {
       return false;
   }
 }
-
-}  // namespace
 
 bool Instruction::is_load() const {
   switch (op) {

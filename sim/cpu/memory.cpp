@@ -30,6 +30,13 @@ void check_watches(CoreState& s, const Entry& e, std::uint32_t address, unsigned
   }
 }
 
+bool sram_code_at(const CoreState& s, std::uint32_t offset, unsigned width) {
+  return s.sram_code_pages[offset >> kPageShift] |
+         s.sram_code_pages[(offset + width - 1) >> kPageShift];
+}
+
+}  // namespace
+
 void note_code_store(CoreState& s, std::uint32_t address, unsigned width) {
   if (!s.code_written) {
     s.dirty_begin = address;
@@ -41,13 +48,6 @@ void note_code_store(CoreState& s, std::uint32_t address, unsigned width) {
   s.code_written = true;
   s.pending = true;
 }
-
-bool sram_code_at(const CoreState& s, std::uint32_t offset, unsigned width) {
-  return s.sram_code_pages[offset >> kPageShift] |
-         s.sram_code_pages[(offset + width - 1) >> kPageShift];
-}
-
-}  // namespace
 
 Loaded load_slow(CoreState& s, const Entry& e, std::uint32_t address, unsigned width,
                  bool privileged) {

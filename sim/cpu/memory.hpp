@@ -18,6 +18,9 @@ Loaded load_slow(CoreState& s, const Entry& e, std::uint32_t address, unsigned w
                  bool privileged);
 bool store_slow(CoreState& s, const Entry& e, std::uint32_t address, unsigned width,
                 std::uint32_t value, bool privileged);
+// A store into SRAM that holds decoded code: the bytes are dropped from the cache once the
+// running block is left.
+void note_code_store(CoreState& s, std::uint32_t address, unsigned width);
 
 template <unsigned W>
 inline std::uint32_t read_host(const std::uint8_t* p) {

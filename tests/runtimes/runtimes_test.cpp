@@ -1,5 +1,5 @@
 // The C libraries' semihosting runtimes on velmor-sim: each program of tests/runtimes/programs,
-// built for newlib's rdimon (with nano.specs, through this board's start-up) and for picolibc's
+// built for newlib-nano's rdimon (through this board's start-up) and for picolibc's
 // semihost library (--crt0=hosted and --crt0=semihost), must print exactly what its case says
 // and end with its status under `velmor-sim --semihosting`. QEMU's Cortex-M3 (mps2-an385) must
 // print and end the same, except for what a case lists where QEMU serves another thing, and

@@ -1,6 +1,6 @@
-/* Linker script for test programs on newlib's rdimon (--specs=rdimon.specs, with or without
- * --specs=nano.specs) on the Velmor board: 128K flash at 0, 8K SRAM at 0x20000000. Use it with
- * velmor-rdimon-start.S, which copies .data to SRAM and enters newlib's crt0 (_start).
+/* Linker script for test programs on newlib's rdimon (full or nano) on the Velmor board:
+ * 128K flash at 0, 8K SRAM at 0x20000000. Use it with velmor-rdimon-start.S, which copies
+ * .data to SRAM and enters newlib's crt0 (_start).
  *
  * SRAM holds .data, .bss, then the heap up to __StackLimit, then the stack (2K, or
  * -Wl,--defsym=__stack_size=N) up to its end. SYS_HEAPINFO gives crt0 the same layout from these
