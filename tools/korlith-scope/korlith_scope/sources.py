@@ -126,21 +126,22 @@ def open_source(given, baud, link_wait=5.0):
         raise SourceError(f"{path}: {error.strerror}") from error
     if stat.S_ISDIR(mode):
         raise SourceError(f"{path}: is a directory")
-    if stat.S_ISCHR(mode) and _is_terminal(path):
-        return SerialSource(path, baud)
+    if stat.S_ISCHR(mode):
+        try:
+            probe = os.open(path, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        except OSError:
+            return SerialSource(path, baud)  # pyserial says why it cannot be opened
+        if os.isatty(probe):
+            # The probe stays open until pyserial has the port: a pty whose last opener closes
+            # discards what was written to it meanwhile, and velmor-sim's --serial-wait starts
+            # sending at the first open, the probe's.
+            try:
+                return SerialSource(path, baud)
+            finally:
+                os.close(probe)
+        os.close(probe)
     try:
         fd = os.open(path, os.O_RDONLY | os.O_NOCTTY)
     except OSError as error:
         raise SourceError(f"{path}: {error.strerror}") from error
     return StreamSource(fd, path, timed=not stat.S_ISREG(mode))
-
-
-def _is_terminal(path):
-    try:
-        fd = os.open(path, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-    except OSError:
-        return True  # let pyserial report why it cannot be opened
-    try:
-        return os.isatty(fd)
-    finally:
-        os.close(fd)
