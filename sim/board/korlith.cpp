@@ -6,12 +6,14 @@ namespace velmor {
 
 Korlith::Korlith(Pins& pins, Scheduler& scheduler)
     : pins_(pins), scheduler_(scheduler), input_(default_input(kDefaultVref)) {
-  watch_handle_ =
-      pins_.watch([this](PinId pin, bool level, PinTime when) { on_pin(pin, level, when.tick); });
+  for (PinId pin : {kCnv, kSck}) {
+    watch_handles_.push_back(pins_.watch(
+        pin, [this](PinId pin, bool level, PinTime when) { on_pin(pin, level, when.tick); }));
+  }
 }
 
 Korlith::~Korlith() {
-  pins_.unwatch(watch_handle_);
+  for (int handle : watch_handles_) pins_.unwatch(handle);
   scheduler_.cancel(end_event_);
 }
 

@@ -88,7 +88,7 @@ class Korlith {
   Scheduler& scheduler_;
   std::unique_ptr<AnalogSource> input_;
   double vref_ = kDefaultVref;
-  int watch_handle_ = 0;
+  std::vector<int> watch_handles_;  // of CNV and SCK
 
   Mode mode_ = Mode::ThreeWire;
   bool converting_ = false;

@@ -20,7 +20,7 @@ SerialTerminal::SerialTerminal(Pins& pins, Scheduler& scheduler)
     : pins_(pins), scheduler_(scheduler) {
   pins_.drive_external(kChipRx, true);  // an idle line is high
   watch_handle_ =
-      pins_.watch([this](PinId pin, bool level, PinTime when) { on_pin(pin, level, when.tick); });
+      pins_.watch(kChipTx, [this](PinId, bool level, PinTime when) { on_rx_edge(level, when.tick); });
 }
 
 SerialTerminal::~SerialTerminal() {
@@ -73,8 +73,7 @@ unsigned SerialTerminal::frame_bits() const {
 
 // The line is decoded from its edges: a frame's levels are recorded as they change, and one event
 // at the stop bit's sampling instant reads every bit at the middle of its cell.
-void SerialTerminal::on_pin(PinId pin, bool level, Tick when) {
-  if (pin != kChipTx) return;
+void SerialTerminal::on_rx_edge(bool level, Tick when) {
   if (receiving_) {
     rx_edges_.push_back({when, level});
     return;

@@ -66,7 +66,7 @@ class SerialTerminal {
   // Offset of the boundary of half bit `half` from the start of a frame.
   Tick half_bits(unsigned half) const;
   unsigned frame_bits() const;  // start, data, parity and stop bits
-  void on_pin(PinId pin, bool level, Tick when);
+  void on_rx_edge(bool level, Tick when);  // a change of P0.2
   void start_frame(Tick start);
   unsigned stop_index() const;  // bit number of the (first) stop bit in a frame
   bool level_at(Tick when) const;

@@ -96,9 +96,10 @@ void PinMux::configure(int port, const PortConfig& config) {
   notify_inputs(std::nullopt, pins_.now());  // a routing change can move an input elsewhere
 }
 
+// Only the drive of the signal's pins changes: their function and pull stay as configured.
 void PinMux::drive(Signal output, bool level) {
   outputs_[static_cast<int>(output)] = level;
-  for (PinId pin : output_pins_[static_cast<int>(output)]) update_pin(pin);
+  for (PinId pin : output_pins_[static_cast<int>(output)]) pins_.drive_chip(pin, level);
 }
 
 std::optional<PinId> PinMux::pin_of(Signal signal) const {
@@ -111,12 +112,16 @@ std::optional<PinId> PinMux::pin_of(Signal signal) const {
 void PinMux::update_routes() {
   for (auto& pin : input_pin_) pin.reset();
   for (auto& pins : output_pins_) pins.clear();
+  carries_input_.fill(false);
   for (int port = 0; port < kPortCount; ++port) {
     for (int pin = 0; pin < kPinsPerPort; ++pin) {
       const Function& f = function_of(ports_[port], port, pin);
       const PinId id{std::uint8_t(port), std::uint8_t(pin)};
       const int s = static_cast<int>(f.signal);
-      if (f.route == Route::In && !input_pin_[s]) input_pin_[s] = id;  // the first one counts
+      if (f.route == Route::In && !input_pin_[s]) {
+        input_pin_[s] = id;  // the first one counts
+        carries_input_[port * kPinsPerPort + pin] = true;
+      }
       if (f.route == Route::Out) output_pins_[s].push_back(id);
     }
   }
@@ -154,6 +159,7 @@ void PinMux::update_pin(PinId id) {
 }
 
 void PinMux::notify_inputs(std::optional<PinId> changed, Tick when) {
+  if (changed && !carries_input_[changed->port * kPinsPerPort + changed->pin]) return;
   for (const auto& [input, fn] : input_listeners_) {
     const int s = static_cast<int>(input);
     if (changed && input_pin_[s] != changed) continue;

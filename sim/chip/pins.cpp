@@ -48,9 +48,22 @@ bool Pins::level(PinId pin) const {
   return w.level;
 }
 
-int Pins::watch(Watcher fn) {
-  int handle = next_handle_++;
+int Pins::add_watcher(Watcher fn) {
+  const int handle = next_handle_++;
   watchers_.push_back({handle, std::move(fn)});
+  return handle;
+}
+
+int Pins::watch(PinId pin, Watcher fn) {
+  const int i = index(pin);
+  const int handle = add_watcher(std::move(fn));
+  watchers_of_[i].push_back(&watchers_.back());
+  return handle;
+}
+
+int Pins::watch(Watcher fn) {
+  const int handle = add_watcher(std::move(fn));
+  for (auto& of_pin : watchers_of_) of_pin.push_back(&watchers_.back());
   return handle;
 }
 
@@ -65,7 +78,10 @@ void Pins::unwatch(int handle) {
 
 void Pins::erase_removed_watchers() {
   if (!watcher_removed_) return;
-  std::erase_if(watchers_, [](const WatcherEntry& entry) { return entry.removed; });
+  for (auto& of_pin : watchers_of_) {
+    std::erase_if(of_pin, [](const WatcherEntry* entry) { return entry->removed; });
+  }
+  watchers_.remove_if([](const WatcherEntry& entry) { return entry.removed; });
   watcher_removed_ = false;
 }
 
@@ -96,7 +112,11 @@ void Pins::drive_external_after(PinId pin, std::optional<bool> level, std::uint3
   wire(pin);  // refuses a pin that does not exist now rather than when the change is due
   apply_due_drives();
   drop_pending(pin);
-  delayed_.push_back({pin, level, PinTime{clock_.now(), delay_ps}});
+  // In the order of their moments; after those made earlier for the same moment.
+  const PinTime at{clock_.now(), delay_ps};
+  const auto later = std::upper_bound(delayed_.begin(), delayed_.end(), at,
+                                      [](PinTime t, const DelayedDrive& d) { return t < d.at; });
+  delayed_.insert(later, {pin, level, at});
   if (!apply_event_) {
     apply_event_ = clock_.schedule_in(1, [this] {
       apply_event_ = 0;
@@ -131,15 +151,16 @@ void Pins::drop_pending(PinId pin) {
 // else changes a pin: so watchers get every change in time order.
 void Pins::apply_due_drives() {
   if (delayed_.empty() || delayed_.front().at.tick >= clock_.now()) return;
-  std::vector<DelayedDrive> due = std::move(delayed_);
-  delayed_.clear();
   clock_.cancel(apply_event_);
   apply_event_ = 0;
-  std::stable_sort(due.begin(), due.end(),
-                   [](const DelayedDrive& a, const DelayedDrive& b) { return a.at < b.at; });
-  for (const DelayedDrive& d : due) {
-    wire(d.pin).external = d.level;
-    resolve(d.pin, d.at);
+  // Taken out first: a watcher may make the delayed drives of this tick while these apply.
+  std::array<DelayedDrive, kPinCount> due;
+  const std::size_t count = delayed_.size();
+  std::copy(delayed_.begin(), delayed_.end(), due.begin());
+  delayed_.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    wire(due[i].pin).external = due[i].level;
+    resolve(due[i].pin, due[i].at);
   }
 }
 
@@ -149,9 +170,10 @@ void Pins::resolve(PinId pin, PinTime when) {
   if (level == w.level) return;
   w.level = level;
   // Index loop: a watcher may watch, unwatch or drive other pins from its callback.
+  const std::vector<WatcherEntry*>& watchers = watchers_of_[index(pin)];
   ++notify_depth_;
-  for (std::size_t i = 0; i < watchers_.size(); ++i) {
-    WatcherEntry& entry = watchers_[i];
+  for (std::size_t i = 0; i < watchers.size(); ++i) {
+    WatcherEntry& entry = *watchers[i];
     if (!entry.removed) entry.fn(pin, level, when);
   }
   if (--notify_depth_ == 0) erase_removed_watchers();

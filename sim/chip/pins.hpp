@@ -3,8 +3,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +18,7 @@ namespace velmor {
 
 inline constexpr int kPortCount = 3;
 inline constexpr int kPinsPerPort = 8;
+inline constexpr int kPinCount = kPortCount * kPinsPerPort;
 
 // A pin by port and number: P1.3 is {1, 3}.
 struct PinId {
@@ -56,7 +57,9 @@ class Pins {
   // The level now: a delayed change counts from the tick after the one it was made in.
   bool level(PinId pin) const;
 
-  // Called on every level change of any pin; returns a handle for unwatch().
+  // Called on every level change of `pin`, or with watch(fn) of any pin; returns a handle for
+  // unwatch(). The watchers of a change are called in the order they were added.
+  int watch(PinId pin, Watcher fn);
   int watch(Watcher fn);
   void unwatch(int handle);
 
@@ -91,30 +94,35 @@ class Pins {
     PinTime at;
   };
   // Throws std::out_of_range for a pin the chip does not have.
-  Wire& wire(PinId pin) {
+  static int index(PinId pin) {
     if (pin.port >= kPortCount || pin.pin >= kPinsPerPort) no_such_pin(pin);
-    return wires_[pin.port * kPinsPerPort + pin.pin];
+    return pin.port * kPinsPerPort + pin.pin;
   }
-  const Wire& wire(PinId pin) const { return const_cast<Pins*>(this)->wire(pin); }
+  Wire& wire(PinId pin) { return wires_[index(pin)]; }
+  const Wire& wire(PinId pin) const { return wires_[index(pin)]; }
   [[noreturn]] static void no_such_pin(PinId pin);
   static bool resolved_level(const Wire& w, std::optional<bool> external);
   const DelayedDrive* due_drive(PinId pin) const;
   void apply_due_drives();
   void drop_pending(PinId pin);
   void resolve(PinId pin, PinTime when);
+  int add_watcher(Watcher fn);
   void erase_removed_watchers();
 
   Scheduler& clock_;
-  std::array<Wire, kPortCount * kPinsPerPort> wires_{};
-  std::vector<DelayedDrive> delayed_;  // all made in one tick, at most one a pin
+  std::array<Wire, kPinCount> wires_{};
+  // All made in one tick, at most one a pin, in the order of their moments.
+  std::vector<DelayedDrive> delayed_;
   Scheduler::EventId apply_event_ = 0;
-  // A deque: a watcher added from a callback leaves the one being called where it is.
   struct WatcherEntry {
     int handle;
     Watcher fn;
     bool removed = false;
   };
-  std::deque<WatcherEntry> watchers_;
+  // A list: a watcher added or erased leaves the others, and the one being called, in place.
+  std::list<WatcherEntry> watchers_;
+  // Each pin's watchers, those of every pin included, in the order they were added.
+  std::array<std::vector<WatcherEntry*>, kPinCount> watchers_of_;
   bool watcher_removed_ = false;
   int next_handle_ = 1;
   int notify_depth_ = 0;
