@@ -117,9 +117,14 @@ void SerialTerminal::decode_frame() {
     start_frame(next_start);
     return;
   }
+  // Every bit's level at the middle of its cell, in one pass over the edges.
   std::uint32_t bits = 0;
+  bool level = false;
+  auto edge = rx_edges_.begin();
   for (unsigned bit = 0; bit <= stop_index(); ++bit) {
-    if (level_at(rx_start_ + half_bits(2 * bit + 1))) bits |= 1u << bit;
+    const Tick middle = rx_start_ + half_bits(2 * bit + 1);
+    for (; edge != rx_edges_.end() && edge->first <= middle; ++edge) level = edge->second;
+    if (level) bits |= 1u << bit;
   }
   const bool stop_level = (bits >> stop_index()) & 1;
   receiving_ = false;

@@ -82,7 +82,9 @@ PinMux::PinMux(Pins& pins) : pins_(pins) {
   for (int port = 0; port < kPortCount; ++port) update_port(port);
   for (int s = 0; s < kSignalCount; ++s) sensed_[s] = sense(static_cast<Signal>(s));
   watch_handle_ =
-      pins_.watch([this](PinId pin, bool, PinTime when) { notify_inputs(pin, when.tick); });
+      pins_.watch([this](PinId pin, bool, PinTime when) {
+        if (carries_input_[pin.port * kPinsPerPort + pin.pin]) notify_inputs(pin, when.tick);
+      });
 }
 
 PinMux::~PinMux() {
@@ -159,7 +161,6 @@ void PinMux::update_pin(PinId id) {
 }
 
 void PinMux::notify_inputs(std::optional<PinId> changed, Tick when) {
-  if (changed && !carries_input_[changed->port * kPinsPerPort + changed->pin]) return;
   for (const auto& [input, fn] : input_listeners_) {
     const int s = static_cast<int>(input);
     if (changed && input_pin_[s] != changed) continue;

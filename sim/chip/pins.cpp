@@ -153,15 +153,14 @@ void Pins::apply_due_drives() {
   if (delayed_.empty() || delayed_.front().at.tick >= clock_.now()) return;
   clock_.cancel(apply_event_);
   apply_event_ = 0;
-  // Taken out first: a watcher may make the delayed drives of this tick while these apply.
-  std::array<DelayedDrive, kPinCount> due;
-  const std::size_t count = delayed_.size();
-  std::copy(delayed_.begin(), delayed_.end(), due.begin());
-  delayed_.clear();
-  for (std::size_t i = 0; i < count; ++i) {
-    wire(due[i].pin).external = due[i].level;
-    resolve(due[i].pin, due[i].at);
+  // Taken out first: a watcher may make delayed drives while these apply. Those are of this
+  // tick, so a call from a watcher finds none due and leaves applying_ alone.
+  std::swap(delayed_, applying_);
+  for (const DelayedDrive& d : applying_) {
+    wire(d.pin).external = d.level;
+    resolve(d.pin, d.at);
   }
+  applying_.clear();
 }
 
 void Pins::resolve(PinId pin, PinTime when) {

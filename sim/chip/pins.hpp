@@ -113,6 +113,7 @@ class Pins {
   std::array<Wire, kPinCount> wires_{};
   // All made in one tick, at most one a pin, in the order of their moments.
   std::vector<DelayedDrive> delayed_;
+  std::vector<DelayedDrive> applying_;  // those of an earlier tick, while they are applied
   Scheduler::EventId apply_event_ = 0;
   struct WatcherEntry {
     int handle;

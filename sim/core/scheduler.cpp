@@ -23,7 +23,7 @@ Scheduler::EventId Scheduler::schedule_at(Tick when, Callback fn) {
   slots_[slot].fn = std::move(fn);
   std::uint32_t generation = slots_[slot].generation;
   heap_.push_back({when, next_order_++, slot, generation});
-  std::push_heap(heap_.begin(), heap_.end(), later);
+  std::push_heap(heap_.begin(), heap_.end(), Later{});
   return make_id(slot, generation);
 }
 
@@ -34,12 +34,12 @@ void Scheduler::release(std::uint32_t slot) {
 }
 
 void Scheduler::pop_top() {
-  std::pop_heap(heap_.begin(), heap_.end(), later);
+  std::pop_heap(heap_.begin(), heap_.end(), Later{});
   heap_.pop_back();
 }
 
 void Scheduler::drop_dead_top() {
-  while (!heap_.empty() && !live(heap_.front())) {
+  while (dead_entries_ > 0 && !live(heap_.front())) {  // while one is dead, the heap has it
     pop_top();
     --dead_entries_;
   }
@@ -57,14 +57,9 @@ void Scheduler::cancel(EventId id) {
   // so that the heap stays as small as the events in flight.
   if (dead_entries_ > 64 && dead_entries_ > heap_.size() / 2) {
     std::erase_if(heap_, [this](const Entry& e) { return !live(e); });
-    std::make_heap(heap_.begin(), heap_.end(), later);
+    std::make_heap(heap_.begin(), heap_.end(), Later{});
     dead_entries_ = 0;
   }
-}
-
-std::optional<Tick> Scheduler::next_event() const {
-  if (heap_.empty()) return std::nullopt;
-  return heap_.front().when;
 }
 
 void Scheduler::advance_to(Tick when) {

@@ -28,7 +28,10 @@ class Scheduler {
   // Cancelling an event that has fired or was cancelled already is harmless.
   void cancel(EventId id);
 
-  std::optional<Tick> next_event() const;
+  std::optional<Tick> next_event() const {
+    if (heap_.empty()) return std::nullopt;
+    return heap_.front().when;
+  }
   // Moves time forward to `when` (never backwards) without firing anything.
   void advance_to(Tick when);
   // Fires every event due at or before now(), including those that due events schedule for now.
@@ -48,9 +51,12 @@ class Scheduler {
     std::uint32_t slot;
     std::uint32_t generation;
   };
-  static bool later(const Entry& a, const Entry& b) {
-    return a.when != b.when ? a.when > b.when : a.order > b.order;
-  }
+  // The heap's order, as a type rather than a function so that the heap's steps inline it.
+  struct Later {
+    bool operator()(const Entry& a, const Entry& b) const {
+      return a.when != b.when ? a.when > b.when : a.order > b.order;
+    }
+  };
   bool live(const Entry& e) const { return slots_[e.slot].generation == e.generation; }
   void release(std::uint32_t slot);
   void pop_top();
