@@ -19,8 +19,8 @@ bool parity_bit(char parity, std::uint32_t data) {
 SerialTerminal::SerialTerminal(Pins& pins, Scheduler& scheduler)
     : pins_(pins), scheduler_(scheduler) {
   pins_.drive_external(kChipRx, true);  // an idle line is high
-  watch_handle_ =
-      pins_.watch(kChipTx, [this](PinId, bool level, PinTime when) { on_rx_edge(level, when.tick); });
+  watch_handle_ = pins_.watch(
+      kChipTx, [this](PinId, bool level, PinTime when) { on_rx_edge(level, when.tick); });
 }
 
 SerialTerminal::~SerialTerminal() {

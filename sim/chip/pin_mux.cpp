@@ -81,10 +81,9 @@ PinMux::PinMux(Pins& pins) : pins_(pins) {
   update_routes();
   for (int port = 0; port < kPortCount; ++port) update_port(port);
   for (int s = 0; s < kSignalCount; ++s) sensed_[s] = sense(static_cast<Signal>(s));
-  watch_handle_ =
-      pins_.watch([this](PinId pin, bool, PinTime when) {
-        if (carries_input_[pin.port * kPinsPerPort + pin.pin]) notify_inputs(pin, when.tick);
-      });
+  watch_handle_ = pins_.watch([this](PinId pin, bool, PinTime when) {
+    if (carries_input_[pin.port * kPinsPerPort + pin.pin]) notify_inputs(pin, when.tick);
+  });
 }
 
 PinMux::~PinMux() {

@@ -20,10 +20,10 @@ Scheduler::EventId Scheduler::schedule_at(Tick when, Callback fn) {
     slot = free_slots_.back();
     free_slots_.pop_back();
   }
-  slots_[slot].fn = std::move(fn);
-  std::uint32_t generation = slots_[slot].generation;
+  slots_[slot].fn.swap(fn);  // the slot's is empty: nothing to destroy
+  const std::uint32_t generation = slots_[slot].generation;
   heap_.push_back({when, next_order_++, slot, generation});
-  std::push_heap(heap_.begin(), heap_.end(), Later{});
+  sift_up(heap_.size() - 1);
   return make_id(slot, generation);
 }
 
@@ -33,9 +33,35 @@ void Scheduler::release(std::uint32_t slot) {
   free_slots_.push_back(slot);
 }
 
+// The heap's two steps, written out rather than std::push_heap and std::pop_heap: a new entry
+// rises from the bottom, and the last entry sinks from the top in the place of the one taken,
+// stopping as soon as it is in order.
+void Scheduler::sift_up(std::size_t i) {
+  const Entry e = heap_[i];
+  while (i > 0) {
+    const std::size_t parent = (i - 1) / 2;
+    if (!later(heap_[parent], e)) break;
+    heap_[i] = heap_[parent];
+    i = parent;
+  }
+  heap_[i] = e;
+}
+
 void Scheduler::pop_top() {
-  std::pop_heap(heap_.begin(), heap_.end(), Later{});
+  const Entry last = heap_.back();
   heap_.pop_back();
+  const std::size_t n = heap_.size();
+  if (n == 0) return;
+  std::size_t i = 0;
+  for (;;) {
+    std::size_t child = 2 * i + 1;
+    if (child >= n) break;
+    if (child + 1 < n && later(heap_[child], heap_[child + 1])) ++child;
+    if (!later(last, heap_[child])) break;
+    heap_[i] = heap_[child];
+    i = child;
+  }
+  heap_[i] = last;
 }
 
 void Scheduler::drop_dead_top() {
@@ -57,7 +83,7 @@ void Scheduler::cancel(EventId id) {
   // so that the heap stays as small as the events in flight.
   if (dead_entries_ > 64 && dead_entries_ > heap_.size() / 2) {
     std::erase_if(heap_, [this](const Entry& e) { return !live(e); });
-    std::make_heap(heap_.begin(), heap_.end(), Later{});
+    std::make_heap(heap_.begin(), heap_.end(), later);
     dead_entries_ = 0;
   }
 }
@@ -73,7 +99,8 @@ void Scheduler::run_due() {
   while (!heap_.empty() && heap_.front().when <= reached) {
     Entry due = heap_.front();
     pop_top();
-    Callback fn = std::move(slots_[due.slot].fn);
+    Callback fn;
+    fn.swap(slots_[due.slot].fn);
     release(due.slot);
     drop_dead_top();
     now_ = due.when;

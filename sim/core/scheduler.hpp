@@ -51,14 +51,12 @@ class Scheduler {
     std::uint32_t slot;
     std::uint32_t generation;
   };
-  // The heap's order, as a type rather than a function so that the heap's steps inline it.
-  struct Later {
-    bool operator()(const Entry& a, const Entry& b) const {
-      return a.when != b.when ? a.when > b.when : a.order > b.order;
-    }
-  };
+  static bool later(const Entry& a, const Entry& b) {
+    return a.when != b.when ? a.when > b.when : a.order > b.order;
+  }
   bool live(const Entry& e) const { return slots_[e.slot].generation == e.generation; }
   void release(std::uint32_t slot);
+  void sift_up(std::size_t i);
   void pop_top();
   void drop_dead_top();
 
