@@ -14,7 +14,6 @@ Korlith::Korlith(Pins& pins, Scheduler& scheduler)
 
 Korlith::~Korlith() {
   for (int handle : watch_handles_) pins_.unwatch(handle);
-  scheduler_.cancel(end_event_);
 }
 
 void Korlith::set_input(std::unique_ptr<AnalogSource> input) {
@@ -87,8 +86,7 @@ void Korlith::start_conversion(Tick when) {
   if (violation_this_read_) ++violations_;
   ++conversions_;
   last_code_ = code;
-  scheduler_.cancel(end_event_);
-  end_event_ = scheduler_.schedule_at(conversion_end_, [this] { present_if_ready(); });
+  end_timer_.schedule_at(conversion_end_);  // in place of one still pending
   for (auto [handle, fn] : std::vector(listeners_)) fn(code, when);  // a copy: fn may add one
 }
 

@@ -25,8 +25,7 @@ SerialTerminal::SerialTerminal(Pins& pins, Scheduler& scheduler)
 
 SerialTerminal::~SerialTerminal() {
   pins_.unwatch(watch_handle_);
-  scheduler_.cancel(sample_event_);
-  scheduler_.cancel(send_event_);
+  scheduler_.cancel(break_event_);
 }
 
 void SerialTerminal::set_format(const SerialFormat& format) {
@@ -84,8 +83,7 @@ void SerialTerminal::on_rx_edge(bool level, Tick when) {
 void SerialTerminal::start_frame(Tick start) {
   receiving_ = true;
   rx_start_ = start;
-  sample_event_ = scheduler_.schedule_at(rx_start_ + half_bits(2 * stop_index() + 1),
-                                         [this] { decode_frame(); });
+  sample_timer_.schedule_at(rx_start_ + half_bits(2 * stop_index() + 1));
 }
 
 unsigned SerialTerminal::stop_index() const {
@@ -179,9 +177,9 @@ void SerialTerminal::start_next_frame() {
   if (item.break_length != 0) {
     pins_.drive_external(kChipRx, false);
     // One bit time of idle line after the break, so the receiver sees it end before a start bit.
-    send_event_ = scheduler_.schedule_in(item.break_length, [this] {
+    break_event_ = scheduler_.schedule_in(item.break_length, [this] {
       pins_.drive_external(kChipRx, true);
-      send_event_ = scheduler_.schedule_in(half_bits(2), [this] { start_next_frame(); });
+      break_event_ = scheduler_.schedule_in(half_bits(2), [this] { start_next_frame(); });
     });
     return;
   }
@@ -206,7 +204,7 @@ void SerialTerminal::emit_bit() {
   }
   pins_.drive_external(kChipRx, (tx_frame_ >> tx_bit_) & 1);
   ++tx_bit_;
-  send_event_ = scheduler_.schedule_at(tx_start_ + half_bits(2 * tx_bit_), [this] { emit_bit(); });
+  bit_timer_.schedule_at(tx_start_ + half_bits(2 * tx_bit_));
 }
 
 }  // namespace velmor

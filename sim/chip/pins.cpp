@@ -22,9 +22,7 @@ std::optional<PinId> parse_pin(std::string_view s) {
 
 Pins::Pins(Scheduler& clock) : clock_(clock) {}
 
-Pins::~Pins() {
-  clock_.cancel(apply_event_);
-}
+Pins::~Pins() = default;
 
 void Pins::no_such_pin(PinId pin) {
   throw std::out_of_range("no pin " + to_string(pin));
@@ -117,12 +115,7 @@ void Pins::drive_external_after(PinId pin, std::optional<bool> level, std::uint3
   const auto later = std::upper_bound(delayed_.begin(), delayed_.end(), at,
                                       [](PinTime t, const DelayedDrive& d) { return t < d.at; });
   delayed_.insert(later, {pin, level, at});
-  if (!apply_event_) {
-    apply_event_ = clock_.schedule_in(1, [this] {
-      apply_event_ = 0;
-      apply_due_drives();
-    });
-  }
+  if (!apply_timer_.pending()) apply_timer_.schedule_in(1);
 }
 
 std::optional<bool> Pins::external_drive(PinId pin) const {
@@ -151,8 +144,7 @@ void Pins::drop_pending(PinId pin) {
 // else changes a pin: so watchers get every change in time order.
 void Pins::apply_due_drives() {
   if (delayed_.empty() || delayed_.front().at.tick >= clock_.now()) return;
-  clock_.cancel(apply_event_);
-  apply_event_ = 0;
+  apply_timer_.cancel();
   // Taken out first: a watcher may make delayed drives while these apply. Those are of this
   // tick, so a call from a watcher finds none due and leaves applying_ alone.
   std::swap(delayed_, applying_);

@@ -114,7 +114,7 @@ class Pins {
   // All made in one tick, at most one a pin, in the order of their moments.
   std::vector<DelayedDrive> delayed_;
   std::vector<DelayedDrive> applying_;  // those of an earlier tick, while they are applied
-  Scheduler::EventId apply_event_ = 0;
+  Scheduler::Timer apply_timer_{clock_, [this] { apply_due_drives(); }};
   struct WatcherEntry {
     int handle;
     Watcher fn;

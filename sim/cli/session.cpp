@@ -555,8 +555,8 @@ void Session::report_waiting_checks() {
   if (fault_ || exit_ || (checked_end() && !checked_end()->message.empty())) return;
   const std::string how = stopped_by();
   if (verdict_.expect_text_waiting() && watch_) {
-    err_ << "velmor-sim: " << how << ": still waiting for "
-         << scenario::quoted(watch_->next_expected()) << '\n';
+    err_ << "velmor-sim: " << how << ": still waiting for " << scenario::quoted(watch_->next_expected())
+         << '\n';
   }
   if (verdict_.scenario_waiting() && runner_) {
     err_ << "velmor-sim: scenario: " << runner_->current_step() << " had not finished\n";

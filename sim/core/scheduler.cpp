@@ -10,27 +10,47 @@ Scheduler::EventId make_id(std::uint32_t slot, std::uint32_t generation) {
 }
 }  // namespace
 
-Scheduler::EventId Scheduler::schedule_at(Tick when, Callback fn) {
-  if (when < now_) when = now_;
-  std::uint32_t slot;
+std::uint32_t Scheduler::take_slot() {
   if (free_slots_.empty()) {
-    slot = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
-  } else {
-    slot = free_slots_.back();
-    free_slots_.pop_back();
+    return static_cast<std::uint32_t>(slots_.size() - 1);
   }
-  slots_[slot].fn.swap(fn);  // the slot's is empty: nothing to destroy
-  const std::uint32_t generation = slots_[slot].generation;
-  heap_.push_back({when, next_order_++, slot, generation});
-  sift_up(heap_.size() - 1);
-  return make_id(slot, generation);
+  const std::uint32_t slot = free_slots_.back();
+  free_slots_.pop_back();
+  return slot;
 }
 
+void Scheduler::push(Tick when, std::uint32_t slot) {
+  if (when < now_) when = now_;
+  heap_.push_back({when, next_order_++, slot, slots_[slot].generation});
+  sift_up(heap_.size() - 1);
+}
+
+Scheduler::EventId Scheduler::schedule_at(Tick when, Callback fn) {
+  const std::uint32_t slot = take_slot();
+  slots_[slot].fn.swap(fn);  // the slot's is empty: nothing to destroy
+  push(when, slot);
+  return make_id(slot, slots_[slot].generation);
+}
+
+// The slot's callback has been taken out or cleared.
 void Scheduler::release(std::uint32_t slot) {
-  slots_[slot].fn = nullptr;
   ++slots_[slot].generation;
   free_slots_.push_back(slot);
+}
+
+// Makes the slot's pending event a dead entry.
+void Scheduler::kill(std::uint32_t slot) {
+  ++slots_[slot].generation;
+  ++dead_entries_;
+  drop_dead_top();
+  // A queue of mostly cancelled events (a time-out pushed back again and again) is compacted,
+  // so that the heap stays as small as the events in flight.
+  if (dead_entries_ > 64 && dead_entries_ > heap_.size() / 2) {
+    std::erase_if(heap_, [this](const Entry& e) { return !live(e); });
+    std::make_heap(heap_.begin(), heap_.end(), later);
+    dead_entries_ = 0;
+  }
 }
 
 // The heap's two steps, written out rather than std::push_heap and std::pop_heap: a new entry
@@ -75,17 +95,10 @@ void Scheduler::cancel(EventId id) {
   if (id == 0) return;
   auto slot = static_cast<std::uint32_t>((id >> 32) - 1);
   auto generation = static_cast<std::uint32_t>(id);
-  if (slot >= slots_.size() || slots_[slot].generation != generation) return;
-  release(slot);
-  ++dead_entries_;
-  drop_dead_top();
-  // A queue of mostly cancelled events (a time-out pushed back again and again) is compacted,
-  // so that the heap stays as small as the events in flight.
-  if (dead_entries_ > 64 && dead_entries_ > heap_.size() / 2) {
-    std::erase_if(heap_, [this](const Entry& e) { return !live(e); });
-    std::make_heap(heap_.begin(), heap_.end(), later);
-    dead_entries_ = 0;
-  }
+  if (slot >= slots_.size() || slots_[slot].generation != generation || slots_[slot].timer) return;
+  slots_[slot].fn = nullptr;
+  free_slots_.push_back(slot);
+  kill(slot);
 }
 
 void Scheduler::advance_to(Tick when) {
@@ -97,14 +110,23 @@ void Scheduler::run_due() {
   // when the core's last instruction ended past it; then time is back where it was.
   Tick reached = now_;
   while (!heap_.empty() && heap_.front().when <= reached) {
-    Entry due = heap_.front();
+    const Entry due = heap_.front();
     pop_top();
-    Callback fn;
-    fn.swap(slots_[due.slot].fn);
-    release(due.slot);
-    drop_dead_top();
-    now_ = due.when;
-    fn();
+    Slot& slot = slots_[due.slot];
+    if (Timer* timer = slot.timer) {
+      ++slot.generation;
+      timer->pending_ = false;
+      drop_dead_top();
+      now_ = due.when;
+      timer->fn_();  // where the timer keeps it, which a slot added meanwhile does not move
+    } else {
+      Callback fn;
+      fn.swap(slot.fn);
+      release(due.slot);
+      drop_dead_top();
+      now_ = due.when;
+      fn();
+    }
     reached = std::max(reached, now_);  // an event may have moved time on
   }
   now_ = reached;
@@ -114,12 +136,41 @@ void Scheduler::clear() {
   heap_.clear();
   free_slots_.clear();
   for (std::uint32_t slot = 0; slot < slots_.size(); ++slot) {
-    slots_[slot].fn = nullptr;
     ++slots_[slot].generation;
+    if (Timer* timer = slots_[slot].timer) {
+      timer->pending_ = false;
+      continue;  // the timer still holds its slot
+    }
+    slots_[slot].fn = nullptr;
     free_slots_.push_back(slot);
   }
   dead_entries_ = 0;
   now_ = 0;
+}
+
+// ---- Timer ---------------------------------------------------------------------------------
+
+Scheduler::Timer::Timer(Scheduler& scheduler, Callback fn)
+    : scheduler_(scheduler), fn_(std::move(fn)), slot_(scheduler.take_slot()) {
+  scheduler_.slots_[slot_].timer = this;
+}
+
+Scheduler::Timer::~Timer() {
+  cancel();
+  scheduler_.slots_[slot_].timer = nullptr;
+  scheduler_.release(slot_);
+}
+
+void Scheduler::Timer::schedule_at(Tick when) {
+  cancel();
+  pending_ = true;
+  scheduler_.push(when, slot_);
+}
+
+void Scheduler::Timer::cancel() {
+  if (!pending_) return;
+  pending_ = false;
+  scheduler_.kill(slot_);
 }
 
 }  // namespace velmor

@@ -17,6 +17,7 @@ class Scheduler {
  public:
   using EventId = std::uint64_t;  // never 0, so 0 can mean "no event"
   using Callback = std::function<void()>;
+  class Timer;
 
   Tick now() const { return now_; }
 
@@ -37,12 +38,13 @@ class Scheduler {
   // Fires every event due at or before now(), including those that due events schedule for now.
   // While an event runs, now() is the time it was due.
   void run_due();
-  // Drops every pending event and sets time back to 0.
+  // Drops every pending event and sets time back to 0. Not from an event.
   void clear();
 
  private:
   struct Slot {
     Callback fn;
+    Timer* timer = nullptr;        // the timer that keeps the slot, which holds the callback
     std::uint32_t generation = 0;  // bumped when the slot's event fires or is cancelled
   };
   struct Entry {
@@ -55,7 +57,10 @@ class Scheduler {
     return a.when != b.when ? a.when > b.when : a.order > b.order;
   }
   bool live(const Entry& e) const { return slots_[e.slot].generation == e.generation; }
+  std::uint32_t take_slot();
+  void push(Tick when, std::uint32_t slot);
   void release(std::uint32_t slot);
+  void kill(std::uint32_t slot);
   void sift_up(std::size_t i);
   void pop_top();
   void drop_dead_top();
@@ -66,6 +71,30 @@ class Scheduler {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_slots_;
   std::size_t dead_entries_ = 0;  // cancelled events still in the heap
+};
+
+// An event a device schedules again and again with the same callback (the next bit on a line,
+// the next clock edge): the callback is kept in the scheduler once, so scheduling stores no
+// function and firing moves none. Its events are ordered with all others as schedule_at()'s are.
+// At most one is pending: scheduling again replaces it. The timer must outlive its callback's run.
+class Scheduler::Timer {
+ public:
+  Timer(Scheduler& scheduler, Callback fn);
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+  void schedule_at(Tick when);
+  void schedule_in(Tick delay) { schedule_at(scheduler_.now() + delay); }
+  void cancel();
+  bool pending() const { return pending_; }
+
+ private:
+  friend class Scheduler;
+  Scheduler& scheduler_;
+  const Callback fn_;
+  const std::uint32_t slot_;
+  bool pending_ = false;
 };
 
 }  // namespace velmor

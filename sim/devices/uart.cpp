@@ -170,8 +170,8 @@ void Uart::write(std::uint32_t offset, unsigned, std::uint32_t value) {
 }
 
 void Uart::reset() {
-  scheduler_.cancel(tx_.event);
-  scheduler_.cancel(rx_.event);
+  tx_timer_.cancel();
+  rx_timer_.cancel();
   regs_ = kResetRegisters;
   tx_ = {};
   rx_ = {};
@@ -262,7 +262,7 @@ void Uart::tx_bit() {
     ++tx_.frame_half;
   } while (tx_.frame_half < tx_.frame_length && ((tx_.frame_bits >> tx_.frame_half) & 1) == level);
   const Tick next = tx_.frame_start + (tx_.frame_half * tx_.bit_2048) / 4096;
-  tx_.event = scheduler_.schedule_at(next, [this] { tx_bit(); });
+  tx_timer_.schedule_at(next);
 }
 
 void Uart::set_txd(bool level) {
@@ -275,7 +275,7 @@ void Uart::set_txd(bool level) {
 }
 
 void Uart::stop_transmitter() {
-  scheduler_.cancel(tx_.event);
+  tx_timer_.cancel();
   tx_.busy = false;
   set_txd(true);
 }
@@ -299,7 +299,7 @@ void Uart::on_rxd(bool level, Tick when) {
   rx_.bit = 0;
   rx_.bits = 0;
   rx_.bit_2048 = bit_length_2048();
-  rx_.event = scheduler_.schedule_at(rx_.start + rx_.bit_2048 / 4096, [this] { rx_sample(); });
+  rx_timer_.schedule_at(rx_.start + rx_.bit_2048 / 4096);
 }
 
 void Uart::rx_sample() {
@@ -315,7 +315,7 @@ void Uart::rx_sample() {
   if (static_cast<unsigned>(rx_.bit) < stop_index) {
     ++rx_.bit;
     const Tick next = rx_.start + ((2u * rx_.bit + 1) * rx_.bit_2048) / 4096;
-    rx_.event = scheduler_.schedule_at(next, [this] { rx_sample(); });
+    rx_timer_.schedule_at(next);
     return;
   }
   // The stop bit: the frame is complete.
@@ -335,7 +335,7 @@ void Uart::rx_sample() {
 }
 
 void Uart::stop_receiver() {
-  scheduler_.cancel(rx_.event);
+  rx_timer_.cancel();
   rx_.active = false;
   rx_.wait_high = false;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace velmor {
@@ -95,6 +96,48 @@ TEST(Scheduler, RescheduledTimeOutsKeepTheOrderOfEverythingElse) {
   for (Tick t = 100; t <= 1000; t += 100) expected.push_back(t);
   expected.push_back(0);
   EXPECT_EQ(fired, expected);
+}
+
+// A timer's events take their place among all others by time, then by scheduling order; one
+// scheduled again replaces the one still pending.
+TEST(SchedulerTimer, FiresInOrderWithOtherEventsAndReschedulingReplacesThePendingOne) {
+  Scheduler s;
+  std::vector<char> fired;
+  Scheduler::Timer timer(s, [&] { fired.push_back('t'); });
+  s.schedule_at(10, [&] { fired.push_back('a'); });
+  timer.schedule_at(10);
+  s.schedule_at(10, [&] { fired.push_back('b'); });
+  timer.schedule_at(10);  // now after b
+  EXPECT_TRUE(timer.pending());
+  s.advance_to(10);
+  s.run_due();
+  EXPECT_FALSE(timer.pending());
+  timer.schedule_at(20);
+  timer.cancel();
+  timer.schedule_in(15);
+  s.advance_to(30);
+  s.run_due();
+  EXPECT_EQ(fired, (std::vector<char>{'a', 'b', 't', 't'}));
+  EXPECT_EQ(s.now(), 30u);
+}
+
+// A timer's callback runs where the timer keeps it, so it may schedule itself and many more
+// events (the scheduler's slots grow meanwhile) and go on using what it captured.
+TEST(SchedulerTimer, ACallbackSchedulingManyEventsRunsToItsEnd) {
+  Scheduler s;
+  std::vector<Tick> fired;
+  int extra = 0;
+  std::unique_ptr<Scheduler::Timer> timer;
+  timer = std::make_unique<Scheduler::Timer>(s, [&, tag = std::vector<Tick>{7}] {
+    for (int i = 0; i < 100; ++i) s.schedule_in(1, [&] { ++extra; });
+    if (s.now() < 3) timer->schedule_in(1);
+    fired.push_back(s.now() * tag.front());
+  });
+  timer->schedule_at(1);
+  s.advance_to(10);
+  s.run_due();
+  EXPECT_EQ(fired, (std::vector<Tick>{7, 14, 21}));
+  EXPECT_EQ(extra, 300);
 }
 
 }  // namespace
