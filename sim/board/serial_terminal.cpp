@@ -52,12 +52,15 @@ void SerialTerminal::set_baud(unsigned baud) {
 
 int SerialTerminal::on_byte(ByteListener fn) {
   int handle = next_listener_++;
-  listeners_.emplace_back(handle, std::move(fn));
+  listeners_.push_back({handle, std::move(fn)});
   return handle;
 }
 
 void SerialTerminal::remove_listener(int handle) {
-  std::erase_if(listeners_, [handle](const auto& entry) { return entry.first == handle; });
+  for (Listener& listener : listeners_) {
+    if (listener.handle == handle) listener.removed = true;
+  }
+  if (!telling_) std::erase_if(listeners_, [](const Listener& l) { return l.removed; });
 }
 
 Tick SerialTerminal::half_bits(unsigned half) const {
@@ -136,7 +139,13 @@ void SerialTerminal::decode_frame() {
   const auto byte = static_cast<std::uint8_t>(data);
   received_.push_back(static_cast<char>(byte));
   const Tick now = scheduler_.now();
-  for (auto [handle, fn] : std::vector(listeners_)) fn(byte, now);  // a copy: fn may add one
+  // Those there when the byte arrived hear it, unless one of them removes another first.
+  telling_ = true;
+  for (std::size_t i = 0, n = listeners_.size(); i < n; ++i) {
+    if (!listeners_[i].removed) listeners_[i].fn(byte, now);
+  }
+  telling_ = false;
+  std::erase_if(listeners_, [](const Listener& l) { return l.removed; });
   // A line still low after a bad stop bit starts no frame until it has been high again.
 }
 

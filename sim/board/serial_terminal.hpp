@@ -87,7 +87,14 @@ class SerialTerminal {
   std::string received_;
   std::uint64_t framing_errors_ = 0;
   std::uint64_t parity_errors_ = 0;
-  std::vector<std::pair<int, ByteListener>> listeners_;
+  struct Listener {
+    int handle;
+    ByteListener fn;
+    bool removed = false;  // erased once no byte is being told
+  };
+  // A deque: a listener added while a byte is told leaves the others in place.
+  std::deque<Listener> listeners_;
+  bool telling_ = false;
   int next_listener_ = 1;
 
   // Transmitter: bytes, and breaks (a non-zero length).

@@ -20,10 +20,18 @@ std::uint32_t Scheduler::take_slot() {
   return slot;
 }
 
+// The new entry rises from the bottom of the heap while its parent is later.
 void Scheduler::push(Tick when, std::uint32_t slot) {
-  if (when < now_) when = now_;
-  heap_.push_back({when, next_order_++, slot, slots_[slot].generation});
-  sift_up(heap_.size() - 1);
+  const Entry e{std::max(when, now_), next_order_++, slot, slots_[slot].generation};
+  std::size_t i = heap_.size();
+  heap_.emplace_back();
+  while (i > 0) {
+    const std::size_t parent = (i - 1) / 2;
+    if (!later(heap_[parent], e)) break;
+    heap_[i] = heap_[parent];
+    i = parent;
+  }
+  heap_[i] = e;
 }
 
 Scheduler::EventId Scheduler::schedule_at(Tick when, Callback fn) {
@@ -53,20 +61,8 @@ void Scheduler::kill(std::uint32_t slot) {
   }
 }
 
-// The heap's two steps, written out rather than std::push_heap and std::pop_heap: a new entry
-// rises from the bottom, and the last entry sinks from the top in the place of the one taken,
-// stopping as soon as it is in order.
-void Scheduler::sift_up(std::size_t i) {
-  const Entry e = heap_[i];
-  while (i > 0) {
-    const std::size_t parent = (i - 1) / 2;
-    if (!later(heap_[parent], e)) break;
-    heap_[i] = heap_[parent];
-    i = parent;
-  }
-  heap_[i] = e;
-}
-
+// The last entry sinks from the top in the place of the one taken, stopping as soon as it is in
+// order (std::pop_heap always goes down to a leaf and back up).
 void Scheduler::pop_top() {
   const Entry last = heap_.back();
   heap_.pop_back();

@@ -61,7 +61,6 @@ class Scheduler {
   void push(Tick when, std::uint32_t slot);
   void release(std::uint32_t slot);
   void kill(std::uint32_t slot);
-  void sift_up(std::size_t i);
   void pop_top();
   void drop_dead_top();
 
