@@ -86,10 +86,11 @@ void Pins::erase_removed_watchers() {
 // A call that changes nothing leaves the delayed drives to their own time: nothing changes
 // here that they would have to come before.
 void Pins::drive_chip(PinId pin, std::optional<bool> level) {
-  if (wire(pin).chip == level) return;
+  Wire& w = wire(pin);
+  if (w.chip == level) return;
   apply_due_drives();
-  wire(pin).chip = level;
-  resolve(pin, clock_.now());
+  w.chip = level;
+  resolve(pin, w, clock_.now());
 }
 
 std::optional<bool> Pins::chip_drive(PinId pin) const {
@@ -99,8 +100,9 @@ std::optional<bool> Pins::chip_drive(PinId pin) const {
 void Pins::drive_external(PinId pin, std::optional<bool> level) {
   apply_due_drives();
   drop_pending(pin);
-  wire(pin).external = level;
-  resolve(pin, clock_.now());
+  Wire& w = wire(pin);
+  w.external = level;
+  resolve(pin, w, clock_.now());
 }
 
 void Pins::drive_external_after(PinId pin, std::optional<bool> level, std::uint32_t delay_ps) {
@@ -124,16 +126,18 @@ std::optional<bool> Pins::external_drive(PinId pin) const {
 }
 
 void Pins::set_pull(PinId pin, bool enabled) {
-  if (wire(pin).pull_enabled == enabled) return;  // as in drive_chip
+  Wire& w = wire(pin);
+  if (w.pull_enabled == enabled) return;  // as in drive_chip
   apply_due_drives();
-  wire(pin).pull_enabled = enabled;
-  resolve(pin, clock_.now());
+  w.pull_enabled = enabled;
+  resolve(pin, w, clock_.now());
 }
 
 void Pins::set_pull_level(PinId pin, bool high) {
   apply_due_drives();
-  wire(pin).pull_high = high;
-  resolve(pin, clock_.now());
+  Wire& w = wire(pin);
+  w.pull_high = high;
+  resolve(pin, w, clock_.now());
 }
 
 void Pins::drop_pending(PinId pin) {
@@ -149,17 +153,21 @@ void Pins::apply_due_drives() {
   // tick, so a call from a watcher finds none due and leaves applying_ alone.
   std::swap(delayed_, applying_);
   for (const DelayedDrive& d : applying_) {
-    wire(d.pin).external = d.level;
-    resolve(d.pin, d.at);
+    Wire& w = wire(d.pin);
+    w.external = d.level;
+    resolve(d.pin, w, d.at);
   }
   applying_.clear();
 }
 
-void Pins::resolve(PinId pin, PinTime when) {
-  Wire& w = wire(pin);
+void Pins::resolve(PinId pin, Wire& w, PinTime when) {
   const bool level = resolved_level(w, w.external);
   if (level == w.level) return;
   w.level = level;
+  notify(pin, level, when);
+}
+
+void Pins::notify(PinId pin, bool level, PinTime when) {
   // Index loop: a watcher may watch, unwatch or drive other pins from its callback.
   const std::vector<WatcherEntry*>& watchers = watchers_of_[index(pin)];
   ++notify_depth_;

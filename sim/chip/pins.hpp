@@ -105,7 +105,8 @@ class Pins {
   const DelayedDrive* due_drive(PinId pin) const;
   void apply_due_drives();
   void drop_pending(PinId pin);
-  void resolve(PinId pin, PinTime when);
+  void resolve(PinId pin, Wire& w, PinTime when);
+  void notify(PinId pin, bool level, PinTime when);  // calls the pin's watchers
   int add_watcher(Watcher fn);
   void erase_removed_watchers();
 

@@ -101,7 +101,7 @@ void Scheduler::advance_to(Tick when) {
   if (when > now_) now_ = when;
 }
 
-void Scheduler::run_due() {
+void Scheduler::fire_due() {
   // Each event runs at its own time, so that what it schedules from now() does not drift
   // when the core's last instruction ended past it; then time is back where it was.
   Tick reached = now_;

@@ -36,8 +36,10 @@ class Scheduler {
   // Moves time forward to `when` (never backwards) without firing anything.
   void advance_to(Tick when);
   // Fires every event due at or before now(), including those that due events schedule for now.
-  // While an event runs, now() is the time it was due.
-  void run_due();
+  // While an event runs, now() is the time it was due. Inline: most calls find none due.
+  void run_due() {
+    if (!heap_.empty() && heap_.front().when <= now_) fire_due();
+  }
   // Drops every pending event and sets time back to 0. Not from an event.
   void clear();
 
@@ -57,6 +59,7 @@ class Scheduler {
     return a.when != b.when ? a.when > b.when : a.order > b.order;
   }
   bool live(const Entry& e) const { return slots_[e.slot].generation == e.generation; }
+  void fire_due();
   std::uint32_t take_slot();
   void push(Tick when, std::uint32_t slot);
   void release(std::uint32_t slot);
