@@ -90,11 +90,22 @@ PinMux::~PinMux() {
   pins_.unwatch(watch_handle_);
 }
 
+// Only the pins whose configuration changed are driven anew; the routes, and what the inputs
+// sense through them, change only with a function field (GPCON).
 void PinMux::configure(int port, const PortConfig& config) {
-  ports_.at(port) = config;
-  update_routes();
-  update_port(port);
-  notify_inputs(std::nullopt, pins_.now());  // a routing change can move an input elsewhere
+  const PortConfig before = ports_.at(port);
+  ports_[port] = config;
+  const bool routes_changed = config.con != before.con;
+  if (routes_changed) update_routes();
+  const unsigned changed_bits = (config.oen ^ before.oen) | (config.pul ^ before.pul) |
+                                (config.oce ^ before.oce) | (config.out ^ before.out);
+  for (int pin = 0; pin < kPinsPerPort; ++pin) {
+    const bool function_changed = ((config.con ^ before.con) >> (2 * pin)) & 3u;
+    if (function_changed || ((changed_bits >> pin) & 1)) {
+      update_pin(PinId{std::uint8_t(port), std::uint8_t(pin)});
+    }
+  }
+  if (routes_changed) notify_inputs(std::nullopt, pins_.now());  // an input may sense elsewhere
 }
 
 // Only the drive of the signal's pins changes: their function and pull stay as configured.
