@@ -81,9 +81,9 @@ PinMux::PinMux(Pins& pins) : pins_(pins) {
   update_routes();
   for (int port = 0; port < kPortCount; ++port) update_port(port);
   for (int s = 0; s < kSignalCount; ++s) sensed_[s] = sense(static_cast<Signal>(s));
-  watch_handle_ = pins_.watch([this](PinId pin, bool, PinTime when) {
-    if (carries_input_[pin.port * kPinsPerPort + pin.pin]) notify_inputs(pin, when.tick);
-  });
+  watch_handle_ =
+      pins_.watch([this](PinId pin, bool, PinTime when) { notify_inputs(pin, when.tick); });
+  pins_.watch_only(watch_handle_, input_pins_);
 }
 
 PinMux::~PinMux() {
@@ -124,7 +124,7 @@ std::optional<PinId> PinMux::pin_of(Signal signal) const {
 void PinMux::update_routes() {
   for (auto& pin : input_pin_) pin.reset();
   for (auto& pins : output_pins_) pins.clear();
-  carries_input_.fill(false);
+  input_pins_ = 0;
   for (int port = 0; port < kPortCount; ++port) {
     for (int pin = 0; pin < kPinsPerPort; ++pin) {
       const Function& f = function_of(ports_[port], port, pin);
@@ -132,11 +132,12 @@ void PinMux::update_routes() {
       const int s = static_cast<int>(f.signal);
       if (f.route == Route::In && !input_pin_[s]) {
         input_pin_[s] = id;  // the first one counts
-        carries_input_[port * kPinsPerPort + pin] = true;
+        input_pins_ |= pin_bit(id);
       }
       if (f.route == Route::Out) output_pins_[s].push_back(id);
     }
   }
+  pins_.watch_only(watch_handle_, input_pins_);
 }
 
 bool PinMux::sense(Signal input) const {

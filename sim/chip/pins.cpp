@@ -46,23 +46,29 @@ bool Pins::level(PinId pin) const {
   return w.level;
 }
 
-int Pins::add_watcher(Watcher fn) {
+int Pins::add_watcher(Watcher fn, PinMask pins) {
   const int handle = next_handle_++;
-  watchers_.push_back({handle, std::move(fn)});
+  watchers_.push_back({handle, std::move(fn), pins});
   return handle;
 }
 
 int Pins::watch(PinId pin, Watcher fn) {
   const int i = index(pin);
-  const int handle = add_watcher(std::move(fn));
+  const int handle = add_watcher(std::move(fn), pin_bit(pin));
   watchers_of_[i].push_back(&watchers_.back());
   return handle;
 }
 
 int Pins::watch(Watcher fn) {
-  const int handle = add_watcher(std::move(fn));
+  const int handle = add_watcher(std::move(fn), kAllPins);
   for (auto& of_pin : watchers_of_) of_pin.push_back(&watchers_.back());
   return handle;
+}
+
+void Pins::watch_only(int handle, PinMask pins) {
+  for (WatcherEntry& entry : watchers_) {
+    if (entry.handle == handle) entry.pins = pins & kAllPins;
+  }
 }
 
 void Pins::unwatch(int handle) {
@@ -170,10 +176,11 @@ void Pins::resolve(PinId pin, Wire& w, PinTime when) {
 void Pins::notify(PinId pin, bool level, PinTime when) {
   // Index loop: a watcher may watch, unwatch or drive other pins from its callback.
   const std::vector<WatcherEntry*>& watchers = watchers_of_[index(pin)];
+  const PinMask bit = pin_bit(pin);
   ++notify_depth_;
   for (std::size_t i = 0; i < watchers.size(); ++i) {
     WatcherEntry& entry = *watchers[i];
-    if (!entry.removed) entry.fn(pin, level, when);
+    if (!entry.removed && (entry.pins & bit)) entry.fn(pin, level, when);
   }
   if (--notify_depth_ == 0) erase_removed_watchers();
 }

@@ -27,6 +27,13 @@ struct PinId {
   friend bool operator==(PinId, PinId) = default;
 };
 
+// A set of pins, bit port * kPinsPerPort + pin for each.
+using PinMask = std::uint32_t;
+inline constexpr PinMask kAllPins = (PinMask{1} << kPinCount) - 1;
+constexpr PinMask pin_bit(PinId pin) {
+  return PinMask{1} << (pin.port * kPinsPerPort + pin.pin);
+}
+
 // A moment on the wires, finer than a tick: a part's output delay puts an edge inside a tick.
 inline constexpr std::uint32_t kPicosecondsPerTick = 62'500;
 struct PinTime {
@@ -62,6 +69,9 @@ class Pins {
   int watch(PinId pin, Watcher fn);
   int watch(Watcher fn);
   void unwatch(int handle);
+  // Narrows a watcher added with watch(fn) to the pins in `pins`, or widens it again; it keeps
+  // its place among the watchers of each pin. Takes effect at once, also from a callback.
+  void watch_only(int handle, PinMask pins);
 
   // The chip's driver of the pin; nullopt releases it (input, or a function that does not drive).
   void drive_chip(PinId pin, std::optional<bool> level);
@@ -107,7 +117,7 @@ class Pins {
   void drop_pending(PinId pin);
   void resolve(PinId pin, Wire& w, PinTime when);
   void notify(PinId pin, bool level, PinTime when);  // calls the pin's watchers
-  int add_watcher(Watcher fn);
+  int add_watcher(Watcher fn, PinMask pins);
   void erase_removed_watchers();
 
   Scheduler& clock_;
@@ -119,6 +129,7 @@ class Pins {
   struct WatcherEntry {
     int handle;
     Watcher fn;
+    PinMask pins;  // those it hears, of the pins it was added for
     bool removed = false;
   };
   // A list: a watcher added or erased leaves the others, and the one being called, in place.

@@ -162,7 +162,7 @@ TEST(Pins, WatchersOfAPinHearItsChangesInTheOrderTheyWereAdded) {
   auto log = [&](std::string name) {
     return [&calls, name](PinId pin, bool, PinTime) { calls.push_back(name + to_string(pin)); };
   };
-  rig.pins.watch(log("all1 "));
+  const int all1 = rig.pins.watch(log("all1 "));
   rig.pins.watch(x, log("x "));
   rig.pins.watch(log("all2 "));
   rig.pins.watch(y, log("y "));
@@ -170,6 +170,12 @@ TEST(Pins, WatchersOfAPinHearItsChangesInTheOrderTheyWereAdded) {
   rig.pins.drive_external(y, true);
   EXPECT_EQ(calls, (std::vector<std::string>{"all1 P2.4", "x P2.4", "all2 P2.4", "all1 P2.5",
                                              "all2 P2.5", "y P2.5"}));
+  calls.clear();
+  rig.pins.watch_only(all1, pin_bit(y));  // narrowed, in its place still
+  rig.pins.drive_external(x, false);
+  rig.pins.drive_external(y, false);
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"x P2.4", "all2 P2.4", "all1 P2.5", "all2 P2.5", "y P2.5"}));
 }
 
 // A watcher may add and remove watchers while a change is told: one removed is not called, one
