@@ -175,8 +175,8 @@ void Pins::resolve(PinId pin, Wire& w, PinTime when) {
 
 void Pins::notify(PinId pin, bool level, PinTime when) {
   // Index loop: a watcher may watch, unwatch or drive other pins from its callback.
-  const std::vector<WatcherEntry*>& watchers = watchers_of_[index(pin)];
   const PinMask bit = pin_bit(pin);
+  const auto& watchers = watchers_of_[pin.port * kPinsPerPort + pin.pin];  // a pin checked before
   ++notify_depth_;
   for (std::size_t i = 0; i < watchers.size(); ++i) {
     WatcherEntry& entry = *watchers[i];

@@ -1,5 +1,6 @@
 #include "devices/uart.hpp"
 
+#include <algorithm>
 #include <bit>
 
 #include "regmap/registers.hpp"
@@ -255,12 +256,12 @@ void Uart::tx_bit() {
     return;
   }
   // The line changes only where the frame's level does, so the next event is the next half bit
-  // of another level, or the end of the frame.
+  // of another level, or the end of the frame: the lowest set bit of `other` from here on.
   const bool level = (tx_.frame_bits >> tx_.frame_half) & 1;
   set_txd(level);
-  do {
-    ++tx_.frame_half;
-  } while (tx_.frame_half < tx_.frame_length && ((tx_.frame_bits >> tx_.frame_half) & 1) == level);
+  const std::uint32_t other = level ? ~tx_.frame_bits : tx_.frame_bits;
+  const int run = std::countr_zero(other >> tx_.frame_half);
+  tx_.frame_half = std::min(tx_.frame_half + run, tx_.frame_length);
   const Tick next = tx_.frame_start + (tx_.frame_half * tx_.bit_2048) / 4096;
   tx_timer_.schedule_at(next);
 }
