@@ -115,9 +115,10 @@ void Pins::drive_external_after(PinId pin, std::optional<bool> level, std::uint3
   if (delay_ps >= kPicosecondsPerTick) {
     throw std::invalid_argument("an output delay must be shorter than a tick");
   }
-  wire(pin);  // refuses a pin that does not exist now rather than when the change is due
+  const Wire& w = wire(pin);  // refuses a pin that does not exist now, not when the change is due
   apply_due_drives();
   drop_pending(pin);
+  if (w.external == level) return;  // the part already drives the pin so: nothing is to change
   // In the order of their moments; after those made earlier for the same moment.
   const PinTime at{clock_.now(), delay_ps};
   const auto later = std::upper_bound(delayed_.begin(), delayed_.end(), at,

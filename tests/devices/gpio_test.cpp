@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,23 @@ TEST(Pins, DelayedDriveShowsAfterItsDelayAndReachesWatchersInTimeOrder) {
   EXPECT_TRUE(rig.pins.level(sdo));
   EXPECT_EQ(changes, (std::vector<std::pair<PinId, PinTime>>{{other, PinTime{10}},
                                                              {sdo, PinTime{10, 12'500}}}));
+}
+
+// A delayed drive back to the level the part already drives takes the place of one still
+// pending: the pin does not change at all.
+TEST(Pins, ADelayedDriveBackToTheCurrentLevelCancelsThePendingChange) {
+  Rig rig;
+  const PinId sdo{2, 4};
+  rig.pins.drive_external(sdo, true);
+  int changes = 0;
+  rig.pins.watch(sdo, [&](PinId, bool, PinTime) { ++changes; });
+  rig.run_until(10);
+  rig.pins.drive_external_after(sdo, false, 12'500);
+  rig.pins.drive_external_after(sdo, true, 20'000);
+  rig.run_for(2);
+  EXPECT_TRUE(rig.pins.level(sdo));
+  EXPECT_EQ(rig.pins.external_drive(sdo), std::optional<bool>(true));
+  EXPECT_EQ(changes, 0);
 }
 
 // Watchers of one pin hear only that pin, and every change reaches its watchers, those of all
