@@ -66,18 +66,22 @@ void Scheduler::kill(std::uint32_t slot) {
 void Scheduler::pop_top() {
   const Entry last = heap_.back();
   heap_.pop_back();
+  if (!heap_.empty()) sink_from_top(last);
+}
+
+// Puts `e` in the place of the top entry and lets it sink.
+void Scheduler::sink_from_top(const Entry& e) {
   const std::size_t n = heap_.size();
-  if (n == 0) return;
   std::size_t i = 0;
   for (;;) {
     std::size_t child = 2 * i + 1;
     if (child >= n) break;
     if (child + 1 < n && later(heap_[child], heap_[child + 1])) ++child;
-    if (!later(last, heap_[child])) break;
+    if (!later(e, heap_[child])) break;
     heap_[i] = heap_[child];
     i = child;
   }
-  heap_[i] = last;
+  heap_[i] = e;
 }
 
 void Scheduler::drop_dead_top() {
@@ -107,15 +111,11 @@ void Scheduler::fire_due() {
   Tick reached = now_;
   while (!heap_.empty() && heap_.front().when <= reached) {
     const Entry due = heap_.front();
-    pop_top();
     Slot& slot = slots_[due.slot];
     if (Timer* timer = slot.timer) {
-      ++slot.generation;
-      timer->pending_ = false;
-      drop_dead_top();
-      now_ = due.when;
-      timer->fn_();  // where the timer keeps it, which a slot added meanwhile does not move
+      fire_timer(*timer, due.when);
     } else {
+      pop_top();
       Callback fn;
       fn.swap(slot.fn);
       release(due.slot);
@@ -126,6 +126,29 @@ void Scheduler::fire_due() {
     reached = std::max(reached, now_);  // an event may have moved time on
   }
   now_ = reached;
+}
+
+// The timer's entry stays on top while its callback runs (nothing scheduled meanwhile comes
+// before it), so that the timer scheduling itself again, for its next bit or clock edge, takes
+// that entry's place: one step down the heap instead of a pop and a push.
+void Scheduler::fire_timer(Timer& timer, Tick when) {
+  timer.pending_ = false;
+  firing_ = &timer;
+  now_ = when;
+  try {
+    timer.fn_();  // where the timer keeps it, which a slot added meanwhile does not move
+  } catch (...) {
+    end_firing(timer);
+    throw;
+  }
+  end_firing(timer);
+}
+
+void Scheduler::end_firing(Timer& timer) {
+  if (firing_ != &timer) return;  // scheduled again: its entry took the place of this one
+  firing_ = nullptr;
+  pop_top();
+  drop_dead_top();
 }
 
 void Scheduler::clear() {
@@ -160,7 +183,13 @@ Scheduler::Timer::~Timer() {
 void Scheduler::Timer::schedule_at(Tick when) {
   cancel();
   pending_ = true;
-  scheduler_.push(when, slot_);
+  if (scheduler_.firing_ != this) {
+    scheduler_.push(when, slot_);
+    return;
+  }
+  scheduler_.firing_ = nullptr;  // from its own callback: in the place of the entry that fired
+  Scheduler& s = scheduler_;
+  s.sink_from_top({std::max(when, s.now_), s.next_order_++, slot_, s.slots_[slot_].generation});
 }
 
 void Scheduler::Timer::cancel() {

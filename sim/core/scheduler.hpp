@@ -60,11 +60,14 @@ class Scheduler {
   }
   bool live(const Entry& e) const { return slots_[e.slot].generation == e.generation; }
   void fire_due();
+  void fire_timer(Timer& timer, Tick when);
+  void end_firing(Timer& timer);
   std::uint32_t take_slot();
   void push(Tick when, std::uint32_t slot);
   void release(std::uint32_t slot);
   void kill(std::uint32_t slot);
   void pop_top();
+  void sink_from_top(const Entry& e);
   void drop_dead_top();
 
   Tick now_ = 0;
@@ -73,6 +76,7 @@ class Scheduler {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_slots_;
   std::size_t dead_entries_ = 0;  // cancelled events still in the heap
+  Timer* firing_ = nullptr;       // the timer whose callback runs, its entry still on top
 };
 
 // An event a device schedules again and again with the same callback (the next bit on a line,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velmor {
@@ -119,6 +120,41 @@ TEST(SchedulerTimer, FiresInOrderWithOtherEventsAndReschedulingReplacesThePendin
   s.run_due();
   EXPECT_EQ(fired, (std::vector<char>{'a', 'b', 't', 't'}));
   EXPECT_EQ(s.now(), 30u);
+}
+
+// A timer scheduling itself again from its callback is ordered as any event scheduled then:
+// after what was scheduled before it, also at the same tick; cancelled again, it does not fire;
+// and a heap compacted meanwhile keeps its order.
+TEST(SchedulerTimer, SchedulingItselfFromItsCallbackKeepsTheOrderOfEverything) {
+  Scheduler s;
+  std::vector<std::string> fired;
+  std::vector<Scheduler::EventId> timeouts;
+  int round = 0;
+  std::unique_ptr<Scheduler::Timer> timer;
+  timer = std::make_unique<Scheduler::Timer>(s, [&] {
+    fired.push_back("t" + std::to_string(s.now()));
+    ++round;
+    if (round == 1) {
+      s.schedule_in(0, [&] { fired.push_back("a" + std::to_string(s.now())); });
+      timer->schedule_in(0);  // after a, at the same tick
+    } else if (round == 2) {
+      for (auto id : timeouts) s.cancel(id);  // enough dead entries to compact the heap
+      timer->schedule_in(5);
+    } else if (round == 3) {
+      timer->schedule_in(1);
+      timer->cancel();
+      s.schedule_in(2, [&] { fired.push_back("b" + std::to_string(s.now())); });
+    }
+  });
+  for (int i = 0; i < 100; ++i)
+    timeouts.push_back(s.schedule_at(1000 + i, [&] { fired.push_back("x"); }));
+  s.schedule_at(12, [&] { fired.push_back("c12"); });
+  timer->schedule_at(10);
+  s.advance_to(2000);
+  s.run_due();
+  EXPECT_EQ(fired, (std::vector<std::string>{"t10", "a10", "t10", "c12", "t15", "b17"}));
+  EXPECT_FALSE(timer->pending());
+  EXPECT_FALSE(s.next_event());
 }
 
 // A timer's callback runs where the timer keeps it, so it may schedule itself and many more
