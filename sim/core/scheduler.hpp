@@ -47,7 +47,7 @@ class Scheduler {
   struct Slot {
     Callback fn;
     Timer* timer = nullptr;        // the timer that keeps the slot, which holds the callback
-    std::uint32_t generation = 0;  // bumped when the slot's event fires or is cancelled
+    std::uint32_t generation = 0;  // bumped when its event is cancelled, or fires from the pool
   };
   struct Entry {
     Tick when;
@@ -80,9 +80,10 @@ class Scheduler {
 };
 
 // An event a device schedules again and again with the same callback (the next bit on a line,
-// the next clock edge): the callback is kept in the scheduler once, so scheduling stores no
-// function and firing moves none. Its events are ordered with all others as schedule_at()'s are.
-// At most one is pending: scheduling again replaces it. The timer must outlive its callback's run.
+// the next clock edge): the timer keeps its callback and a slot of the scheduler for good, so
+// scheduling stores no function and firing moves none. Its events are ordered with all others as
+// schedule_at()'s are. At most one is pending: scheduling again replaces it. The timer must
+// outlive its callback's run.
 class Scheduler::Timer {
  public:
   Timer(Scheduler& scheduler, Callback fn);
