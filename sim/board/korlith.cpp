@@ -6,13 +6,14 @@ namespace velmor {
 
 Korlith::Korlith(Pins& pins, Scheduler& scheduler)
     : pins_(pins), scheduler_(scheduler), input_(default_input(kDefaultVref)) {
-  watch_handle_ =
-      pins_.watch([this](PinId pin, bool level, PinTime when) { on_pin(pin, level, when.tick); });
+  for (PinId pin : {kCnv, kSck}) {
+    watch_handles_.push_back(pins_.watch(
+        pin, [this](PinId pin, bool level, PinTime when) { on_pin(pin, level, when.tick); }));
+  }
 }
 
 Korlith::~Korlith() {
-  pins_.unwatch(watch_handle_);
-  scheduler_.cancel(end_event_);
+  for (int handle : watch_handles_) pins_.unwatch(handle);
 }
 
 void Korlith::set_input(std::unique_ptr<AnalogSource> input) {
@@ -85,8 +86,7 @@ void Korlith::start_conversion(Tick when) {
   if (violation_this_read_) ++violations_;
   ++conversions_;
   last_code_ = code;
-  scheduler_.cancel(end_event_);
-  end_event_ = scheduler_.schedule_at(conversion_end_, [this] { present_if_ready(); });
+  end_timer_.schedule_at(conversion_end_);  // in place of one still pending
   for (auto [handle, fn] : std::vector(listeners_)) fn(code, when);  // a copy: fn may add one
 }
 

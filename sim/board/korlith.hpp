@@ -88,12 +88,12 @@ class Korlith {
   Scheduler& scheduler_;
   std::unique_ptr<AnalogSource> input_;
   double vref_ = kDefaultVref;
-  int watch_handle_ = 0;
+  std::vector<int> watch_handles_;  // of CNV and SCK
 
   Mode mode_ = Mode::ThreeWire;
   bool converting_ = false;
   Tick conversion_end_ = 0;
-  Scheduler::EventId end_event_ = 0;
+  Scheduler::Timer end_timer_{scheduler_, [this] { present_if_ready(); }};
   std::uint32_t result_ = 0;
   bool result_ready_ = false;  // converted, not yet presented on SDO
   bool presenting_ = false;    // SDO driven with the result

@@ -19,14 +19,13 @@ bool parity_bit(char parity, std::uint32_t data) {
 SerialTerminal::SerialTerminal(Pins& pins, Scheduler& scheduler)
     : pins_(pins), scheduler_(scheduler) {
   pins_.drive_external(kChipRx, true);  // an idle line is high
-  watch_handle_ =
-      pins_.watch([this](PinId pin, bool level, PinTime when) { on_pin(pin, level, when.tick); });
+  watch_handle_ = pins_.watch(
+      kChipTx, [this](PinId, bool level, PinTime when) { on_rx_edge(level, when.tick); });
 }
 
 SerialTerminal::~SerialTerminal() {
   pins_.unwatch(watch_handle_);
-  scheduler_.cancel(sample_event_);
-  scheduler_.cancel(send_event_);
+  scheduler_.cancel(break_event_);
 }
 
 void SerialTerminal::set_format(const SerialFormat& format) {
@@ -53,12 +52,15 @@ void SerialTerminal::set_baud(unsigned baud) {
 
 int SerialTerminal::on_byte(ByteListener fn) {
   int handle = next_listener_++;
-  listeners_.emplace_back(handle, std::move(fn));
+  listeners_.push_back({handle, std::move(fn)});
   return handle;
 }
 
 void SerialTerminal::remove_listener(int handle) {
-  std::erase_if(listeners_, [handle](const auto& entry) { return entry.first == handle; });
+  for (Listener& listener : listeners_) {
+    if (listener.handle == handle) listener.removed = true;
+  }
+  if (!telling_) std::erase_if(listeners_, [](const Listener& l) { return l.removed; });
 }
 
 Tick SerialTerminal::half_bits(unsigned half) const {
@@ -73,8 +75,7 @@ unsigned SerialTerminal::frame_bits() const {
 
 // The line is decoded from its edges: a frame's levels are recorded as they change, and one event
 // at the stop bit's sampling instant reads every bit at the middle of its cell.
-void SerialTerminal::on_pin(PinId pin, bool level, Tick when) {
-  if (pin != kChipTx) return;
+void SerialTerminal::on_rx_edge(bool level, Tick when) {
   if (receiving_) {
     rx_edges_.push_back({when, level});
     return;
@@ -85,8 +86,7 @@ void SerialTerminal::on_pin(PinId pin, bool level, Tick when) {
 void SerialTerminal::start_frame(Tick start) {
   receiving_ = true;
   rx_start_ = start;
-  sample_event_ = scheduler_.schedule_at(rx_start_ + half_bits(2 * stop_index() + 1),
-                                         [this] { decode_frame(); });
+  sample_timer_.schedule_at(rx_start_ + half_bits(2 * stop_index() + 1));
 }
 
 unsigned SerialTerminal::stop_index() const {
@@ -118,9 +118,14 @@ void SerialTerminal::decode_frame() {
     start_frame(next_start);
     return;
   }
+  // Every bit's level at the middle of its cell, in one pass over the edges.
   std::uint32_t bits = 0;
+  bool level = false;
+  auto edge = rx_edges_.begin();
   for (unsigned bit = 0; bit <= stop_index(); ++bit) {
-    if (level_at(rx_start_ + half_bits(2 * bit + 1))) bits |= 1u << bit;
+    const Tick middle = rx_start_ + half_bits(2 * bit + 1);
+    for (; edge != rx_edges_.end() && edge->first <= middle; ++edge) level = edge->second;
+    if (level) bits |= 1u << bit;
   }
   const bool stop_level = (bits >> stop_index()) & 1;
   receiving_ = false;
@@ -134,7 +139,13 @@ void SerialTerminal::decode_frame() {
   const auto byte = static_cast<std::uint8_t>(data);
   received_.push_back(static_cast<char>(byte));
   const Tick now = scheduler_.now();
-  for (auto [handle, fn] : std::vector(listeners_)) fn(byte, now);  // a copy: fn may add one
+  // Those there when the byte arrived hear it, unless one of them removes another first.
+  telling_ = true;
+  for (std::size_t i = 0, n = listeners_.size(); i < n; ++i) {
+    if (!listeners_[i].removed) listeners_[i].fn(byte, now);
+  }
+  telling_ = false;
+  std::erase_if(listeners_, [](const Listener& l) { return l.removed; });
   // A line still low after a bad stop bit starts no frame until it has been high again.
 }
 
@@ -175,9 +186,9 @@ void SerialTerminal::start_next_frame() {
   if (item.break_length != 0) {
     pins_.drive_external(kChipRx, false);
     // One bit time of idle line after the break, so the receiver sees it end before a start bit.
-    send_event_ = scheduler_.schedule_in(item.break_length, [this] {
+    break_event_ = scheduler_.schedule_in(item.break_length, [this] {
       pins_.drive_external(kChipRx, true);
-      send_event_ = scheduler_.schedule_in(half_bits(2), [this] { start_next_frame(); });
+      break_event_ = scheduler_.schedule_in(half_bits(2), [this] { start_next_frame(); });
     });
     return;
   }
@@ -202,7 +213,7 @@ void SerialTerminal::emit_bit() {
   }
   pins_.drive_external(kChipRx, (tx_frame_ >> tx_bit_) & 1);
   ++tx_bit_;
-  send_event_ = scheduler_.schedule_at(tx_start_ + half_bits(2 * tx_bit_), [this] { emit_bit(); });
+  bit_timer_.schedule_at(tx_start_ + half_bits(2 * tx_bit_));
 }
 
 }  // namespace velmor

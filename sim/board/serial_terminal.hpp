@@ -65,8 +65,8 @@ class SerialTerminal {
  private:
   // Offset of the boundary of half bit `half` from the start of a frame.
   Tick half_bits(unsigned half) const;
-  unsigned frame_bits() const;  // start, data, parity and stop bits
-  void on_pin(PinId pin, bool level, Tick when);
+  unsigned frame_bits() const;             // start, data, parity and stop bits
+  void on_rx_edge(bool level, Tick when);  // a change of P0.2
   void start_frame(Tick start);
   unsigned stop_index() const;  // bit number of the (first) stop bit in a frame
   bool level_at(Tick when) const;
@@ -83,11 +83,18 @@ class SerialTerminal {
   bool receiving_ = false;
   Tick rx_start_ = 0;
   std::vector<std::pair<Tick, bool>> rx_edges_;  // level changes since the start bit's edge
-  Scheduler::EventId sample_event_ = 0;
+  Scheduler::Timer sample_timer_{scheduler_, [this] { decode_frame(); }};
   std::string received_;
   std::uint64_t framing_errors_ = 0;
   std::uint64_t parity_errors_ = 0;
-  std::vector<std::pair<int, ByteListener>> listeners_;
+  struct Listener {
+    int handle;
+    ByteListener fn;
+    bool removed = false;  // erased once no byte is being told
+  };
+  // A deque: a listener added while a byte is told leaves the others in place.
+  std::deque<Listener> listeners_;
+  bool telling_ = false;
   int next_listener_ = 1;
 
   // Transmitter: bytes, and breaks (a non-zero length).
@@ -101,7 +108,8 @@ class SerialTerminal {
   std::uint32_t tx_frame_ = 0;  // bit 0 first on the line
   unsigned tx_bit_ = 0;
   Tick tx_start_ = 0;
-  Scheduler::EventId send_event_ = 0;
+  Scheduler::Timer bit_timer_{scheduler_, [this] { emit_bit(); }};
+  Scheduler::EventId break_event_ = 0;  // the end of a break, then the idle bit after it
 };
 
 }  // namespace velmor

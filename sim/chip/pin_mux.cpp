@@ -83,22 +83,35 @@ PinMux::PinMux(Pins& pins) : pins_(pins) {
   for (int s = 0; s < kSignalCount; ++s) sensed_[s] = sense(static_cast<Signal>(s));
   watch_handle_ =
       pins_.watch([this](PinId pin, bool, PinTime when) { notify_inputs(pin, when.tick); });
+  pins_.watch_only(watch_handle_, input_pins_);
 }
 
 PinMux::~PinMux() {
   pins_.unwatch(watch_handle_);
 }
 
+// Only the pins whose configuration changed are driven anew; the routes, and what the inputs
+// sense through them, change only with a function field (GPCON).
 void PinMux::configure(int port, const PortConfig& config) {
-  ports_.at(port) = config;
-  update_routes();
-  update_port(port);
-  notify_inputs(std::nullopt, pins_.now());  // a routing change can move an input elsewhere
+  const PortConfig before = ports_.at(port);
+  ports_[port] = config;
+  const bool routes_changed = config.con != before.con;
+  if (routes_changed) update_routes();
+  const unsigned changed_bits = (config.oen ^ before.oen) | (config.pul ^ before.pul) |
+                                (config.oce ^ before.oce) | (config.out ^ before.out);
+  for (int pin = 0; pin < kPinsPerPort; ++pin) {
+    const bool function_changed = ((config.con ^ before.con) >> (2 * pin)) & 3u;
+    if (function_changed || ((changed_bits >> pin) & 1)) {
+      update_pin(PinId{std::uint8_t(port), std::uint8_t(pin)});
+    }
+  }
+  if (routes_changed) notify_inputs(std::nullopt, pins_.now());  // an input may sense elsewhere
 }
 
+// Only the drive of the signal's pins changes: their function and pull stay as configured.
 void PinMux::drive(Signal output, bool level) {
   outputs_[static_cast<int>(output)] = level;
-  for (PinId pin : output_pins_[static_cast<int>(output)]) update_pin(pin);
+  for (PinId pin : output_pins_[static_cast<int>(output)]) pins_.drive_chip(pin, level);
 }
 
 std::optional<PinId> PinMux::pin_of(Signal signal) const {
@@ -111,15 +124,20 @@ std::optional<PinId> PinMux::pin_of(Signal signal) const {
 void PinMux::update_routes() {
   for (auto& pin : input_pin_) pin.reset();
   for (auto& pins : output_pins_) pins.clear();
+  input_pins_ = 0;
   for (int port = 0; port < kPortCount; ++port) {
     for (int pin = 0; pin < kPinsPerPort; ++pin) {
       const Function& f = function_of(ports_[port], port, pin);
       const PinId id{std::uint8_t(port), std::uint8_t(pin)};
       const int s = static_cast<int>(f.signal);
-      if (f.route == Route::In && !input_pin_[s]) input_pin_[s] = id;  // the first one counts
+      if (f.route == Route::In && !input_pin_[s]) {
+        input_pin_[s] = id;  // the first one counts
+        input_pins_ |= pin_bit(id);
+      }
       if (f.route == Route::Out) output_pins_[s].push_back(id);
     }
   }
+  pins_.watch_only(watch_handle_, input_pins_);
 }
 
 bool PinMux::sense(Signal input) const {

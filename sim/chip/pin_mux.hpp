@@ -86,6 +86,7 @@ class PinMux {
   // Where each signal is routed, recomputed when a port is configured.
   std::array<std::optional<PinId>, kSignalCount> input_pin_{};
   std::array<std::vector<PinId>, kSignalCount> output_pins_{};
+  PinMask input_pins_ = 0;  // those an input is routed to, the pins the mux watches
   std::vector<std::pair<Signal, std::function<void(bool, Tick)>>> input_listeners_;
   int watch_handle_ = 0;
 };

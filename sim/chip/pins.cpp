@@ -22,9 +22,7 @@ std::optional<PinId> parse_pin(std::string_view s) {
 
 Pins::Pins(Scheduler& clock) : clock_(clock) {}
 
-Pins::~Pins() {
-  clock_.cancel(apply_event_);
-}
+Pins::~Pins() = default;
 
 void Pins::no_such_pin(PinId pin) {
   throw std::out_of_range("no pin " + to_string(pin));
@@ -48,10 +46,29 @@ bool Pins::level(PinId pin) const {
   return w.level;
 }
 
-int Pins::watch(Watcher fn) {
-  int handle = next_handle_++;
-  watchers_.push_back({handle, std::move(fn)});
+int Pins::add_watcher(Watcher fn, PinMask pins) {
+  const int handle = next_handle_++;
+  watchers_.push_back({handle, std::move(fn), pins});
   return handle;
+}
+
+int Pins::watch(PinId pin, Watcher fn) {
+  const int i = index(pin);
+  const int handle = add_watcher(std::move(fn), pin_bit(pin));
+  watchers_of_[i].push_back(&watchers_.back());
+  return handle;
+}
+
+int Pins::watch(Watcher fn) {
+  const int handle = add_watcher(std::move(fn), kAllPins);
+  for (auto& of_pin : watchers_of_) of_pin.push_back(&watchers_.back());
+  return handle;
+}
+
+void Pins::watch_only(int handle, PinMask pins) {
+  for (WatcherEntry& entry : watchers_) {
+    if (entry.handle == handle) entry.pins = pins & kAllPins;
+  }
 }
 
 void Pins::unwatch(int handle) {
@@ -65,17 +82,21 @@ void Pins::unwatch(int handle) {
 
 void Pins::erase_removed_watchers() {
   if (!watcher_removed_) return;
-  std::erase_if(watchers_, [](const WatcherEntry& entry) { return entry.removed; });
+  for (auto& of_pin : watchers_of_) {
+    std::erase_if(of_pin, [](const WatcherEntry* entry) { return entry->removed; });
+  }
+  watchers_.remove_if([](const WatcherEntry& entry) { return entry.removed; });
   watcher_removed_ = false;
 }
 
 // A call that changes nothing leaves the delayed drives to their own time: nothing changes
 // here that they would have to come before.
 void Pins::drive_chip(PinId pin, std::optional<bool> level) {
-  if (wire(pin).chip == level) return;
+  Wire& w = wire(pin);
+  if (w.chip == level) return;
   apply_due_drives();
-  wire(pin).chip = level;
-  resolve(pin, clock_.now());
+  w.chip = level;
+  resolve(pin, w, clock_.now());
 }
 
 std::optional<bool> Pins::chip_drive(PinId pin) const {
@@ -85,24 +106,25 @@ std::optional<bool> Pins::chip_drive(PinId pin) const {
 void Pins::drive_external(PinId pin, std::optional<bool> level) {
   apply_due_drives();
   drop_pending(pin);
-  wire(pin).external = level;
-  resolve(pin, clock_.now());
+  Wire& w = wire(pin);
+  w.external = level;
+  resolve(pin, w, clock_.now());
 }
 
 void Pins::drive_external_after(PinId pin, std::optional<bool> level, std::uint32_t delay_ps) {
   if (delay_ps >= kPicosecondsPerTick) {
     throw std::invalid_argument("an output delay must be shorter than a tick");
   }
-  wire(pin);  // refuses a pin that does not exist now rather than when the change is due
+  const Wire& w = wire(pin);  // refuses a pin that does not exist now, not when the change is due
   apply_due_drives();
   drop_pending(pin);
-  delayed_.push_back({pin, level, PinTime{clock_.now(), delay_ps}});
-  if (!apply_event_) {
-    apply_event_ = clock_.schedule_in(1, [this] {
-      apply_event_ = 0;
-      apply_due_drives();
-    });
-  }
+  if (w.external == level) return;  // the part already drives the pin so: nothing is to change
+  // In the order of their moments; after those made earlier for the same moment.
+  const PinTime at{clock_.now(), delay_ps};
+  const auto later = std::upper_bound(delayed_.begin(), delayed_.end(), at,
+                                      [](PinTime t, const DelayedDrive& d) { return t < d.at; });
+  delayed_.insert(later, {pin, level, at});
+  if (!apply_timer_.pending()) apply_timer_.schedule_in(1);
 }
 
 std::optional<bool> Pins::external_drive(PinId pin) const {
@@ -111,16 +133,18 @@ std::optional<bool> Pins::external_drive(PinId pin) const {
 }
 
 void Pins::set_pull(PinId pin, bool enabled) {
-  if (wire(pin).pull_enabled == enabled) return;  // as in drive_chip
+  Wire& w = wire(pin);
+  if (w.pull_enabled == enabled) return;  // as in drive_chip
   apply_due_drives();
-  wire(pin).pull_enabled = enabled;
-  resolve(pin, clock_.now());
+  w.pull_enabled = enabled;
+  resolve(pin, w, clock_.now());
 }
 
 void Pins::set_pull_level(PinId pin, bool high) {
   apply_due_drives();
-  wire(pin).pull_high = high;
-  resolve(pin, clock_.now());
+  Wire& w = wire(pin);
+  w.pull_high = high;
+  resolve(pin, w, clock_.now());
 }
 
 void Pins::drop_pending(PinId pin) {
@@ -131,28 +155,33 @@ void Pins::drop_pending(PinId pin) {
 // else changes a pin: so watchers get every change in time order.
 void Pins::apply_due_drives() {
   if (delayed_.empty() || delayed_.front().at.tick >= clock_.now()) return;
-  std::vector<DelayedDrive> due = std::move(delayed_);
-  delayed_.clear();
-  clock_.cancel(apply_event_);
-  apply_event_ = 0;
-  std::stable_sort(due.begin(), due.end(),
-                   [](const DelayedDrive& a, const DelayedDrive& b) { return a.at < b.at; });
-  for (const DelayedDrive& d : due) {
-    wire(d.pin).external = d.level;
-    resolve(d.pin, d.at);
+  apply_timer_.cancel();
+  // Taken out first: a watcher may make delayed drives while these apply. Those are of this
+  // tick, so a call from a watcher finds none due and leaves applying_ alone.
+  std::swap(delayed_, applying_);
+  for (const DelayedDrive& d : applying_) {
+    Wire& w = wire(d.pin);
+    w.external = d.level;
+    resolve(d.pin, w, d.at);
   }
+  applying_.clear();
 }
 
-void Pins::resolve(PinId pin, PinTime when) {
-  Wire& w = wire(pin);
+void Pins::resolve(PinId pin, Wire& w, PinTime when) {
   const bool level = resolved_level(w, w.external);
   if (level == w.level) return;
   w.level = level;
+  notify(pin, level, when);
+}
+
+void Pins::notify(PinId pin, bool level, PinTime when) {
   // Index loop: a watcher may watch, unwatch or drive other pins from its callback.
+  const PinMask bit = pin_bit(pin);
+  const auto& watchers = watchers_of_[pin.port * kPinsPerPort + pin.pin];  // a pin checked before
   ++notify_depth_;
-  for (std::size_t i = 0; i < watchers_.size(); ++i) {
-    WatcherEntry& entry = watchers_[i];
-    if (!entry.removed) entry.fn(pin, level, when);
+  for (std::size_t i = 0; i < watchers.size(); ++i) {
+    WatcherEntry& entry = *watchers[i];
+    if (!entry.removed && (entry.pins & bit)) entry.fn(pin, level, when);
   }
   if (--notify_depth_ == 0) erase_removed_watchers();
 }

@@ -3,8 +3,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +18,7 @@ namespace velmor {
 
 inline constexpr int kPortCount = 3;
 inline constexpr int kPinsPerPort = 8;
+inline constexpr int kPinCount = kPortCount * kPinsPerPort;
 
 // A pin by port and number: P1.3 is {1, 3}.
 struct PinId {
@@ -25,6 +26,13 @@ struct PinId {
   std::uint8_t pin = 0;
   friend bool operator==(PinId, PinId) = default;
 };
+
+// A set of pins, bit port * kPinsPerPort + pin for each.
+using PinMask = std::uint32_t;
+inline constexpr PinMask kAllPins = (PinMask{1} << kPinCount) - 1;
+constexpr PinMask pin_bit(PinId pin) {
+  return PinMask{1} << (pin.port * kPinsPerPort + pin.pin);
+}
 
 // A moment on the wires, finer than a tick: a part's output delay puts an edge inside a tick.
 inline constexpr std::uint32_t kPicosecondsPerTick = 62'500;
@@ -56,9 +64,14 @@ class Pins {
   // The level now: a delayed change counts from the tick after the one it was made in.
   bool level(PinId pin) const;
 
-  // Called on every level change of any pin; returns a handle for unwatch().
+  // Called on every level change of `pin`, or with watch(fn) of any pin; returns a handle for
+  // unwatch(). The watchers of a change are called in the order they were added.
+  int watch(PinId pin, Watcher fn);
   int watch(Watcher fn);
   void unwatch(int handle);
+  // Narrows a watcher added with watch(fn) to the pins in `pins`, or widens it again; it keeps
+  // its place among the watchers of each pin. Takes effect at once, also from a callback.
+  void watch_only(int handle, PinMask pins);
 
   // The chip's driver of the pin; nullopt releases it (input, or a function that does not drive).
   void drive_chip(PinId pin, std::optional<bool> level);
@@ -91,30 +104,38 @@ class Pins {
     PinTime at;
   };
   // Throws std::out_of_range for a pin the chip does not have.
-  Wire& wire(PinId pin) {
+  static int index(PinId pin) {
     if (pin.port >= kPortCount || pin.pin >= kPinsPerPort) no_such_pin(pin);
-    return wires_[pin.port * kPinsPerPort + pin.pin];
+    return pin.port * kPinsPerPort + pin.pin;
   }
-  const Wire& wire(PinId pin) const { return const_cast<Pins*>(this)->wire(pin); }
+  Wire& wire(PinId pin) { return wires_[index(pin)]; }
+  const Wire& wire(PinId pin) const { return wires_[index(pin)]; }
   [[noreturn]] static void no_such_pin(PinId pin);
   static bool resolved_level(const Wire& w, std::optional<bool> external);
   const DelayedDrive* due_drive(PinId pin) const;
   void apply_due_drives();
   void drop_pending(PinId pin);
-  void resolve(PinId pin, PinTime when);
+  void resolve(PinId pin, Wire& w, PinTime when);
+  void notify(PinId pin, bool level, PinTime when);  // calls the pin's watchers
+  int add_watcher(Watcher fn, PinMask pins);
   void erase_removed_watchers();
 
   Scheduler& clock_;
-  std::array<Wire, kPortCount * kPinsPerPort> wires_{};
-  std::vector<DelayedDrive> delayed_;  // all made in one tick, at most one a pin
-  Scheduler::EventId apply_event_ = 0;
-  // A deque: a watcher added from a callback leaves the one being called where it is.
+  std::array<Wire, kPinCount> wires_{};
+  // All made in one tick, at most one a pin, in the order of their moments.
+  std::vector<DelayedDrive> delayed_;
+  std::vector<DelayedDrive> applying_;  // those of an earlier tick, while they are applied
+  Scheduler::Timer apply_timer_{clock_, [this] { apply_due_drives(); }};
   struct WatcherEntry {
     int handle;
     Watcher fn;
+    PinMask pins;  // those it hears, of the pins it was added for
     bool removed = false;
   };
-  std::deque<WatcherEntry> watchers_;
+  // A list: a watcher added or erased leaves the others, and the one being called, in place.
+  std::list<WatcherEntry> watchers_;
+  // Each pin's watchers, those of every pin included, in the order they were added.
+  std::array<std::vector<WatcherEntry*>, kPinCount> watchers_of_;
   bool watcher_removed_ = false;
   int next_handle_ = 1;
   int notify_depth_ = 0;

@@ -337,11 +337,11 @@ void Session::attach_recorders() {
     }
     vcd_ = std::make_unique<VcdWriter>(vcd_file_->stream(), std::move(signals),
                                        o_.vcd_window.value_or(TimeWindow{}));
-    board_->pins().watch([this](PinId pin, bool level, PinTime when) {
-      for (std::size_t i = 0; i < std::size(kBoardSignals); ++i) {
-        if (kBoardSignals[i].pin == pin) vcd_->change(i, level, when);
-      }
-    });
+    for (std::size_t i = 0; i < std::size(kBoardSignals); ++i) {
+      board_->pins().watch(kBoardSignals[i].pin, [this, i](PinId, bool level, PinTime when) {
+        vcd_->change(i, level, when);
+      });
+    }
   }
   if (o_.log_guest_errors) {
     machine().on_guest_error([this](const GuestError& e) {

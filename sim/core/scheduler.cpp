@@ -10,47 +10,46 @@ Scheduler::EventId make_id(std::uint32_t slot, std::uint32_t generation) {
 }
 }  // namespace
 
-Scheduler::EventId Scheduler::schedule_at(Tick when, Callback fn) {
-  if (when < now_) when = now_;
-  std::uint32_t slot;
+std::uint32_t Scheduler::take_slot() {
   if (free_slots_.empty()) {
-    slot = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
-  } else {
-    slot = free_slots_.back();
-    free_slots_.pop_back();
+    return static_cast<std::uint32_t>(slots_.size() - 1);
   }
-  slots_[slot].fn = std::move(fn);
-  std::uint32_t generation = slots_[slot].generation;
-  heap_.push_back({when, next_order_++, slot, generation});
-  std::push_heap(heap_.begin(), heap_.end(), later);
-  return make_id(slot, generation);
+  const std::uint32_t slot = free_slots_.back();
+  free_slots_.pop_back();
+  return slot;
 }
 
+// The new entry rises from the bottom of the heap while its parent is later.
+void Scheduler::push(Tick when, std::uint32_t slot) {
+  const Entry e{std::max(when, now_), next_order_++, slot, slots_[slot].generation};
+  std::size_t i = heap_.size();
+  heap_.emplace_back();
+  while (i > 0) {
+    const std::size_t parent = (i - 1) / 2;
+    if (!later(heap_[parent], e)) break;
+    heap_[i] = heap_[parent];
+    i = parent;
+  }
+  heap_[i] = e;
+}
+
+Scheduler::EventId Scheduler::schedule_at(Tick when, Callback fn) {
+  const std::uint32_t slot = take_slot();
+  slots_[slot].fn.swap(fn);  // the slot's is empty: nothing to destroy
+  push(when, slot);
+  return make_id(slot, slots_[slot].generation);
+}
+
+// The slot's callback has been taken out or cleared.
 void Scheduler::release(std::uint32_t slot) {
-  slots_[slot].fn = nullptr;
   ++slots_[slot].generation;
   free_slots_.push_back(slot);
 }
 
-void Scheduler::pop_top() {
-  std::pop_heap(heap_.begin(), heap_.end(), later);
-  heap_.pop_back();
-}
-
-void Scheduler::drop_dead_top() {
-  while (!heap_.empty() && !live(heap_.front())) {
-    pop_top();
-    --dead_entries_;
-  }
-}
-
-void Scheduler::cancel(EventId id) {
-  if (id == 0) return;
-  auto slot = static_cast<std::uint32_t>((id >> 32) - 1);
-  auto generation = static_cast<std::uint32_t>(id);
-  if (slot >= slots_.size() || slots_[slot].generation != generation) return;
-  release(slot);
+// Makes the slot's pending event a dead entry.
+void Scheduler::kill(std::uint32_t slot) {
+  ++slots_[slot].generation;
   ++dead_entries_;
   drop_dead_top();
   // A queue of mostly cancelled events (a time-out pushed back again and again) is compacted,
@@ -62,42 +61,141 @@ void Scheduler::cancel(EventId id) {
   }
 }
 
-std::optional<Tick> Scheduler::next_event() const {
-  if (heap_.empty()) return std::nullopt;
-  return heap_.front().when;
+// The last entry sinks from the top in the place of the one taken, stopping as soon as it is in
+// order (std::pop_heap always goes down to a leaf and back up).
+void Scheduler::pop_top() {
+  const Entry last = heap_.back();
+  heap_.pop_back();
+  if (!heap_.empty()) sink_from_top(last);
+}
+
+// Puts `e` in the place of the top entry and lets it sink.
+void Scheduler::sink_from_top(const Entry& e) {
+  const std::size_t n = heap_.size();
+  std::size_t i = 0;
+  for (;;) {
+    std::size_t child = 2 * i + 1;
+    if (child >= n) break;
+    if (child + 1 < n && later(heap_[child], heap_[child + 1])) ++child;
+    if (!later(e, heap_[child])) break;
+    heap_[i] = heap_[child];
+    i = child;
+  }
+  heap_[i] = e;
+}
+
+void Scheduler::drop_dead_top() {
+  while (dead_entries_ > 0 && !live(heap_.front())) {  // while one is dead, the heap has it
+    pop_top();
+    --dead_entries_;
+  }
+}
+
+void Scheduler::cancel(EventId id) {
+  if (id == 0) return;
+  auto slot = static_cast<std::uint32_t>((id >> 32) - 1);
+  auto generation = static_cast<std::uint32_t>(id);
+  if (slot >= slots_.size() || slots_[slot].generation != generation || slots_[slot].timer) return;
+  slots_[slot].fn = nullptr;
+  free_slots_.push_back(slot);
+  kill(slot);
 }
 
 void Scheduler::advance_to(Tick when) {
   if (when > now_) now_ = when;
 }
 
-void Scheduler::run_due() {
+void Scheduler::fire_due() {
   // Each event runs at its own time, so that what it schedules from now() does not drift
   // when the core's last instruction ended past it; then time is back where it was.
   Tick reached = now_;
   while (!heap_.empty() && heap_.front().when <= reached) {
-    Entry due = heap_.front();
-    pop_top();
-    Callback fn = std::move(slots_[due.slot].fn);
-    release(due.slot);
-    drop_dead_top();
-    now_ = due.when;
-    fn();
+    const Entry due = heap_.front();
+    Slot& slot = slots_[due.slot];
+    if (Timer* timer = slot.timer) {
+      fire_timer(*timer, due.when);
+    } else {
+      pop_top();
+      Callback fn;
+      fn.swap(slot.fn);
+      release(due.slot);
+      drop_dead_top();
+      now_ = due.when;
+      fn();
+    }
     reached = std::max(reached, now_);  // an event may have moved time on
   }
   now_ = reached;
+}
+
+// The timer's entry stays on top while its callback runs (nothing scheduled meanwhile comes
+// before it), so that the timer scheduling itself again, for its next bit or clock edge, takes
+// that entry's place: one step down the heap instead of a pop and a push.
+void Scheduler::fire_timer(Timer& timer, Tick when) {
+  timer.pending_ = false;
+  firing_ = &timer;
+  now_ = when;
+  try {
+    timer.fn_();  // where the timer keeps it, which a slot added meanwhile does not move
+  } catch (...) {
+    end_firing(timer);
+    throw;
+  }
+  end_firing(timer);
+}
+
+void Scheduler::end_firing(Timer& timer) {
+  if (firing_ != &timer) return;  // scheduled again: its entry took the place of this one
+  firing_ = nullptr;
+  pop_top();
+  drop_dead_top();
 }
 
 void Scheduler::clear() {
   heap_.clear();
   free_slots_.clear();
   for (std::uint32_t slot = 0; slot < slots_.size(); ++slot) {
-    slots_[slot].fn = nullptr;
     ++slots_[slot].generation;
+    if (Timer* timer = slots_[slot].timer) {
+      timer->pending_ = false;
+      continue;  // the timer still holds its slot
+    }
+    slots_[slot].fn = nullptr;
     free_slots_.push_back(slot);
   }
   dead_entries_ = 0;
   now_ = 0;
+}
+
+// ---- Timer ---------------------------------------------------------------------------------
+
+Scheduler::Timer::Timer(Scheduler& scheduler, Callback fn)
+    : scheduler_(scheduler), fn_(std::move(fn)), slot_(scheduler.take_slot()) {
+  scheduler_.slots_[slot_].timer = this;
+}
+
+Scheduler::Timer::~Timer() {
+  cancel();
+  scheduler_.slots_[slot_].timer = nullptr;
+  scheduler_.release(slot_);
+}
+
+void Scheduler::Timer::schedule_at(Tick when) {
+  cancel();
+  pending_ = true;
+  if (scheduler_.firing_ != this) {
+    scheduler_.push(when, slot_);
+    return;
+  }
+  scheduler_.firing_ = nullptr;  // from its own callback: in the place of the entry that fired
+  Scheduler& s = scheduler_;
+  s.sink_from_top({std::max(when, s.now_), s.next_order_++, slot_, s.slots_[slot_].generation});
+}
+
+void Scheduler::Timer::cancel() {
+  if (!pending_) return;
+  pending_ = false;
+  scheduler_.kill(slot_);
 }
 
 }  // namespace velmor

@@ -17,6 +17,7 @@ class Scheduler {
  public:
   using EventId = std::uint64_t;  // never 0, so 0 can mean "no event"
   using Callback = std::function<void()>;
+  class Timer;
 
   Tick now() const { return now_; }
 
@@ -28,19 +29,25 @@ class Scheduler {
   // Cancelling an event that has fired or was cancelled already is harmless.
   void cancel(EventId id);
 
-  std::optional<Tick> next_event() const;
+  std::optional<Tick> next_event() const {
+    if (heap_.empty()) return std::nullopt;
+    return heap_.front().when;
+  }
   // Moves time forward to `when` (never backwards) without firing anything.
   void advance_to(Tick when);
   // Fires every event due at or before now(), including those that due events schedule for now.
-  // While an event runs, now() is the time it was due.
-  void run_due();
-  // Drops every pending event and sets time back to 0.
+  // While an event runs, now() is the time it was due. Inline: most calls find none due.
+  void run_due() {
+    if (!heap_.empty() && heap_.front().when <= now_) fire_due();
+  }
+  // Drops every pending event and sets time back to 0. Not from an event.
   void clear();
 
  private:
   struct Slot {
     Callback fn;
-    std::uint32_t generation = 0;  // bumped when the slot's event fires or is cancelled
+    Timer* timer = nullptr;        // the timer that keeps the slot, which holds the callback
+    std::uint32_t generation = 0;  // bumped when its event is cancelled, or fires from the pool
   };
   struct Entry {
     Tick when;
@@ -52,8 +59,15 @@ class Scheduler {
     return a.when != b.when ? a.when > b.when : a.order > b.order;
   }
   bool live(const Entry& e) const { return slots_[e.slot].generation == e.generation; }
+  void fire_due();
+  void fire_timer(Timer& timer, Tick when);
+  void end_firing(Timer& timer);
+  std::uint32_t take_slot();
+  void push(Tick when, std::uint32_t slot);
   void release(std::uint32_t slot);
+  void kill(std::uint32_t slot);
   void pop_top();
+  void sink_from_top(const Entry& e);
   void drop_dead_top();
 
   Tick now_ = 0;
@@ -62,6 +76,32 @@ class Scheduler {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_slots_;
   std::size_t dead_entries_ = 0;  // cancelled events still in the heap
+  Timer* firing_ = nullptr;       // the timer whose callback runs, its entry still on top
+};
+
+// An event a device schedules again and again with the same callback (the next bit on a line,
+// the next clock edge): the timer keeps its callback and a slot of the scheduler for good, so
+// scheduling stores no function and firing moves none. Its events are ordered with all others as
+// schedule_at()'s are. At most one is pending: scheduling again replaces it. The timer must
+// outlive its callback's run.
+class Scheduler::Timer {
+ public:
+  Timer(Scheduler& scheduler, Callback fn);
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+  void schedule_at(Tick when);
+  void schedule_in(Tick delay) { schedule_at(scheduler_.now() + delay); }
+  void cancel();
+  bool pending() const { return pending_; }
+
+ private:
+  friend class Scheduler;
+  Scheduler& scheduler_;
+  const Callback fn_;
+  const std::uint32_t slot_;
+  bool pending_ = false;
 };
 
 }  // namespace velmor

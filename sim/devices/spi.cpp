@@ -136,7 +136,7 @@ void Spi::write(std::uint32_t offset, unsigned, std::uint32_t value) {
 }
 
 void Spi::reset() {
-  scheduler_.cancel(event_);
+  timer_.cancel();
   regs_ = reset_registers(index_);
   active_ = false;
   idle_lines();
@@ -160,7 +160,16 @@ void Spi::try_start() {
   mux_.drive(lines_.cs, false);
   mux_.drive(lines_.sclk, regs_.con & reg::SPICON_CPOL);
   if (!(regs_.con & reg::SPICON_CPHA)) mux_.drive(lines_.mosi, wire_bit(0));
-  event_ = scheduler_.schedule_at(start_ + half_, [this] { edge(1); });
+  next_edge_ = 1;
+  timer_.schedule_at(start_ + half_);
+}
+
+void Spi::on_timer() {
+  if (next_edge_ == 0) {
+    try_start();
+  } else {
+    edge(next_edge_);
+  }
 }
 
 bool Spi::wire_bit(int i) const {
@@ -187,7 +196,8 @@ void Spi::edge(int k) {
   if (k == kEdgesPerByte) {
     finish();
   } else {
-    event_ = scheduler_.schedule_at(start_ + Tick(k + 1) * half_, [this, k] { edge(k + 1); });
+    next_edge_ = k + 1;
+    timer_.schedule_at(start_ + Tick(k + 1) * half_);
   }
 }
 
@@ -214,11 +224,14 @@ void Spi::finish() {
   }
   mux_.drive(lines_.cs, true);
   // Without CON, CS stays high for half a clock period before the next queued byte.
-  if (more) event_ = scheduler_.schedule_in(half_, [this] { try_start(); });
+  if (more) {
+    next_edge_ = 0;
+    timer_.schedule_in(half_);
+  }
 }
 
 void Spi::abandon() {
-  scheduler_.cancel(event_);
+  timer_.cancel();
   active_ = false;
   idle_lines();
   mux_.drive(lines_.mosi, false);

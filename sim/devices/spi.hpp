@@ -75,6 +75,7 @@ class Spi : public Device {
   std::uint16_t status() const;
   bool can_run() const;
   void try_start();
+  void on_timer();
   void edge(int k);
   void finish();
   void abandon();
@@ -102,7 +103,8 @@ class Spi : public Device {
   std::uint8_t rx_byte_ = 0;
   Tick start_ = 0;
   Tick half_ = 0;
-  Scheduler::EventId event_ = 0;
+  int next_edge_ = 0;  // what the timer does next: clock edge 1 to 16, or 0 to start a transfer
+  Scheduler::Timer timer_{scheduler_, [this] { on_timer(); }};
   std::uint64_t transfers_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "devices/uart.hpp"
 
+#include <algorithm>
 #include <bit>
 
 #include "regmap/registers.hpp"
@@ -170,8 +171,8 @@ void Uart::write(std::uint32_t offset, unsigned, std::uint32_t value) {
 }
 
 void Uart::reset() {
-  scheduler_.cancel(tx_.event);
-  scheduler_.cancel(rx_.event);
+  tx_timer_.cancel();
+  rx_timer_.cancel();
   regs_ = kResetRegisters;
   tx_ = {};
   rx_ = {};
@@ -255,14 +256,14 @@ void Uart::tx_bit() {
     return;
   }
   // The line changes only where the frame's level does, so the next event is the next half bit
-  // of another level, or the end of the frame.
+  // of another level, or the end of the frame: the lowest set bit of `other` from here on.
   const bool level = (tx_.frame_bits >> tx_.frame_half) & 1;
   set_txd(level);
-  do {
-    ++tx_.frame_half;
-  } while (tx_.frame_half < tx_.frame_length && ((tx_.frame_bits >> tx_.frame_half) & 1) == level);
+  const std::uint32_t other = level ? ~tx_.frame_bits : tx_.frame_bits;
+  const int run = std::countr_zero(other >> tx_.frame_half);
+  tx_.frame_half = std::min(tx_.frame_half + run, tx_.frame_length);
   const Tick next = tx_.frame_start + (tx_.frame_half * tx_.bit_2048) / 4096;
-  tx_.event = scheduler_.schedule_at(next, [this] { tx_bit(); });
+  tx_timer_.schedule_at(next);
 }
 
 void Uart::set_txd(bool level) {
@@ -275,7 +276,7 @@ void Uart::set_txd(bool level) {
 }
 
 void Uart::stop_transmitter() {
-  scheduler_.cancel(tx_.event);
+  tx_timer_.cancel();
   tx_.busy = false;
   set_txd(true);
 }
@@ -299,7 +300,7 @@ void Uart::on_rxd(bool level, Tick when) {
   rx_.bit = 0;
   rx_.bits = 0;
   rx_.bit_2048 = bit_length_2048();
-  rx_.event = scheduler_.schedule_at(rx_.start + rx_.bit_2048 / 4096, [this] { rx_sample(); });
+  rx_timer_.schedule_at(rx_.start + rx_.bit_2048 / 4096);
 }
 
 void Uart::rx_sample() {
@@ -315,7 +316,7 @@ void Uart::rx_sample() {
   if (static_cast<unsigned>(rx_.bit) < stop_index) {
     ++rx_.bit;
     const Tick next = rx_.start + ((2u * rx_.bit + 1) * rx_.bit_2048) / 4096;
-    rx_.event = scheduler_.schedule_at(next, [this] { rx_sample(); });
+    rx_timer_.schedule_at(next);
     return;
   }
   // The stop bit: the frame is complete.
@@ -335,7 +336,7 @@ void Uart::rx_sample() {
 }
 
 void Uart::stop_receiver() {
-  scheduler_.cancel(rx_.event);
+  rx_timer_.cancel();
   rx_.active = false;
   rx_.wait_high = false;
 }

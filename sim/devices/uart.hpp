@@ -108,7 +108,6 @@ class Uart : public Device {
     int frame_half = 0;            // half bits sent
     Tick frame_start = 0;
     std::uint64_t bit_2048 = 0;
-    Scheduler::EventId event = 0;
     bool txd = true;
   };
   // The receive shift register.
@@ -119,12 +118,13 @@ class Uart : public Device {
     std::uint32_t bits = 0;
     Tick start = 0;
     std::uint64_t bit_2048 = 0;
-    Scheduler::EventId event = 0;
   };
 
   UartRegisters regs_;
   Transmitter tx_;
   Receiver rx_;
+  Scheduler::Timer tx_timer_{scheduler_, [this] { tx_bit(); }};
+  Scheduler::Timer rx_timer_{scheduler_, [this] { rx_sample(); }};
   std::uint64_t frames_sent_ = 0;
   bool irq_level_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace velmor {
@@ -95,6 +97,83 @@ TEST(Scheduler, RescheduledTimeOutsKeepTheOrderOfEverythingElse) {
   for (Tick t = 100; t <= 1000; t += 100) expected.push_back(t);
   expected.push_back(0);
   EXPECT_EQ(fired, expected);
+}
+
+// A timer's events take their place among all others by time, then by scheduling order; one
+// scheduled again replaces the one still pending.
+TEST(SchedulerTimer, FiresInOrderWithOtherEventsAndReschedulingReplacesThePendingOne) {
+  Scheduler s;
+  std::vector<char> fired;
+  Scheduler::Timer timer(s, [&] { fired.push_back('t'); });
+  s.schedule_at(10, [&] { fired.push_back('a'); });
+  timer.schedule_at(10);
+  s.schedule_at(10, [&] { fired.push_back('b'); });
+  timer.schedule_at(10);  // now after b
+  EXPECT_TRUE(timer.pending());
+  s.advance_to(10);
+  s.run_due();
+  EXPECT_FALSE(timer.pending());
+  timer.schedule_at(20);
+  timer.cancel();
+  timer.schedule_in(15);
+  s.advance_to(30);
+  s.run_due();
+  EXPECT_EQ(fired, (std::vector<char>{'a', 'b', 't', 't'}));
+  EXPECT_EQ(s.now(), 30u);
+}
+
+// A timer scheduling itself again from its callback is ordered as any event scheduled then:
+// after what was scheduled before it, also at the same tick; cancelled again, it does not fire;
+// and a heap compacted meanwhile keeps its order.
+TEST(SchedulerTimer, SchedulingItselfFromItsCallbackKeepsTheOrderOfEverything) {
+  Scheduler s;
+  std::vector<std::string> fired;
+  std::vector<Scheduler::EventId> timeouts;
+  int round = 0;
+  std::unique_ptr<Scheduler::Timer> timer;
+  timer = std::make_unique<Scheduler::Timer>(s, [&] {
+    fired.push_back("t" + std::to_string(s.now()));
+    ++round;
+    if (round == 1) {
+      s.schedule_in(0, [&] { fired.push_back("a" + std::to_string(s.now())); });
+      timer->schedule_in(0);  // after a, at the same tick
+    } else if (round == 2) {
+      for (auto id : timeouts) s.cancel(id);  // enough dead entries to compact the heap
+      timer->schedule_in(5);
+    } else if (round == 3) {
+      timer->schedule_in(1);
+      timer->cancel();
+      s.schedule_in(2, [&] { fired.push_back("b" + std::to_string(s.now())); });
+    }
+  });
+  for (int i = 0; i < 100; ++i)
+    timeouts.push_back(s.schedule_at(1000 + i, [&] { fired.push_back("x"); }));
+  s.schedule_at(12, [&] { fired.push_back("c12"); });
+  timer->schedule_at(10);
+  s.advance_to(2000);
+  s.run_due();
+  EXPECT_EQ(fired, (std::vector<std::string>{"t10", "a10", "t10", "c12", "t15", "b17"}));
+  EXPECT_FALSE(timer->pending());
+  EXPECT_FALSE(s.next_event());
+}
+
+// A timer's callback runs where the timer keeps it, so it may schedule itself and many more
+// events (the scheduler's slots grow meanwhile) and go on using what it captured.
+TEST(SchedulerTimer, ACallbackSchedulingManyEventsRunsToItsEnd) {
+  Scheduler s;
+  std::vector<Tick> fired;
+  int extra = 0;
+  std::unique_ptr<Scheduler::Timer> timer;
+  timer = std::make_unique<Scheduler::Timer>(s, [&, tag = std::vector<Tick>{7}] {
+    for (int i = 0; i < 100; ++i) s.schedule_in(1, [&] { ++extra; });
+    if (s.now() < 3) timer->schedule_in(1);
+    fired.push_back(s.now() * tag.front());
+  });
+  timer->schedule_at(1);
+  s.advance_to(10);
+  s.run_due();
+  EXPECT_EQ(fired, (std::vector<Tick>{7, 14, 21}));
+  EXPECT_EQ(extra, 300);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "rig.hpp"
 
 namespace velmor::test {
@@ -148,6 +152,69 @@ TEST(Pins, DelayedDriveShowsAfterItsDelayAndReachesWatchersInTimeOrder) {
   EXPECT_TRUE(rig.pins.level(sdo));
   EXPECT_EQ(changes, (std::vector<std::pair<PinId, PinTime>>{{other, PinTime{10}},
                                                              {sdo, PinTime{10, 12'500}}}));
+}
+
+// A delayed drive back to the level the part already drives takes the place of one still
+// pending: the pin does not change at all.
+TEST(Pins, ADelayedDriveBackToTheCurrentLevelCancelsThePendingChange) {
+  Rig rig;
+  const PinId sdo{2, 4};
+  rig.pins.drive_external(sdo, true);
+  int changes = 0;
+  rig.pins.watch(sdo, [&](PinId, bool, PinTime) { ++changes; });
+  rig.run_until(10);
+  rig.pins.drive_external_after(sdo, false, 12'500);
+  rig.pins.drive_external_after(sdo, true, 20'000);
+  rig.run_for(2);
+  EXPECT_TRUE(rig.pins.level(sdo));
+  EXPECT_EQ(rig.pins.external_drive(sdo), std::optional<bool>(true));
+  EXPECT_EQ(changes, 0);
+}
+
+// Watchers of one pin hear only that pin, and every change reaches its watchers, those of all
+// pins among them, in the order they were added.
+TEST(Pins, WatchersOfAPinHearItsChangesInTheOrderTheyWereAdded) {
+  Rig rig;
+  const PinId x{2, 4}, y{2, 5};
+  std::vector<std::string> calls;
+  auto log = [&](std::string name) {
+    return [&calls, name](PinId pin, bool, PinTime) { calls.push_back(name + to_string(pin)); };
+  };
+  const int all1 = rig.pins.watch(log("all1 "));
+  rig.pins.watch(x, log("x "));
+  rig.pins.watch(log("all2 "));
+  rig.pins.watch(y, log("y "));
+  rig.pins.drive_external(x, true);
+  rig.pins.drive_external(y, true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"all1 P2.4", "x P2.4", "all2 P2.4", "all1 P2.5",
+                                             "all2 P2.5", "y P2.5"}));
+  calls.clear();
+  rig.pins.watch_only(all1, pin_bit(y));  // narrowed, in its place still
+  rig.pins.drive_external(x, false);
+  rig.pins.drive_external(y, false);
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"x P2.4", "all2 P2.4", "all1 P2.5", "all2 P2.5", "y P2.5"}));
+}
+
+// A watcher may add and remove watchers while a change is told: one removed is not called, one
+// added hears the next change.
+TEST(Pins, WatchersAddedOrRemovedByAWatcherTakeEffectAtOnce) {
+  Rig rig;
+  const PinId x{2, 4};
+  std::vector<std::string> calls;
+  int second = 0;
+  rig.pins.watch(x, [&](PinId, bool, PinTime) {
+    calls.push_back("first");
+    if (second) {
+      rig.pins.unwatch(second);
+      second = 0;
+      rig.pins.watch(x, [&](PinId, bool, PinTime) { calls.push_back("third"); });
+    }
+  });
+  second = rig.pins.watch(x, [&](PinId, bool, PinTime) { calls.push_back("second"); });
+  rig.pins.drive_external(x, true);
+  rig.pins.drive_external(x, false);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "third", "first", "third"}));
 }
 
 TEST(PinId, NamesAndParsesPins) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "rig.hpp"
 
@@ -37,6 +38,31 @@ TEST(SerialTerminal, DecodesFramesAndCountsALowStopBitAsFramingError) {
   EXPECT_EQ(term.framing_errors(), 1u);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].second, t0 + 19 * 16'000'000ull / 19200) << "at the middle of the stop bit";
+}
+
+// A listener may add and remove listeners while a byte is told: one removed hears no more,
+// one added hears the bytes after this one.
+TEST(SerialTerminal, ListenersAddedOrRemovedByAListenerTakeEffectFromTheNextByte) {
+  Rig rig;
+  SerialTerminal term(rig.pins, rig.scheduler);
+  rig.pins.drive_external(kTx, true);
+  std::string heard;
+  int second = 0;
+  term.on_byte([&](std::uint8_t b, Tick) {
+    heard += "1:" + std::string(1, char(b)) + " ";
+    if (second == 0) return;
+    term.remove_listener(second);
+    second = 0;
+    term.on_byte([&](std::uint8_t b, Tick) { heard += "3:" + std::string(1, char(b)) + " "; });
+  });
+  second =
+      term.on_byte([&](std::uint8_t b, Tick) { heard += "2:" + std::string(1, char(b)) + " "; });
+  const Tick bit = 1667;
+  drive_frame(rig, 0x41u << 1 | 1u << 9, 10, bit);
+  rig.run_for(bit);
+  drive_frame(rig, 0x42u << 1 | 1u << 9, 10, bit);
+  rig.run_for(5 * bit);
+  EXPECT_EQ(heard, "1:A 1:B 3:B ");
 }
 
 TEST(SerialTerminal, SendsFramesOnP01AtItsRateAndIdlesHigh) {
