@@ -63,6 +63,11 @@ void ExceptionModel::power_on() {
   }
 }
 
+bool ExceptionModel::preempt_pending() const {
+  auto next = nvic_.highest_pending();
+  return next && nvic_.preempts(*next, execution_priority());
+}
+
 bool ExceptionModel::take_pending() {
   auto next = nvic_.highest_pending();
   if (!next || !nvic_.preempts(*next, execution_priority())) return false;

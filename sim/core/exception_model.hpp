@@ -28,6 +28,8 @@ class ExceptionModel {
 
   PriorityMasks masks() const;
   int execution_priority() const { return nvic_.execution_priority(masks()); }
+  // Whether a pending exception preempts the running code.
+  bool preempt_pending() const;
   // Enters the pending exception that preempts the running code, if any; true when one did.
   bool take_pending();
   // Whether an interrupt is pending that would wake the core from WFI (PRIMASK does not hold

@@ -6,9 +6,10 @@
 // it found it and reached no device, the loop is a fixed point: with memory unchanged (nothing
 // but the core writes it, and the core only loads) it spins until an event or an interrupt.
 // It stays proven while the epoch is unchanged: debugger writes, breakpoint changes, exception
-// entry and return and code changes bump it. Whole rounds up to the next event may then be
-// skipped; the part of a round before the event runs on the core, so every interrupt lands on
-// the very instruction it would have without skipping.
+// entry and return and code changes bump it. The run loop then moves time from event to
+// event without the core, and runs the part of a round it owes the core only when something
+// needs the core (RunLoop::catch_up), so every interrupt lands on the very instruction it
+// would have without skipping.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -27,7 +28,8 @@ class IdleSkipper {
   IdleSkipper(const std::uint64_t& epoch, Fetch fetch) : epoch_(epoch), fetch_(std::move(fetch)) {}
 
   // A taken short backward branch (see cpu::SystemBus::backward_branch). A proven loop is not
-  // counted; the core only gets there in the part of a round before an event.
+  // counted; the core only gets there catching up with a part of a round, or spinning with
+  // the fast-forward off.
   cpu::SystemBus::LoopAnswer backward_branch(std::uint32_t from, std::uint32_t target,
                                              std::uint32_t quiet_rounds_taken) {
     if (proven()) return {};
