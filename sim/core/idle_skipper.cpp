@@ -12,6 +12,28 @@ std::array<std::uint32_t, 18> IdleSkipper::snapshot(const cpu::Registers& regs) 
   return values;
 }
 
+std::optional<IdleSkipper::LoopCode> IdleSkipper::code_of(std::uint32_t head,
+                                                          std::uint32_t tail) const {
+  LoopCode code{};
+  for (std::uint32_t n = 0; n <= (tail - head) / 2 + 1; ++n) {
+    auto halfword = fetch_(head + 2 * n);
+    if (!halfword) return std::nullopt;
+    code[n] = *halfword;
+  }
+  return code;
+}
+
+std::optional<LoopBody> IdleSkipper::decode_loop(std::uint32_t head, std::uint32_t tail) {
+  if (tail < head || tail - head > kMaxLoopBytes) return std::nullopt;
+  const auto code = code_of(head, tail);
+  if (!code) return decode_wait_loop(head, tail, fetch_);
+  if (decoded_.valid && decoded_.head == head && decoded_.tail == tail && decoded_.code == *code) {
+    return decoded_.body;
+  }
+  decoded_ = {head, tail, *code, decode_wait_loop(head, tail, fetch_), true};
+  return decoded_.body;
+}
+
 void IdleSkipper::clear() {
   loops_.clear();
   drop();
@@ -21,7 +43,7 @@ IdleSkipper::HeadVerdict IdleSkipper::at_loop_head(const cpu::Registers& regs,
                                                    std::uint64_t accesses,
                                                    std::uint64_t instructions) {
   if (!loops_.probing()) {
-    auto body = decode_wait_loop(loops_.head(), loops_.tail(), fetch_);
+    auto body = decode_loop(loops_.head(), loops_.tail());
     if (!body) {
       loops_.reject();
       return HeadVerdict::Continue;

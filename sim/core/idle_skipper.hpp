@@ -71,13 +71,26 @@ class IdleSkipper {
     std::uint64_t round = 0;          // instructions a round
     std::uint64_t accesses = 0;
   };
+  // The last loop decoded and the code it was decoded from: a wait entered again and again
+  // (after every interrupt that ends it) is decoded once while its code reads the same.
+  using LoopCode = std::array<std::uint16_t, kMaxLoopBytes / 2 + 2>;
+  struct DecodedLoop {
+    std::uint32_t head = 0, tail = 0;
+    LoopCode code{};
+    std::optional<LoopBody> body;
+    bool valid = false;
+  };
   static std::array<std::uint32_t, 18> snapshot(const cpu::Registers& regs);
+  std::optional<LoopBody> decode_loop(std::uint32_t head, std::uint32_t tail);
+  // The halfwords from head to the end of a 32-bit branch at tail; nothing if one is not there.
+  std::optional<LoopCode> code_of(std::uint32_t head, std::uint32_t tail) const;
 
   const std::uint64_t& epoch_;
   Fetch fetch_;
   WaitLoopDetector loops_;
   Probe probe_;
   IdleLoop idle_;
+  DecodedLoop decoded_;
 };
 
 }  // namespace velmor
