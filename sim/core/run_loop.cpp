@@ -51,11 +51,18 @@ void RunLoop::end_access(bool state_changed) {
   if (!next) return;
   const std::uint64_t needed =
       *next > slice_start_ ? ceil_div(*next - slice_start_, ticks_per_instruction_) : 0;
-  m_.cpu.limit_budget(needed);
+  limit_slice(needed);
 }
 
 void RunLoop::end_slice_after_this_instruction() {
-  if (in_slice_) m_.cpu.limit_budget(m_.cpu.executed() + 1);
+  if (in_slice_) limit_slice(m_.cpu.executed() + 1);
+}
+
+void RunLoop::limit_slice(std::uint64_t count) {
+  // The core leaves its block to take a lower budget: only when the budget does go down.
+  if (count >= slice_budget_) return;
+  slice_budget_ = std::min(slice_budget_, std::max(count, m_.cpu.executed() + 1));
+  m_.cpu.limit_budget(count);
 }
 
 void RunLoop::set_ticks_per_instruction(unsigned ticks) {
@@ -91,6 +98,7 @@ std::optional<StopReason> RunLoop::run_slice(std::uint64_t budget) {
   const bool proven = m_.idle.proven();
   in_slice_ = true;
   slice_start_ = m_.scheduler.now();
+  slice_budget_ = budget;
   const cpu::Exit exit = m_.cpu.run(budget, resume_);
   in_slice_ = false;
   resume_ = false;

@@ -54,6 +54,8 @@ class RunLoop {
 
  private:
   std::optional<StopReason> run_slice(std::uint64_t budget);
+  // Ends the slice once `count` of its instructions have run (never before the running one).
+  void limit_slice(std::uint64_t count);
   std::optional<StopReason> on_exit(const cpu::Exit& exit);
   std::optional<StopReason> on_bkpt(std::uint32_t pc);
   std::optional<StopReason> idle_in_lockup(Tick deadline, bool counting_instructions);
@@ -74,6 +76,7 @@ class RunLoop {
   Tick idle_ = 0;
   bool in_slice_ = false;
   Tick slice_start_ = 0;
+  std::uint64_t slice_budget_ = 0;  // the core's budget for the slice, as lowered so far
   bool resume_ = false;    // the run resumes on the breakpoint it stopped at
   bool sleeping_ = false;  // after WFI, until an interrupt that would preempt is pending
   std::atomic<bool> stop_requested_{false};
