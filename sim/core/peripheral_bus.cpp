@@ -26,7 +26,7 @@ void PeripheralBus::map(const regmap::Peripheral& peripheral, Device& device) {
     }
   }
   windows_.push_back({&peripheral, &device});
-  last_target_ = {};  // the windows may have moved
+  recent_targets_ = {};  // the windows may have moved
   device.report_guest_errors_to(*this);
 }
 
@@ -44,7 +44,7 @@ void PeripheralBus::reset_devices() {
 // Two registers may share an address (the UART's COMTX for writes, COMRX for reads): the one
 // that takes this kind of access is preferred.
 std::optional<PeripheralBus::Target> PeripheralBus::register_at(std::uint32_t address, bool write) {
-  LastTarget& last = last_target_[write];
+  LastTarget& last = recent_targets_[write][recent_slot(address)];
   if (last.target && last.address == address) return last.target;
   for (const auto& w : windows_) {
     const auto& p = *w.peripheral;

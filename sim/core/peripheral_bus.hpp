@@ -82,13 +82,18 @@ class PeripheralBus : private GuestErrorSink {
   GuestErrors& errors_;
   std::optional<Serving> serving_;
   std::vector<Window> windows_;
-  // The register of the last read and of the last write: a polling loop asks for the same one
-  // again and again. Dropped when a window is mapped.
+  // The registers found lately, for reads and for writes, by a hash of their address: the
+  // firmware asks for the same few again and again (a poll of one device between the
+  // registers of an interrupt handler). Dropped when a window is mapped.
   struct LastTarget {
     std::uint32_t address = 0;
     std::optional<Target> target;
   };
-  std::array<LastTarget, 2> last_target_{};
+  static constexpr std::size_t kRecentTargets = 16;
+  static std::size_t recent_slot(std::uint32_t address) {
+    return ((address >> 2) ^ (address >> 12)) % kRecentTargets;
+  }
+  std::array<std::array<LastTarget, kRecentTargets>, 2> recent_targets_{};
   std::uint64_t device_accesses_ = 0;
 };
 
