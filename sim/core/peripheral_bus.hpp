@@ -60,8 +60,9 @@ class PeripheralBus : private GuestErrorSink {
     const Window* window;
     const regmap::Register* reg;
   };
-  // The register that starts exactly at `address`.
-  std::optional<Target> register_at(std::uint32_t address, bool write);
+  // The register that starts exactly at `address`; null when none does. Valid until the next
+  // call.
+  const Target* register_at(std::uint32_t address, bool write);
   // The register whose bytes include `address`; of two at the same bytes (COMTX, COMRX), the
   // one that takes reads, or writes when `write`.
   std::optional<Target> register_containing(std::uint32_t address, bool write = false);
