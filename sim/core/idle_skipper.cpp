@@ -31,11 +31,24 @@ std::optional<LoopBody> IdleSkipper::decode_loop(std::uint32_t head, std::uint32
     return decoded_.body;
   }
   decoded_ = {head, tail, *code, decode_wait_loop(head, tail, fetch_), true};
+  remembered_.forget();
   return decoded_.body;
+}
+
+std::optional<std::uint64_t> IdleSkipper::known_probe_round(const cpu::Registers& regs) const {
+  if (!probe_due(regs.r[15])) return std::nullopt;
+  return remembered_.round_from(loops_.head(), loops_.tail(), regs, fetch_);
+}
+
+void IdleSkipper::take_known_probe_as_run(std::uint64_t round, std::uint64_t accesses) {
+  loops_.observe_branch(loops_.tail(), loops_.head());
+  loops_.end_probe();
+  prove(round, accesses);
 }
 
 void IdleSkipper::clear() {
   loops_.clear();
+  remembered_.forget();
   drop();
 }
 
@@ -63,9 +76,14 @@ IdleSkipper::HeadVerdict IdleSkipper::at_loop_head(const cpu::Registers& regs,
   // Found idle whether its rounds are then skipped or spun, so that idle time is the same.
   const std::uint64_t round = instructions - probe_.start_instructions;
   if (round == 0) return HeadVerdict::Continue;
+  prove(round, accesses);
+  remembered_.remember(loops_.head(), loops_.tail(), regs, round, fetch_);
+  return HeadVerdict::Continue;
+}
+
+void IdleSkipper::prove(std::uint64_t round, std::uint64_t accesses) {
   const std::uint16_t branch = fetch_(loops_.tail()).value_or(0);
   idle_ = {epoch_ + 1, loops_.head(), loops_.tail() + cpu::instruction_size(branch), round, accesses};
-  return HeadVerdict::Continue;
 }
 
 }  // namespace velmor

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/remembered_round.hpp"
 #include "core/wait_loop.hpp"
 #include "cpu/cpu.hpp"
 #include "cpu/registers.hpp"
@@ -42,6 +43,17 @@ class IdleSkipper {
   // `instructions` the instructions executed.
   HeadVerdict at_loop_head(const cpu::Registers& regs, std::uint64_t accesses,
                            std::uint64_t instructions);
+  // A probe is to run, from the loop's head.
+  bool probe_due(std::uint32_t pc) const { return loops_.probing() && pc == loops_.head(); }
+  // The round of the probe about to run, when it is the one remembered from the last probe of
+  // this loop (core/remembered_round.hpp).
+  std::optional<std::uint64_t> known_probe_round(const cpu::Registers& regs) const;
+  // The core need not run the known probe, of `round` instructions: it leaves the core as it
+  // found it. Its closing branch is asked as the core would ask it, and the loop is proven as
+  // at the end of a probe that ran, after `accesses` device accesses.
+  void take_known_probe_as_run(std::uint64_t round, std::uint64_t accesses);
+  // Something outside changed what a probe would see (a breakpoint, a watchpoint, code).
+  void forget_remembered_round() { remembered_.forget(); }
   // A run of the core ended elsewhere than at the head: a probe in progress is over.
   void run_ended_elsewhere() {
     if (loops_.probing()) loops_.end_probe();
@@ -82,6 +94,8 @@ class IdleSkipper {
   };
   static std::array<std::uint32_t, 18> snapshot(const cpu::Registers& regs);
   std::optional<LoopBody> decode_loop(std::uint32_t head, std::uint32_t tail);
+  // The probe's round came back to where it started: the loop is idle.
+  void prove(std::uint64_t round, std::uint64_t accesses);
   // The halfwords from head to the end of a 32-bit branch at tail; nothing if one is not there.
   std::optional<LoopCode> code_of(std::uint32_t head, std::uint32_t tail) const;
 
@@ -91,6 +105,7 @@ class IdleSkipper {
   Probe probe_;
   IdleLoop idle_;
   DecodedLoop decoded_;
+  RememberedRound remembered_;  // of the loop decoded last
 };
 
 }  // namespace velmor

@@ -68,6 +68,7 @@ void Machine::Impl::do_reset(ResetCause cause) {
 void Machine::Impl::change_under_the_core() {
   run_loop.catch_up();
   ++epoch;
+  idle.forget_remembered_round();
 }
 
 void Machine::Impl::watchpoints_changed() {

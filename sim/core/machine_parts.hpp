@@ -36,7 +36,8 @@ struct Machine::Impl {
   void watchpoints_changed();
   // Before a change that a proven wait loop must notice (registers or memory written from
   // outside, breakpoints, watchpoints, new code): the core runs what the fast-forward owes it
-  // on what it would have seen (RunLoop::catch_up), then the epoch moves on.
+  // on what it would have seen (RunLoop::catch_up), then the epoch moves on and no remembered
+  // probe stands for one that would see the change.
   void change_under_the_core();
 
   std::vector<std::uint8_t> flash = std::vector<std::uint8_t>(kFlashSize, 0xFF);

@@ -218,7 +218,10 @@ StopReason RunLoop::run_until(Tick deadline, std::uint64_t max_instructions, boo
     m_.scheduler.run_due();
     // An event may have asked for the stop: the run ends before the next instruction.
     if (stop_requested_.exchange(false, std::memory_order_relaxed)) return StopReason::Requested;
-    if (m_.fast_forward && skip_idle_time(deadline, limit)) continue;
+    if (m_.fast_forward) {
+      if (skip_idle_time(deadline, limit)) continue;
+      if (m_.idle.probe_due(m_.cpu.regs().r[15]) && take_known_probe(deadline, limit)) continue;
+    }
     // From here on the core is needed where its count says it is.
     catch_up();
     if (m_.scs.take_reset_request()) reset_request_ = ResetCause::External;
@@ -263,15 +266,16 @@ StopReason RunLoop::run_until(Tick deadline, std::uint64_t max_instructions, boo
 // with the core virtually where spinning would have it: the instructions of the whole span are
 // counted now, and the part of a round they end in is owed to the core (`owed_`), to be run
 // when something needs it (catch_up), on the very state it would have run on.
-bool RunLoop::skip_idle_time(Tick deadline, std::uint64_t instruction_limit) {
-  if (!m_.idle.proven()) return false;
+inline bool RunLoop::core_needed_now() const {
   // A stop or a reset asked for (by an event, say), an exception to take or a change of clock
   // needs the core at this very instruction.
-  if (stop_requested_.load(std::memory_order_relaxed) || reset_request_ ||
-      m_.scs.reset_requested() || pending_ticks_per_instruction_ || sleeping_ ||
-      m_.exceptions.locked_up() || m_.exceptions.preempt_pending()) {
-    return false;
-  }
+  return stop_requested_.load(std::memory_order_relaxed) || reset_request_ ||
+         m_.scs.reset_requested() || pending_ticks_per_instruction_ || sleeping_ ||
+         m_.exceptions.locked_up() || m_.exceptions.preempt_pending();
+}
+
+bool RunLoop::skip_idle_time(Tick deadline, std::uint64_t instruction_limit) {
+  if (!m_.idle.proven() || core_needed_now()) return false;
   if (!m_.idle.still_in_loop(m_.cpu.regs().r[15], m_.map.accesses())) {
     m_.idle.drop();
     return false;
@@ -291,6 +295,28 @@ bool RunLoop::skip_idle_time(Tick deadline, std::uint64_t instruction_limit) {
   idle_ += count * ticks_per_instruction_;
   if (m_.recorder && rounds != 0) m_.recorder->repeat_last_round(round, rounds);
   m_.scheduler.advance_to(now + count * ticks_per_instruction_);
+  return true;
+}
+
+// The probe of a wait loop, when the idle skipper knows its round from the last probe with
+// the same inputs: taken as run when the slice the core would get holds the whole round, with
+// the counts and the proof the core's run would have given. With a recorder the core runs it,
+// so that the recorder sees the round it repeats later.
+bool RunLoop::take_known_probe(Tick deadline, std::uint64_t instruction_limit) {
+  const cpu::Registers& r = m_.cpu.regs();
+  if (m_.recorder || resume_ || core_needed_now()) return false;
+  const auto round = m_.idle.known_probe_round(r);
+  if (!round) return false;
+  const Tick now = m_.scheduler.now();
+  if (now >= deadline) return false;
+  Tick end = deadline;
+  if (auto next = m_.scheduler.next_event()) end = std::min(end, *next);
+  const std::uint64_t budget = std::min({ceil_div(end - now, ticks_per_instruction_),
+                                         instruction_limit - instructions_, kLongestSlice});
+  if (*round >= budget) return false;
+  instructions_ += *round;
+  m_.scheduler.advance_to(now + *round * ticks_per_instruction_);
+  m_.idle.take_known_probe_as_run(*round, m_.map.accesses());
   return true;
 }
 

@@ -62,6 +62,9 @@ class RunLoop {
   std::optional<StopReason> sleep_until_woken(Tick deadline);
   StopReason run_until(Tick deadline, std::uint64_t max_instructions, bool step);
   bool skip_idle_time(Tick deadline, std::uint64_t instruction_limit);
+  bool take_known_probe(Tick deadline, std::uint64_t instruction_limit);
+  // Something asked for needs the core where it stands: an idle skip or a known probe waits.
+  bool core_needed_now() const;
   // Time passes without instructions: idle time, and the recorder's too.
   void pass_idle(Tick from, Tick to);
   void use_ticks_per_instruction(unsigned ticks);
