@@ -134,6 +134,7 @@ unsigned Machine::reset_count() const {
 void Machine::set_irq_level(int irq, bool high) {
   if (irq < 0 || irq >= kDeviceIrqCount) throw std::out_of_range("IRQ " + std::to_string(irq));
   auto& m = *impl_;
+  if (!high && !m.nvic.line(irq)) return;  // a low line kept low changes nothing
   const bool was_pending = m.nvic.pending(kFirstIrq + irq);
   m.nvic.set_line(irq, high);
   // An interrupt that may now be taken ends the slice after the running instruction.
