@@ -83,7 +83,8 @@ IdleSkipper::HeadVerdict IdleSkipper::at_loop_head(const cpu::Registers& regs,
 
 void IdleSkipper::prove(std::uint64_t round, std::uint64_t accesses) {
   const std::uint16_t branch = fetch_(loops_.tail()).value_or(0);
-  idle_ = {epoch_ + 1, loops_.head(), loops_.tail() + cpu::instruction_size(branch), round, accesses};
+  idle_ = {epoch_ + 1, loops_.head(), loops_.tail() + cpu::instruction_size(branch), round,
+           accesses};
 }
 
 }  // namespace velmor

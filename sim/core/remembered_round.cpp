@@ -34,8 +34,8 @@ bool lists_its_registers(const cpu::Instruction& i) {
 }  // namespace
 
 std::optional<std::uint16_t> RememberedRound::round_registers(std::uint32_t head,
-                                                               std::uint32_t tail,
-                                                               const HalfwordFetch& fetch) {
+                                                              std::uint32_t tail,
+                                                              const HalfwordFetch& fetch) {
   std::uint16_t used = 1u << 15;
   for (std::uint32_t at = head; at <= tail;) {
     auto i = read_instruction(fetch, at);

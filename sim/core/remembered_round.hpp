@@ -40,7 +40,7 @@ class RememberedRound {
 
   bool kept_ = false;
   std::uint32_t head_ = 0, tail_ = 0;
-  std::uint16_t registers_ = 0;         // r0-r15 that the round uses
+  std::uint16_t registers_ = 0;             // r0-r15 that the round uses
   std::array<std::uint32_t, 16> values_{};  // their values
   std::uint32_t xpsr_ = 0, primask_ = 0;
   std::vector<Halfword> memory_;  // what the loads read

@@ -201,6 +201,14 @@ std::optional<StopReason> RunLoop::on_bkpt(std::uint32_t pc) {
   return std::nullopt;
 }
 
+inline std::uint64_t RunLoop::slice_budget(Tick now, Tick deadline,
+                                           std::uint64_t instruction_limit) const {
+  Tick end = deadline;
+  if (auto next = m_.scheduler.next_event()) end = std::min(end, *next);
+  return std::min({ceil_div(end - now, ticks_per_instruction_), instruction_limit - instructions_,
+                   kLongestSlice});
+}
+
 StopReason RunLoop::run(Tick deadline, std::uint64_t max_instructions, bool step) {
   if (!m_.loaded) throw std::logic_error("no firmware loaded");
   m_.watch_hit.reset();
@@ -252,20 +260,10 @@ StopReason RunLoop::run_until(Tick deadline, std::uint64_t max_instructions, boo
     }
     const Tick now = m_.scheduler.now();
     if (now >= deadline) return StopReason::Deadline;
-    Tick end = deadline;
-    if (auto next = m_.scheduler.next_event()) end = std::min(end, *next);
-    const std::uint64_t budget = std::min(
-        {ceil_div(end - now, ticks_per_instruction_), limit - instructions_, kLongestSlice});
-    if (auto stop = run_slice(budget)) return *stop;
+    if (auto stop = run_slice(slice_budget(now, deadline, limit))) return *stop;
   }
 }
 
-// Every round from any point of the body comes back to that point with the same state, and
-// the body touches no device and loads nothing but what the core alone writes. So while nothing
-// needs the core, time moves straight to the next event (or the deadline) and the event fires
-// with the core virtually where spinning would have it: the instructions of the whole span are
-// counted now, and the part of a round they end in is owed to the core (`owed_`), to be run
-// when something needs it (catch_up), on the very state it would have run on.
 inline bool RunLoop::core_needed_now() const {
   // A stop or a reset asked for (by an event, say), an exception to take or a change of clock
   // needs the core at this very instruction.
@@ -274,6 +272,12 @@ inline bool RunLoop::core_needed_now() const {
          m_.exceptions.locked_up() || m_.exceptions.preempt_pending();
 }
 
+// Every round from any point of the body comes back to that point with the same state, and
+// the body touches no device and loads nothing but what the core alone writes. So while nothing
+// needs the core, time moves straight to the next event (or the deadline) and the event fires
+// with the core virtually where spinning would have it: the instructions of the whole span are
+// counted now, and the part of a round they end in is owed to the core (`owed_`), to be run
+// when something needs it (catch_up), on the very state it would have run on.
 bool RunLoop::skip_idle_time(Tick deadline, std::uint64_t instruction_limit) {
   if (!m_.idle.proven() || core_needed_now()) return false;
   if (!m_.idle.still_in_loop(m_.cpu.regs().r[15], m_.map.accesses())) {
@@ -303,17 +307,11 @@ bool RunLoop::skip_idle_time(Tick deadline, std::uint64_t instruction_limit) {
 // the counts and the proof the core's run would have given. With a recorder the core runs it,
 // so that the recorder sees the round it repeats later.
 bool RunLoop::take_known_probe(Tick deadline, std::uint64_t instruction_limit) {
-  const cpu::Registers& r = m_.cpu.regs();
   if (m_.recorder || resume_ || core_needed_now()) return false;
-  const auto round = m_.idle.known_probe_round(r);
+  const auto round = m_.idle.known_probe_round(m_.cpu.regs());
   if (!round) return false;
   const Tick now = m_.scheduler.now();
-  if (now >= deadline) return false;
-  Tick end = deadline;
-  if (auto next = m_.scheduler.next_event()) end = std::min(end, *next);
-  const std::uint64_t budget = std::min({ceil_div(end - now, ticks_per_instruction_),
-                                         instruction_limit - instructions_, kLongestSlice});
-  if (*round >= budget) return false;
+  if (now >= deadline || *round >= slice_budget(now, deadline, instruction_limit)) return false;
   instructions_ += *round;
   m_.scheduler.advance_to(now + *round * ticks_per_instruction_);
   m_.idle.take_known_probe_as_run(*round, m_.map.accesses());

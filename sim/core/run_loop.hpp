@@ -54,6 +54,9 @@ class RunLoop {
 
  private:
   std::optional<StopReason> run_slice(std::uint64_t budget);
+  // The instructions the next slice from `now` may run: up to the next event, the deadline or
+  // the instruction limit.
+  std::uint64_t slice_budget(Tick now, Tick deadline, std::uint64_t instruction_limit) const;
   // Ends the slice once `count` of its instructions have run (never before the running one).
   void limit_slice(std::uint64_t count);
   std::optional<StopReason> on_exit(const cpu::Exit& exit);
