@@ -9,7 +9,8 @@
 // entry and return and code changes bump it. The run loop then moves time from event to
 // event without the core, and runs the part of a round it owes the core only when something
 // needs the core (RunLoop::catch_up), so every interrupt lands on the very instruction it
-// would have without skipping.
+// would have without skipping. The last probe's inputs are remembered (remembered_round.hpp):
+// a wait entered again from the same inputs needs no probe on the core.
 #pragma once
 #include <array>
 #include <cstdint>
