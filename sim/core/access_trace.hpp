@@ -13,6 +13,8 @@ class AccessTrace {
     if (recording_) entries_.push_back(access);
     for (auto& observer : observers_) observer(access);
   }
+  // Whether an access would be kept or seen: a device access builds its entry only then.
+  bool wanted() const { return recording_ || !observers_.empty(); }
   void set_recording(bool on) { recording_ = on; }
   bool recording() const { return recording_; }
   const std::vector<BusAccess>& entries() const { return entries_; }

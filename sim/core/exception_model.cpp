@@ -63,13 +63,6 @@ void ExceptionModel::power_on() {
   }
 }
 
-bool ExceptionModel::take_pending() {
-  auto next = nvic_.highest_pending();
-  if (!next || !nvic_.preempts(*next, execution_priority())) return false;
-  enter(*next, cpu_.regs().r[15]);
-  return true;
-}
-
 bool ExceptionModel::wake_pending() const {
   PriorityMasks wake = masks();
   wake.primask = false;

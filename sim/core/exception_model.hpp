@@ -28,8 +28,18 @@ class ExceptionModel {
 
   PriorityMasks masks() const;
   int execution_priority() const { return nvic_.execution_priority(masks()); }
+  // Whether a pending exception preempts the running code.
+  bool preempt_pending() const {
+    auto next = nvic_.highest_pending();
+    return next && nvic_.preempts(*next, execution_priority());
+  }
   // Enters the pending exception that preempts the running code, if any; true when one did.
-  bool take_pending();
+  bool take_pending() {
+    auto next = nvic_.highest_pending();
+    if (!next || !nvic_.preempts(*next, execution_priority())) return false;
+    enter(*next, cpu_.regs().r[15]);
+    return true;
+  }
   // Whether an interrupt is pending that would wake the core from WFI (PRIMASK does not hold
   // it off for waking).
   bool wake_pending() const;

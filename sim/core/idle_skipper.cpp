@@ -12,8 +12,43 @@ std::array<std::uint32_t, 18> IdleSkipper::snapshot(const cpu::Registers& regs) 
   return values;
 }
 
+std::optional<IdleSkipper::LoopCode> IdleSkipper::code_of(std::uint32_t head,
+                                                          std::uint32_t tail) const {
+  LoopCode code{};
+  for (std::uint32_t n = 0; n <= (tail - head) / 2 + 1; ++n) {
+    auto halfword = fetch_(head + 2 * n);
+    if (!halfword) return std::nullopt;
+    code[n] = *halfword;
+  }
+  return code;
+}
+
+std::optional<LoopBody> IdleSkipper::decode_loop(std::uint32_t head, std::uint32_t tail) {
+  if (tail < head || tail - head > kMaxLoopBytes) return std::nullopt;
+  const auto code = code_of(head, tail);
+  if (!code) return decode_wait_loop(head, tail, fetch_);
+  if (decoded_.valid && decoded_.head == head && decoded_.tail == tail && decoded_.code == *code) {
+    return decoded_.body;
+  }
+  decoded_ = {head, tail, *code, decode_wait_loop(head, tail, fetch_), true};
+  remembered_.forget();
+  return decoded_.body;
+}
+
+std::optional<std::uint64_t> IdleSkipper::known_probe_round(const cpu::Registers& regs) const {
+  if (!probe_due(regs.r[15])) return std::nullopt;
+  return remembered_.round_from(loops_.head(), loops_.tail(), regs, fetch_);
+}
+
+void IdleSkipper::take_known_probe_as_run(std::uint64_t round, std::uint64_t accesses) {
+  loops_.observe_branch(loops_.tail(), loops_.head());
+  loops_.end_probe();
+  prove(round, accesses);
+}
+
 void IdleSkipper::clear() {
   loops_.clear();
+  remembered_.forget();
   drop();
 }
 
@@ -21,7 +56,7 @@ IdleSkipper::HeadVerdict IdleSkipper::at_loop_head(const cpu::Registers& regs,
                                                    std::uint64_t accesses,
                                                    std::uint64_t instructions) {
   if (!loops_.probing()) {
-    auto body = decode_wait_loop(loops_.head(), loops_.tail(), fetch_);
+    auto body = decode_loop(loops_.head(), loops_.tail());
     if (!body) {
       loops_.reject();
       return HeadVerdict::Continue;
@@ -41,9 +76,15 @@ IdleSkipper::HeadVerdict IdleSkipper::at_loop_head(const cpu::Registers& regs,
   // Found idle whether its rounds are then skipped or spun, so that idle time is the same.
   const std::uint64_t round = instructions - probe_.start_instructions;
   if (round == 0) return HeadVerdict::Continue;
-  const std::uint16_t branch = fetch_(loops_.tail()).value_or(0);
-  idle_ = {epoch_ + 1, loops_.head(), loops_.tail() + cpu::instruction_size(branch), round, accesses};
+  prove(round, accesses);
+  remembered_.remember(loops_.head(), loops_.tail(), regs, round, fetch_);
   return HeadVerdict::Continue;
+}
+
+void IdleSkipper::prove(std::uint64_t round, std::uint64_t accesses) {
+  const std::uint16_t branch = fetch_(loops_.tail()).value_or(0);
+  idle_ = {epoch_ + 1, loops_.head(), loops_.tail() + cpu::instruction_size(branch), round,
+           accesses};
 }
 
 }  // namespace velmor

@@ -29,14 +29,19 @@ std::optional<std::uint32_t> load_address(const BodyInstruction& b,
   return *known[access->base] + static_cast<std::uint32_t>(access->offset);
 }
 
-}  // namespace
+struct BodyLoads {
+  std::vector<PolledLoad> polled;    // the loads with a known address, literal loads aside
+  std::vector<PolledLoad> literals;  // the literal loads
+  bool all_known = true;             // no load left out
+};
 
-std::vector<PolledLoad> polled_loads(std::uint32_t head, std::uint32_t tail, const Fetch& fetch,
-                                     const std::function<std::uint32_t(int)>& reg) {
+BodyLoads body_loads(std::uint32_t head, std::uint32_t tail, const Fetch& fetch,
+                     const std::function<std::uint32_t(int)>& reg) {
+  BodyLoads result;
   std::vector<BodyInstruction> body;
   for (std::uint32_t at = head; at <= tail && tail - head <= kMaxLoopBytes;) {
     auto i = read_instruction(fetch, at);
-    if (!i) return {};
+    if (!i) return {{}, {}, false};
     body.push_back({at, *i});
     at += i->size;
   }
@@ -48,11 +53,14 @@ std::vector<PolledLoad> polled_loads(std::uint32_t head, std::uint32_t tail, con
     if (!(written & (1u << r))) known[r] = reg(r);
   }
 
-  std::vector<PolledLoad> loads;
   for (const BodyInstruction& b : body) {
-    if (b.i.is_load() && b.i.op != Op::LoadLiteral) {
+    if (b.i.op == Op::LoadLiteral) {
+      result.literals.push_back({b.at, b.i.literal_address(b.at), b.i.width()});
+    } else if (b.i.is_load()) {
       if (auto address = load_address(b, known)) {
-        loads.push_back({b.at, *address, b.i.width()});
+        result.polled.push_back({b.at, *address, b.i.width()});
+      } else {
+        result.all_known = false;
       }
     }
     for (int r = 0; r < 16; ++r) {
@@ -65,7 +73,23 @@ std::vector<PolledLoad> polled_loads(std::uint32_t head, std::uint32_t tail, con
       if (lo && hi) known[b.i.rd] = static_cast<std::uint32_t>(*hi) << 16 | *lo;
     }
   }
-  return loads;
+  return result;
+}
+
+}  // namespace
+
+std::vector<PolledLoad> polled_loads(std::uint32_t head, std::uint32_t tail, const Fetch& fetch,
+                                     const std::function<std::uint32_t(int)>& reg) {
+  return body_loads(head, tail, fetch, reg).polled;
+}
+
+std::optional<std::vector<PolledLoad>> round_loads(std::uint32_t head, std::uint32_t tail,
+                                                   const Fetch& fetch,
+                                                   const std::function<std::uint32_t(int)>& reg) {
+  BodyLoads loads = body_loads(head, tail, fetch, reg);
+  if (!loads.all_known) return std::nullopt;
+  loads.polled.insert(loads.polled.end(), loads.literals.begin(), loads.literals.end());
+  return loads.polled;
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> loop_around(std::uint32_t pc,

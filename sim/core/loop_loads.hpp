@@ -23,6 +23,13 @@ std::vector<PolledLoad> polled_loads(
     const std::function<std::optional<std::uint16_t>(std::uint32_t)>& fetch,
     const std::function<std::uint32_t(int)>& reg);
 
+// Every load of the loop body [head, tail] with its address, literal loads included, when
+// each one's address is known as polled_loads() works it out; nothing when one is not.
+std::optional<std::vector<PolledLoad>> round_loads(
+    std::uint32_t head, std::uint32_t tail,
+    const std::function<std::optional<std::uint16_t>(std::uint32_t)>& fetch,
+    const std::function<std::uint32_t(int)>& reg);
+
 // The loop around `pc`: the closest backward branch at or after `pc`, within the longest wait
 // loop the detector looks at, whose target is at or before `pc`. Returns {head, tail}.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> loop_around(

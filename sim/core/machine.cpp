@@ -48,6 +48,7 @@ bool Machine::Impl::read_mem(std::uint32_t address, void* out, std::size_t size)
 }
 
 void Machine::Impl::do_reset(ResetCause cause) {
+  run_loop.catch_up();  // the owed instructions ran before the reset, and are recorded so
   bus.reset_devices();
   nvic.reset();
   scs.reset();
@@ -64,13 +65,19 @@ void Machine::Impl::do_reset(ResetCause cause) {
   for (auto& listener : reset_listeners) listener(cause);
 }
 
+void Machine::Impl::change_under_the_core() {
+  run_loop.catch_up();
+  ++epoch;
+  idle.forget_remembered_round();
+}
+
 void Machine::Impl::watchpoints_changed() {
+  change_under_the_core();  // a proven loop's rounds must not be skipped past a watchpoint
   std::vector<cpu::Watch> watches;
   for (const auto& w : watchpoints) {
     watches.push_back({w.address, w.size, w.kind != WatchKind::Write, w.kind != WatchKind::Read});
   }
   cpu.set_watchpoints(std::move(watches));
-  ++epoch;  // a proven loop's rounds must not be skipped past a watchpoint
 }
 
 Machine::Machine() : impl_(std::make_unique<Impl>()) {}
@@ -79,6 +86,7 @@ Machine::~Machine() = default;
 void Machine::load_elf(const std::string& path) {
   ElfImage image = read_elf(path, kMemory);
   auto& m = *impl_;
+  m.change_under_the_core();
   // Erased flash reads as 0xFF; SRAM starts cleared so that runs are repeatable.
   std::fill(m.flash.begin(), m.flash.end(), 0xFF);
   std::fill(m.sram.begin(), m.sram.end(), 0);
@@ -93,7 +101,6 @@ void Machine::load_elf(const std::string& path) {
   m.loaded = true;
   m.idle.clear();
   m.cpu.forget_quiet_rounds();
-  ++m.epoch;
 }
 
 const SymbolTable& Machine::symbols() const {
@@ -127,6 +134,7 @@ unsigned Machine::reset_count() const {
 void Machine::set_irq_level(int irq, bool high) {
   if (irq < 0 || irq >= kDeviceIrqCount) throw std::out_of_range("IRQ " + std::to_string(irq));
   auto& m = *impl_;
+  if (!high && !m.nvic.line(irq)) return;  // a low line kept low changes nothing
   const bool was_pending = m.nvic.pending(kFirstIrq + irq);
   m.nvic.set_line(irq, high);
   // An interrupt that may now be taken ends the slice after the running instruction.
@@ -200,6 +208,7 @@ std::optional<Lockup> Machine::lockup() const {
 }
 
 std::uint32_t Machine::reg(int n) const {
+  impl_->run_loop.catch_up();  // the registers where the instruction count says
   const cpu::Registers& r = impl_->cpu.regs();
   if (n >= 0 && n < 16) return r.r[n];
   switch (n) {
@@ -224,8 +233,8 @@ std::uint32_t Machine::reg(int n) const {
 
 void Machine::set_reg(int n, std::uint32_t value) {
   auto& m = *impl_;
+  m.change_under_the_core();  // a loop proven idle may read what changes here
   cpu::Registers& r = m.cpu.regs();
-  ++m.epoch;  // a loop proven idle may read what changes here
   if (n >= 0 && n < 15) {
     r.r[n] = n == 13 ? value & ~3u : value;
     return;
@@ -291,7 +300,7 @@ bool Machine::read_memory(std::uint32_t address, void* out, std::size_t size) {
 
 bool Machine::write_memory(std::uint32_t address, const void* data, std::size_t size) {
   auto& m = *impl_;
-  ++m.epoch;  // the loop may read what changes here
+  m.change_under_the_core();  // the loop may read what changes here
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   const std::uint64_t end = std::uint64_t{address} + size;
   const bool in_flash = in_region(address, kFlashBase, kFlashSize) && end <= kFlashBase + kFlashSize;
@@ -328,16 +337,16 @@ bool Machine::write_memory(std::uint32_t address, const void* data, std::size_t 
 
 void Machine::add_breakpoint(std::uint32_t address) {
   auto& m = *impl_;
+  m.change_under_the_core();  // a proven loop's rounds must not be skipped past the breakpoint
   m.breakpoints.insert(address & ~1u);
   m.cpu.set_breakpoints({m.breakpoints.begin(), m.breakpoints.end()});
-  ++m.epoch;  // a proven loop's rounds must not be skipped past the breakpoint
 }
 
 void Machine::remove_breakpoint(std::uint32_t address) {
   auto& m = *impl_;
+  m.change_under_the_core();
   m.breakpoints.erase(address & ~1u);
   m.cpu.set_breakpoints({m.breakpoints.begin(), m.breakpoints.end()});
-  ++m.epoch;
 }
 
 void Machine::add_watchpoint(std::uint32_t address, std::uint32_t size, WatchKind kind) {
@@ -389,6 +398,7 @@ void Machine::on_guest_error(std::function<void(const GuestError&)> fn) {
 
 void Machine::record_execution() {
   auto& m = *impl_;
+  m.run_loop.catch_up();  // what was counted before stays out of the record
   m.recorder = std::make_unique<ExecutionRecorder>(m.cpu.regs(), m.symbols,
                                                    m.run_loop.ticks_per_instruction());
   m.exceptions.set_recorder(m.recorder.get());
@@ -397,6 +407,7 @@ void Machine::record_execution() {
 
 std::optional<ExecutionRecord> Machine::execution_record() const {
   if (!impl_->recorder) return std::nullopt;
+  impl_->run_loop.catch_up();  // the owed instructions are recorded as they run
   return impl_->recorder->record();
 }
 

@@ -34,6 +34,11 @@ struct Machine::Impl {
   std::optional<std::uint16_t> fetch_halfword(std::uint32_t address) const;
   bool read_mem(std::uint32_t address, void* out, std::size_t size) const;
   void watchpoints_changed();
+  // Before a change that a proven wait loop must notice (registers or memory written from
+  // outside, breakpoints, watchpoints, new code): the core runs what the fast-forward owes it
+  // on what it would have seen (RunLoop::catch_up), then the epoch moves on and no remembered
+  // probe stands for one that would see the change.
+  void change_under_the_core();
 
   std::vector<std::uint8_t> flash = std::vector<std::uint8_t>(kFlashSize, 0xFF);
   std::vector<std::uint8_t> sram = std::vector<std::uint8_t>(kSramSize, 0);

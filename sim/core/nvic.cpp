@@ -131,12 +131,12 @@ int Nvic::execution_priority(const PriorityMasks& masks) const {
   return with_masks(group_priority_of_active(), masks, group(masks.basepri & kPriorityMask));
 }
 
-std::optional<int> Nvic::highest_pending() const {
-  std::optional<int> best;
+int Nvic::highest_of(std::uint64_t waiting) const {
+  int best = std::countr_zero(waiting);
   // Equal priority: the lower exception number wins, which the scan order gives.
-  for (std::uint64_t left = pending_mask() & enabled_; left != 0; left &= left - 1) {
-    int e = std::countr_zero(left);
-    if (!best || priority(e) < priority(*best)) best = e;
+  for (std::uint64_t left = waiting & (waiting - 1); left != 0; left &= left - 1) {
+    const int e = std::countr_zero(left);
+    if (priority(e) < priority(best)) best = e;
   }
   return best;
 }

@@ -66,8 +66,13 @@ class Nvic {
 
   // The priority the core runs at with the given masks, from the active exceptions.
   int execution_priority(const PriorityMasks& masks) const;
-  // The pending, enabled exception with the highest priority, or none.
-  std::optional<int> highest_pending() const;
+  // The pending, enabled exception with the highest priority, or none (asked before every
+  // instruction slice and idle skip, so the common answer is inline).
+  std::optional<int> highest_pending() const {
+    const std::uint64_t waiting = pending_mask() & enabled_;
+    if (waiting == 0) return std::nullopt;
+    return highest_of(waiting);
+  }
   // Whether that exception preempts code running at `current`.
   bool preempts(int exception, int current) const;
 
@@ -76,6 +81,7 @@ class Nvic {
 
  private:
   int group(int priority) const;
+  int highest_of(std::uint64_t waiting) const;
   int group_priority_of_active() const;
 
   // One bit per exception number; the lines sit at their IRQs' exception numbers.

@@ -26,7 +26,7 @@ void PeripheralBus::map(const regmap::Peripheral& peripheral, Device& device) {
     }
   }
   windows_.push_back({&peripheral, &device});
-  last_target_ = {};  // the windows may have moved
+  recent_targets_ = {};  // the windows may have moved
   device.report_guest_errors_to(*this);
 }
 
@@ -43,9 +43,9 @@ void PeripheralBus::reset_devices() {
 
 // Two registers may share an address (the UART's COMTX for writes, COMRX for reads): the one
 // that takes this kind of access is preferred.
-std::optional<PeripheralBus::Target> PeripheralBus::register_at(std::uint32_t address, bool write) {
-  LastTarget& last = last_target_[write];
-  if (last.target && last.address == address) return last.target;
+const PeripheralBus::Target* PeripheralBus::register_at(std::uint32_t address, bool write) {
+  LastTarget& last = recent_targets_[write][recent_slot(address)];
+  if (last.target && last.address == address) return &*last.target;
   for (const auto& w : windows_) {
     const auto& p = *w.peripheral;
     if (address < p.base || address - p.base >= p.size) continue;
@@ -53,11 +53,11 @@ std::optional<PeripheralBus::Target> PeripheralBus::register_at(std::uint32_t ad
     const auto* r =
         regmap::find_register(p, offset, write ? regmap::Access::Write : regmap::Access::Read);
     if (!r) r = regmap::find_register(p, offset);
-    if (!r) return std::nullopt;
+    if (!r) return nullptr;
     last = {address, Target{&w, r}};
-    return last.target;
+    return &*last.target;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 std::optional<PeripheralBus::Target> PeripheralBus::register_containing(std::uint32_t address,
@@ -79,7 +79,7 @@ std::optional<PeripheralBus::Target> PeripheralBus::register_containing(std::uin
 
 std::optional<std::uint32_t> PeripheralBus::read(std::uint32_t address, unsigned width,
                                                  AccessContext at) {
-  auto t = register_at(address, false);
+  const Target* t = register_at(address, false);
   if (!t || t->reg->width != width) return std::nullopt;
   // A write-only register reads as zero and the device never sees the read.
   std::uint32_t value = 0;
@@ -89,19 +89,23 @@ std::optional<std::uint32_t> PeripheralBus::read(std::uint32_t address, unsigned
     served();
     ++device_accesses_;
   }
-  trace_.record({at.tick, at.pc, address, static_cast<std::uint8_t>(width), false, value,
-                 t->window->peripheral->name, t->reg->name, false});
+  if (trace_.wanted()) {
+    trace_.record({at.tick, at.pc, address, static_cast<std::uint8_t>(width), false, value,
+                   t->window->peripheral->name, t->reg->name, false});
+  }
   return value;
 }
 
 bool PeripheralBus::write(std::uint32_t address, unsigned width, std::uint32_t value,
                           AccessContext at) {
-  auto t = register_at(address, true);
+  const Target* t = register_at(address, true);
   if (!t || t->reg->width != width) return false;
   value &= width_mask(width);
   // A read-only register ignores writes; the trace still shows what the firmware did.
-  trace_.record({at.tick, at.pc, address, static_cast<std::uint8_t>(width), true, value,
-                 t->window->peripheral->name, t->reg->name, false});
+  if (trace_.wanted()) {
+    trace_.record({at.tick, at.pc, address, static_cast<std::uint8_t>(width), true, value,
+                   t->window->peripheral->name, t->reg->name, false});
+  }
   if (t->reg->writable) {
     serve(*t, at);
     t->window->device->write(t->reg->offset, width, value);

@@ -60,8 +60,9 @@ class PeripheralBus : private GuestErrorSink {
     const Window* window;
     const regmap::Register* reg;
   };
-  // The register that starts exactly at `address`.
-  std::optional<Target> register_at(std::uint32_t address, bool write);
+  // The register that starts exactly at `address`; null when none does. Valid until the next
+  // call.
+  const Target* register_at(std::uint32_t address, bool write);
   // The register whose bytes include `address`; of two at the same bytes (COMTX, COMRX), the
   // one that takes reads, or writes when `write`.
   std::optional<Target> register_containing(std::uint32_t address, bool write = false);
@@ -82,13 +83,18 @@ class PeripheralBus : private GuestErrorSink {
   GuestErrors& errors_;
   std::optional<Serving> serving_;
   std::vector<Window> windows_;
-  // The register of the last read and of the last write: a polling loop asks for the same one
-  // again and again. Dropped when a window is mapped.
+  // The registers found lately, for reads and for writes, by a hash of their address: the
+  // firmware asks for the same few again and again (a poll of one device between the
+  // registers of an interrupt handler). Dropped when a window is mapped.
   struct LastTarget {
     std::uint32_t address = 0;
     std::optional<Target> target;
   };
-  std::array<LastTarget, 2> last_target_{};
+  static constexpr std::size_t kRecentTargets = 16;
+  static std::size_t recent_slot(std::uint32_t address) {
+    return ((address >> 2) ^ (address >> 12)) % kRecentTargets;
+  }
+  std::array<std::array<LastTarget, kRecentTargets>, 2> recent_targets_{};
   std::uint64_t device_accesses_ = 0;
 };
 

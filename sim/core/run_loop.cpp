@@ -51,15 +51,23 @@ void RunLoop::end_access(bool state_changed) {
   if (!next) return;
   const std::uint64_t needed =
       *next > slice_start_ ? ceil_div(*next - slice_start_, ticks_per_instruction_) : 0;
-  m_.cpu.limit_budget(needed);
+  limit_slice(needed);
 }
 
 void RunLoop::end_slice_after_this_instruction() {
-  if (in_slice_) m_.cpu.limit_budget(m_.cpu.executed() + 1);
+  if (in_slice_) limit_slice(m_.cpu.executed() + 1);
+}
+
+void RunLoop::limit_slice(std::uint64_t count) {
+  // The core leaves its block to take a lower budget: only when the budget does go down.
+  if (count >= slice_budget_) return;
+  slice_budget_ = std::min(slice_budget_, std::max(count, m_.cpu.executed() + 1));
+  m_.cpu.limit_budget(count);
 }
 
 void RunLoop::set_ticks_per_instruction(unsigned ticks) {
   if (ticks == 0) throw std::invalid_argument("an instruction takes at least one tick");
+  catch_up();  // the owed instructions take the ticks they were counted at
   if (in_slice_) {
     pending_ticks_per_instruction_ = ticks;
     end_slice_after_this_instruction();
@@ -90,6 +98,7 @@ std::optional<StopReason> RunLoop::run_slice(std::uint64_t budget) {
   const bool proven = m_.idle.proven();
   in_slice_ = true;
   slice_start_ = m_.scheduler.now();
+  slice_budget_ = budget;
   const cpu::Exit exit = m_.cpu.run(budget, resume_);
   in_slice_ = false;
   resume_ = false;
@@ -192,17 +201,37 @@ std::optional<StopReason> RunLoop::on_bkpt(std::uint32_t pc) {
   return std::nullopt;
 }
 
+inline std::uint64_t RunLoop::slice_budget(Tick now, Tick deadline,
+                                           std::uint64_t instruction_limit) const {
+  Tick end = deadline;
+  if (auto next = m_.scheduler.next_event()) end = std::min(end, *next);
+  return std::min({ceil_div(end - now, ticks_per_instruction_), instruction_limit - instructions_,
+                   kLongestSlice});
+}
+
 StopReason RunLoop::run(Tick deadline, std::uint64_t max_instructions, bool step) {
   if (!m_.loaded) throw std::logic_error("no firmware loaded");
+  m_.watch_hit.reset();
+  const StopReason stop = run_until(deadline, max_instructions, step);
+  catch_up();  // whoever looks at the machine after the run finds the core where it counted
+  return stop;
+}
+
+StopReason RunLoop::run_until(Tick deadline, std::uint64_t max_instructions, bool step) {
   const std::uint64_t limit = max_instructions > UINT64_MAX - instructions_
                                   ? UINT64_MAX
                                   : instructions_ + max_instructions;
-  m_.watch_hit.reset();
   for (;;) {
     if (stop_requested_.exchange(false, std::memory_order_relaxed)) return StopReason::Requested;
     m_.scheduler.run_due();
     // An event may have asked for the stop: the run ends before the next instruction.
     if (stop_requested_.exchange(false, std::memory_order_relaxed)) return StopReason::Requested;
+    if (m_.fast_forward) {
+      if (skip_idle_time(deadline, limit)) continue;
+      if (m_.idle.probe_due(m_.cpu.regs().r[15]) && take_known_probe(deadline, limit)) continue;
+    }
+    // From here on the core is needed where its count says it is.
+    catch_up();
     if (m_.scs.take_reset_request()) reset_request_ = ResetCause::External;
     if (reset_request_) {
       const ResetCause cause = *reset_request_;
@@ -229,27 +258,28 @@ StopReason RunLoop::run(Tick deadline, std::uint64_t max_instructions, bool step
       if (step) return StopReason::Deadline;
       continue;
     }
-    if (m_.fast_forward && m_.idle.proven() && skip_idle_rounds(deadline, limit)) continue;
     const Tick now = m_.scheduler.now();
     if (now >= deadline) return StopReason::Deadline;
-    Tick end = deadline;
-    if (auto next = m_.scheduler.next_event()) end = std::min(end, *next);
-    const std::uint64_t budget = std::min(
-        {ceil_div(end - now, ticks_per_instruction_), limit - instructions_, kLongestSlice});
-    if (auto stop = run_slice(budget)) return *stop;
+    if (auto stop = run_slice(slice_budget(now, deadline, limit))) return *stop;
   }
 }
 
-// Every round from any point of the body comes back to that point with the same state, so
-// whole rounds may be skipped from wherever the core is in the loop, up to the last one that
-// ends before the next event or the deadline. The part of a round before the event then runs
-// on the core, so the event fires with the core exactly where spinning would have it.
-bool RunLoop::skip_idle_rounds(Tick deadline, std::uint64_t instruction_limit) {
-  // A stop or a reset asked for (by an event, say) ends the run at this very instruction.
-  if (stop_requested_.load(std::memory_order_relaxed) || reset_request_ ||
-      m_.scs.reset_requested() || pending_ticks_per_instruction_) {
-    return false;
-  }
+inline bool RunLoop::core_needed_now() const {
+  // A stop or a reset asked for (by an event, say), an exception to take or a change of clock
+  // needs the core at this very instruction.
+  return stop_requested_.load(std::memory_order_relaxed) || reset_request_ ||
+         m_.scs.reset_requested() || pending_ticks_per_instruction_ || sleeping_ ||
+         m_.exceptions.locked_up() || m_.exceptions.preempt_pending();
+}
+
+// Every round from any point of the body comes back to that point with the same state, and
+// the body touches no device and loads nothing but what the core alone writes. So while nothing
+// needs the core, time moves straight to the next event (or the deadline) and the event fires
+// with the core virtually where spinning would have it: the instructions of the whole span are
+// counted now, and the part of a round they end in is owed to the core (`owed_`), to be run
+// when something needs it (catch_up), on the very state it would have run on.
+bool RunLoop::skip_idle_time(Tick deadline, std::uint64_t instruction_limit) {
+  if (!m_.idle.proven() || core_needed_now()) return false;
   if (!m_.idle.still_in_loop(m_.cpu.regs().r[15], m_.map.accesses())) {
     m_.idle.drop();
     return false;
@@ -258,15 +288,46 @@ bool RunLoop::skip_idle_rounds(Tick deadline, std::uint64_t instruction_limit) {
   auto next = m_.scheduler.next_event();
   const Tick end = next ? std::min(*next, deadline) : deadline;
   if (end <= now) return false;
-  std::uint64_t available = std::min((end - now) / ticks_per_instruction_, kLongestSkip);
-  available = std::min(available, instruction_limit - instructions_);
-  const std::uint64_t skipped = available / m_.idle.round() * m_.idle.round();
-  if (skipped == 0) return false;
-  instructions_ += skipped;
-  idle_ += skipped * ticks_per_instruction_;
-  if (m_.recorder) m_.recorder->repeat_last_round(m_.idle.round(), skipped / m_.idle.round());
-  m_.scheduler.advance_to(now + skipped * ticks_per_instruction_);
+  // The instructions the core would run up to the event: it fires after the last of them.
+  std::uint64_t count = std::min(ceil_div(end - now, ticks_per_instruction_), kLongestSkip);
+  count = std::min(count, instruction_limit - instructions_);
+  if (count == 0) return false;
+  const std::uint64_t round = m_.idle.round();
+  const std::uint64_t rounds = (owed_ + count) / round;
+  owed_ = (owed_ + count) % round;
+  instructions_ += count;
+  idle_ += count * ticks_per_instruction_;
+  if (m_.recorder && rounds != 0) m_.recorder->repeat_last_round(round, rounds);
+  m_.scheduler.advance_to(now + count * ticks_per_instruction_);
   return true;
+}
+
+// The probe of a wait loop, when the idle skipper knows its round from the last probe with
+// the same inputs: taken as run when the slice the core would get holds the whole round, with
+// the counts and the proof the core's run would have given. With a recorder the core runs it,
+// so that the recorder sees the round it repeats later.
+bool RunLoop::take_known_probe(Tick deadline, std::uint64_t instruction_limit) {
+  if (m_.recorder || resume_ || core_needed_now()) return false;
+  const auto round = m_.idle.known_probe_round(m_.cpu.regs());
+  if (!round) return false;
+  const Tick now = m_.scheduler.now();
+  if (now >= deadline || *round >= slice_budget(now, deadline, instruction_limit)) return false;
+  instructions_ += *round;
+  m_.scheduler.advance_to(now + *round * ticks_per_instruction_);
+  m_.idle.take_known_probe_as_run(*round, m_.map.accesses());
+  return true;
+}
+
+void RunLoop::catch_up() {
+  if (owed_ == 0) return;
+  const std::uint64_t owed = owed_;
+  owed_ = 0;
+  m_.cpu.set_config({m_.scs.unaligned_traps(), m_.scs.divide_by_zero_traps()});
+  const cpu::Exit exit = m_.cpu.run(owed, false);
+  // The loop is proven: nothing in it may stop the core short of the owed instructions.
+  if (exit.kind != cpu::ExitKind::Budget || exit.executed != owed) {
+    throw std::logic_error("the core did not run the instructions owed to an idle loop");
+  }
 }
 
 std::optional<StopReason> RunLoop::sleep_until_woken(Tick deadline) {

@@ -4,6 +4,14 @@
 // handed to the exception model, the idle skipper or the debugger, and decides whether the
 // run goes on. The core counts the instructions; a slice's time is its count times the ticks
 // an instruction takes.
+//
+// In a proven idle loop (core/idle_skipper.hpp) time moves from event to event without the
+// core: the instructions are counted as they pass, and the part of a round the last event fell
+// in is owed to the core. The core is only observed when something needs it: an exception to
+// take, a stop, a reset, the end of the run, a register read or write, a debugger's change,
+// a change of clock. Each of these first runs the owed instructions (catch_up), uncounted; a
+// round leaves the loop as it found it, so running them late gives the very registers and
+// counts that running them before each event would have.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -20,6 +28,11 @@ class RunLoop {
   explicit RunLoop(Machine::Impl& machine) : m_(machine) {}
 
   StopReason run(Tick deadline, std::uint64_t max_instructions, bool step);
+  // Runs on the core the instructions of a proven idle loop that were counted but not run
+  // (see skip_idle_time), so that the registers are where the counts say. Call before
+  // anything reads the core or changes what a proven loop would notice; nothing when none
+  // are owed.
+  void catch_up();
 
   // The time now: inside a slice, the tick of the instruction making an access.
   Tick now() const;
@@ -41,11 +54,20 @@ class RunLoop {
 
  private:
   std::optional<StopReason> run_slice(std::uint64_t budget);
+  // The instructions the next slice from `now` may run: up to the next event, the deadline or
+  // the instruction limit.
+  std::uint64_t slice_budget(Tick now, Tick deadline, std::uint64_t instruction_limit) const;
+  // Ends the slice once `count` of its instructions have run (never before the running one).
+  void limit_slice(std::uint64_t count);
   std::optional<StopReason> on_exit(const cpu::Exit& exit);
   std::optional<StopReason> on_bkpt(std::uint32_t pc);
   std::optional<StopReason> idle_in_lockup(Tick deadline, bool counting_instructions);
   std::optional<StopReason> sleep_until_woken(Tick deadline);
-  bool skip_idle_rounds(Tick deadline, std::uint64_t instruction_limit);
+  StopReason run_until(Tick deadline, std::uint64_t max_instructions, bool step);
+  bool skip_idle_time(Tick deadline, std::uint64_t instruction_limit);
+  bool take_known_probe(Tick deadline, std::uint64_t instruction_limit);
+  // Something asked for needs the core where it stands: an idle skip or a known probe waits.
+  bool core_needed_now() const;
   // Time passes without instructions: idle time, and the recorder's too.
   void pass_idle(Tick from, Tick to);
   void use_ticks_per_instruction(unsigned ticks);
@@ -54,9 +76,13 @@ class RunLoop {
   unsigned ticks_per_instruction_ = 1;
   std::optional<unsigned> pending_ticks_per_instruction_;
   std::uint64_t instructions_ = 0;
+  // Instructions of the proven idle loop counted in instructions_ but not yet run on the core:
+  // less than a round, run by catch_up.
+  std::uint64_t owed_ = 0;
   Tick idle_ = 0;
   bool in_slice_ = false;
   Tick slice_start_ = 0;
+  std::uint64_t slice_budget_ = 0;  // the core's budget for the slice, as lowered so far
   bool resume_ = false;    // the run resumes on the breakpoint it stopped at
   bool sleeping_ = false;  // after WFI, until an interrupt that would preempt is pending
   std::atomic<bool> stop_requested_{false};

@@ -71,6 +71,44 @@ void expect_same(const RunRecord& a, const RunRecord& b) {
   EXPECT_EQ(a.seen_by_events, b.seen_by_events);
 }
 
+// The wait is proven once, left for an interrupt, entered again, and a second interrupt comes
+// `gap` ticks after the first: for some gaps it falls while the wait's first rounds are counted
+// again, between the load of the flag and the branch back, so that the wait comes back to its
+// head with the old value in its register while the flag is set.
+struct SecondWait {
+  Tick now;
+  std::uint64_t instructions;
+  Tick idle;
+  std::array<std::uint32_t, 17> registers;
+  bool operator==(const SecondWait&) const = default;
+};
+
+SecondWait interrupt_twice(Tick gap, bool fast_forward) {
+  Machine machine;
+  ProbeDevice probe(machine.scheduler(), machine);
+  machine.map_device(kProbePeripheral, probe);
+  machine.load_elf(kProbeElf);
+  machine.reset();
+  machine.set_fast_forward(fast_forward);
+  // IRQ 1, whose handler has no loop of its own: the rounds of the wait are counted on
+  // across it.
+  call_function(machine, "enable_irq", {1});
+  machine.set_reg(15, machine.symbols().find("serve_forever")->address);
+  const Tick first = machine.now() + 5'000;
+  probe.raise_at(first, 1);
+  probe.raise_at(first + gap, 1);
+  EXPECT_EQ(machine.run_until(first + 5'000), StopReason::Deadline);
+  SecondWait run{machine.now(), machine.instructions(), machine.idle_ticks(), {}};
+  for (int r = 0; r <= 16; ++r) run.registers[r] = machine.reg(r);
+  return run;
+}
+
+TEST(Determinism, SecondInterruptAtEveryPhaseOfTheWaitEnteredAgain) {
+  for (Tick gap = 1; gap <= 100; ++gap) {
+    EXPECT_TRUE(interrupt_twice(gap, true) == interrupt_twice(gap, false)) << "gap " << gap;
+  }
+}
+
 TEST(Determinism, TwoRunsAreIdentical) {
   RunRecord a = serve_interrupts(true), b = serve_interrupts(true);
   expect_same(a, b);
