@@ -77,12 +77,15 @@ inline void bx_continue(CoreState& s, const Entry& e, std::uint32_t target) {
   return continue_at(s, e, target & ~1u);
 }
 
-// LoadWritePC: the same for a target loaded from memory.
+// LoadWritePC: the same for a target loaded from memory; `Slow`: the load went the slow way,
+// which may ask to leave the block (from flash or SRAM it cannot).
+template <bool Slow = true>
 inline void load_continue(CoreState& s, const Entry& e, std::uint32_t target) {
   if (!(target & 1) || (s.r.handler_mode() && (target >> 28) == 0xF)) {
     return bx_write_pc(s, e, target);
   }
-  return continue_after_access(s, e, target & ~1u);
+  if constexpr (Slow) return continue_after_access(s, e, target & ~1u);
+  return continue_at(s, e, target & ~1u);
 }
 
 }  // namespace velmor::cpu

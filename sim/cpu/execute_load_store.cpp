@@ -23,7 +23,7 @@ inline void complete_load(CoreState& s, const Entry& e, std::uint32_t value, boo
                           std::uint32_t new_base) {
   if (writeback) s.r.r[e.in.rn] = new_base;
   if constexpr (ToPc) {
-    return load_continue(s, e, value);
+    return load_continue<Slow>(s, e, value);
   } else {
     s.r.r[e.in.rd] = extend_loaded<W, Signed>(value);
     if constexpr (Slow) return next_after_access(s, e);

@@ -1,6 +1,9 @@
 // LDM, LDMDB, STM, STMDB (PUSH and POP among them), LDRD and STRD: word accesses that always
 // need a word-aligned address. Loads land in the registers only once every access succeeded.
+#include <array>
 #include <bit>
+#include <cstring>
+#include <utility>
 
 #include "cpu/chain.hpp"
 #include "cpu/execute.hpp"
@@ -67,7 +70,7 @@ void load_multiple(CoreState& s, const Entry& e) {
   }
   const std::uint32_t pc = list & 0x8000 ? read_host<4>(words) : 0;
   if (in.has(inst_flag::kWriteback)) s.r.r[in.rn] = new_base;
-  if (list & 0x8000) return load_continue(s, e, pc);
+  if (list & 0x8000) return load_continue<false>(s, e, pc);
   return next(s, e);
 }
 
@@ -101,6 +104,127 @@ void store_multiple(CoreState& s, const Entry& e) {
   }
   if (in.has(inst_flag::kWriteback)) s.r.r[in.rn] = new_base;
   return next(s, e);
+}
+
+// The lowest register of a list, which is never empty.
+inline unsigned lowest_register(const Instruction& in) {
+  return static_cast<unsigned>(__builtin_ctz(in.imm));
+}
+
+// The commonest lists, PUSH and POP among them: a run of consecutive registers below r13
+// (`Count` of them, from the lowest in the list) and at most one of LR and the PC (`Extra`: 0,
+// 14 or 15). The run moves as one block of words; anything the fast way cannot take goes the
+// slow way above.
+template <bool Before, unsigned Count, unsigned Extra, bool Writeback>
+void store_run(CoreState& s, const Entry& e) {
+  const Instruction& in = e.in;
+  constexpr std::uint32_t bytes = 4 * (Count + (Extra != 0));
+  const std::uint32_t base = s.r.r[in.rn];
+  const std::uint32_t start = Before ? base - bytes : base;
+  const std::uint32_t new_base = Before ? base - bytes : base + bytes;
+  if (start & 3) return raise_fault(s, e, FaultKind::Unaligned, start, 4);
+  const std::uint32_t in_sram = start - s.sram_base;
+  if (std::uint64_t{in_sram} + bytes > s.fast_sram_size || sram_code_in(s, in_sram, bytes))
+      [[unlikely]] {
+    return store_multiple_slowly(s, e, start, new_base);
+  }
+  std::uint8_t* words = s.sram + in_sram;
+  if constexpr (Count > 0) {
+    std::memcpy(words, s.r.r.data() + lowest_register(in), 4 * Count);
+  }
+  if constexpr (Extra != 0) write_host<4>(words + 4 * Count, s.r.r[Extra]);
+  if constexpr (Writeback) s.r.r[in.rn] = new_base;
+  return next(s, e);
+}
+
+template <bool Before, unsigned Count, unsigned Extra, bool Writeback>
+void load_run(CoreState& s, const Entry& e) {
+  const Instruction& in = e.in;
+  constexpr std::uint32_t bytes = 4 * (Count + (Extra != 0));
+  const std::uint32_t base = s.r.r[in.rn];
+  const std::uint32_t start = Before ? base - bytes : base;
+  const std::uint32_t new_base = Before ? base - bytes : base + bytes;
+  if (start & 3) return raise_fault(s, e, FaultKind::Unaligned, start, 4);
+  const std::uint8_t* words;
+  const std::uint32_t in_sram = start - s.sram_base;
+  const std::uint32_t in_flash = start - s.flash_base;
+  if (std::uint64_t{in_sram} + bytes <= s.fast_sram_size) [[likely]] {
+    words = s.sram + in_sram;
+  } else if (std::uint64_t{in_flash} + bytes <= s.fast_flash_size) {
+    words = s.flash + in_flash;
+  } else {
+    return load_multiple_slowly(s, e, start, new_base);
+  }
+  if constexpr (Count > 0) {
+    std::memcpy(s.r.r.data() + lowest_register(in), words, 4 * Count);
+  }
+  const std::uint32_t extra = Extra != 0 ? read_host<4>(words + 4 * Count) : 0;
+  if constexpr (Extra == 14) s.r.r[14] = extra;
+  if constexpr (Writeback) s.r.r[in.rn] = new_base;
+  if constexpr (Extra == 15) return load_continue<false>(s, e, extra);
+  return next(s, e);
+}
+
+constexpr unsigned kMaxRun = 13;  // r0-r12
+
+template <bool Load, bool Before, unsigned Extra, bool Writeback, std::size_t... Count>
+constexpr std::array<Handler, kMaxRun + 1> runs(std::index_sequence<Count...>) {
+  if constexpr (Load) {
+    return {load_run<Before, Count, Extra, Writeback>...};
+  } else {
+    return {store_run<Before, Count, Extra, Writeback>...};
+  }
+}
+
+template <bool Load, bool Before, unsigned Extra, bool Writeback>
+Handler run_handler(unsigned count) {
+  static constexpr auto kRuns =
+      runs<Load, Before, Extra, Writeback>(std::make_index_sequence<kMaxRun + 1>{});
+  return kRuns[count];
+}
+
+template <bool Load, bool Before, unsigned Extra>
+Handler pick_writeback(unsigned count, bool writeback) {
+  return writeback ? run_handler<Load, Before, Extra, true>(count)
+                   : run_handler<Load, Before, Extra, false>(count);
+}
+
+template <bool Load, bool Before>
+Handler pick_extra(unsigned count, unsigned extra, bool writeback) {
+  switch (extra) {
+    case 0:
+      return pick_writeback<Load, Before, 0>(count, writeback);
+    case 14:
+      return pick_writeback<Load, Before, 14>(count, writeback);
+    default:
+      if constexpr (Load) return pick_writeback<Load, Before, 15>(count, writeback);
+      return nullptr;
+  }
+}
+
+// The run handler for a list of the form above, else nothing.
+Handler register_run_handler(const Instruction& in) {
+  const auto list = static_cast<std::uint16_t>(in.imm);
+  const std::uint32_t low = list & 0x1FFF;
+  const std::uint32_t high = list & 0xE000;
+  const std::uint32_t shifted = low == 0 ? 0 : low >> std::countr_zero(low);
+  const bool consecutive = (shifted & (shifted + 1)) == 0;  // ones from bit 0 up, or none
+  if (!consecutive || (high != 0 && high != (1u << 14) && high != (1u << 15))) return nullptr;
+  const unsigned count = std::popcount(low);
+  const unsigned extra = high == 0 ? 0 : std::countr_zero(high);
+  const bool writeback = in.has(inst_flag::kWriteback);
+  switch (in.op) {
+    case Op::Ldm:
+      return pick_extra<true, false>(count, extra, writeback);
+    case Op::Ldmdb:
+      return pick_extra<true, true>(count, extra, writeback);
+    case Op::Stm:
+      return pick_extra<false, false>(count, extra, writeback);
+    case Op::Stmdb:
+      return pick_extra<false, true>(count, extra, writeback);
+    default:
+      return nullptr;
+  }
 }
 
 struct DualAddress {
@@ -161,6 +285,7 @@ void store_dual(CoreState& s, const Entry& e) {
 }  // namespace
 
 Handler load_store_multiple_handler(const Instruction& in) {
+  if (const Handler run = register_run_handler(in)) return run;
   switch (in.op) {
     case Op::Ldm:
       return load_multiple<false>;
