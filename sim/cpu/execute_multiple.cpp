@@ -227,59 +227,95 @@ Handler register_run_handler(const Instruction& in) {
   }
 }
 
+// LDRD and STRD, made for their addressing form: `Literal` (LDRD only) takes Align(PC, 4) as
+// the base, `Add` adds the offset, `Index` applies it before the access, `Writeback` writes
+// the offset address back.
 struct DualAddress {
   std::uint32_t address, new_base;
 };
 
-DualAddress dual_address(const CoreState& s, const Entry& e) {
-  const Instruction& in = e.in;
-  const std::uint32_t base = in.rn == 15 ? (e.pc + 4) & ~3u : s.r.r[in.rn];
-  const std::uint32_t offset_address = in.has(inst_flag::kAdd) ? base + in.imm : base - in.imm;
-  return {in.has(inst_flag::kIndex) ? offset_address : base, offset_address};
+template <bool Literal, bool Add, bool Index>
+inline DualAddress dual_address(const CoreState& s, const Entry& e) {
+  const std::uint32_t base = Literal ? (e.pc + 4) & ~3u : s.r.r[e.in.rn];
+  const std::uint32_t offset_address = Add ? base + e.in.imm : base - e.in.imm;
+  return {Index ? offset_address : base, offset_address};
 }
 
-[[gnu::noinline]] void load_dual_slowly(CoreState& s, const Entry& e, const DualAddress& a) {
-  const Loaded first = load<4>(s, e, a.address);
+[[gnu::noinline]] void load_dual_slowly(CoreState& s, const Entry& e, std::uint32_t address,
+                                        std::uint32_t new_base) {
+  const Loaded first = load<4>(s, e, address);
   if (!first.ok) return;
-  const Loaded second = load<4>(s, e, a.address + 4);
+  const Loaded second = load<4>(s, e, address + 4);
   if (!second.ok) return;
-  if (e.in.has(inst_flag::kWriteback)) s.r.r[e.in.rn] = a.new_base;
+  if (e.in.has(inst_flag::kWriteback)) s.r.r[e.in.rn] = new_base;
   s.r.r[e.in.rd] = first.value;
   s.r.r[e.in.ra] = second.value;
   return next_after_access(s, e);
 }
 
+template <bool Literal, bool Add, bool Index, bool Writeback>
 void load_dual(CoreState& s, const Entry& e) {
-  const DualAddress a = dual_address(s, e);
-  if (a.address & 3) return raise_fault(s, e, FaultKind::Unaligned, a.address, 4);
-  const std::uint8_t* words = host_words(s, a.address, 8, false);
-  if (!words) [[unlikely]]
-    return load_dual_slowly(s, e, a);
-  if (e.in.has(inst_flag::kWriteback)) s.r.r[e.in.rn] = a.new_base;
+  const auto [address, new_base] = dual_address<Literal, Add, Index>(s, e);
+  if (address & 3) return raise_fault(s, e, FaultKind::Unaligned, address, 4);
+  const std::uint8_t* words;
+  const std::uint32_t in_sram = address - s.sram_base;
+  const std::uint32_t in_flash = address - s.flash_base;
+  if (std::uint64_t{in_sram} + 8 <= s.fast_sram_size) [[likely]] {
+    words = s.sram + in_sram;
+  } else if (std::uint64_t{in_flash} + 8 <= s.fast_flash_size) {
+    words = s.flash + in_flash;
+  } else {
+    return load_dual_slowly(s, e, address, new_base);
+  }
+  if constexpr (Writeback) s.r.r[e.in.rn] = new_base;
   s.r.r[e.in.rd] = read_host<4>(words);
   s.r.r[e.in.ra] = read_host<4>(words + 4);
   return next(s, e);
 }
 
-[[gnu::noinline]] void store_dual_slowly(CoreState& s, const Entry& e, const DualAddress& a) {
-  if (!store<4>(s, e, a.address, s.r.r[e.in.rd]) ||
-      !store<4>(s, e, a.address + 4, s.r.r[e.in.ra])) {
+[[gnu::noinline]] void store_dual_slowly(CoreState& s, const Entry& e, std::uint32_t address,
+                                         std::uint32_t new_base) {
+  if (!store<4>(s, e, address, s.r.r[e.in.rd]) || !store<4>(s, e, address + 4, s.r.r[e.in.ra])) {
     return;
   }
-  if (e.in.has(inst_flag::kWriteback)) s.r.r[e.in.rn] = a.new_base;
+  if (e.in.has(inst_flag::kWriteback)) s.r.r[e.in.rn] = new_base;
   return next_after_access(s, e);
 }
 
+template <bool Add, bool Index, bool Writeback>
 void store_dual(CoreState& s, const Entry& e) {
-  const DualAddress a = dual_address(s, e);
-  if (a.address & 3) return raise_fault(s, e, FaultKind::Unaligned, a.address, 4);
-  std::uint8_t* words = host_words(s, a.address, 8, true);
-  if (!words) [[unlikely]]
-    return store_dual_slowly(s, e, a);
+  const auto [address, new_base] = dual_address<false, Add, Index>(s, e);
+  if (address & 3) return raise_fault(s, e, FaultKind::Unaligned, address, 4);
+  const std::uint32_t in_sram = address - s.sram_base;
+  if (std::uint64_t{in_sram} + 8 > s.fast_sram_size || sram_code_in(s, in_sram, 8)) [[unlikely]] {
+    return store_dual_slowly(s, e, address, new_base);
+  }
+  std::uint8_t* words = s.sram + in_sram;
   write_host<4>(words, s.r.r[e.in.rd]);
   write_host<4>(words + 4, s.r.r[e.in.ra]);
-  if (e.in.has(inst_flag::kWriteback)) s.r.r[e.in.rn] = a.new_base;
+  if constexpr (Writeback) s.r.r[e.in.rn] = new_base;
   return next(s, e);
+}
+
+template <bool Load, bool Literal, bool Add, bool Index>
+Handler pick_dual_writeback(bool writeback) {
+  if constexpr (Load) {
+    return writeback ? load_dual<Literal, Add, Index, true> : load_dual<Literal, Add, Index, false>;
+  } else {
+    return writeback ? store_dual<Add, Index, true> : store_dual<Add, Index, false>;
+  }
+}
+
+template <bool Load, bool Literal>
+Handler pick_dual(const Instruction& in) {
+  const bool add = in.has(inst_flag::kAdd), index = in.has(inst_flag::kIndex);
+  const bool writeback = in.has(inst_flag::kWriteback);
+  if (add) {
+    return index ? pick_dual_writeback<Load, Literal, true, true>(writeback)
+                 : pick_dual_writeback<Load, Literal, true, false>(writeback);
+  }
+  return index ? pick_dual_writeback<Load, Literal, false, true>(writeback)
+               : pick_dual_writeback<Load, Literal, false, false>(writeback);
 }
 
 }  // namespace
@@ -296,9 +332,9 @@ Handler load_store_multiple_handler(const Instruction& in) {
     case Op::Stmdb:
       return store_multiple<true>;
     case Op::Ldrd:
-      return load_dual;
+      return in.rn == 15 ? pick_dual<true, true>(in) : pick_dual<true, false>(in);
     case Op::Strd:
-      return store_dual;
+      return pick_dual<false, false>(in);
     default:
       return nullptr;
   }

@@ -142,6 +142,15 @@ INSTANTIATE_TEST_SUITE_P(
                    " strd r2, r3, [r4, #8]!\n ldrd r0, r1, [r4]\n add r0, r1\n"
                    " bkpt\n.ltorg",
                    7},
+        ResultCase{"strd post-indexed down, ldrd negative offset",
+                   "ldr r4, =0x20000100\n movs r2, #3\n movs r3, #10\n"
+                   " strd r2, r3, [r4], #-8\n ldrd r0, r1, [r4, #-8]\n ldrd r5, r6, [r4, #8]\n"
+                   " subs r0, r6, r5\n subs r0, r0, r4\n bkpt\n.ltorg",
+                   7u - 0x200000F8u},
+        ResultCase{"ldrd literal",
+                   "ldrd r1, r2, 1f\n subs r0, r2, r1\n bkpt\n.align 2\n"
+                   "1: .word 3, 10",
+                   7},
         ResultCase{"ldrex strex",
                    "ldr r1, =0x20000100\n ldrex r2, [r1]\n strex r0, r2, [r1]\n"
                    " bkpt\n.ltorg",
