@@ -46,6 +46,10 @@ struct CoreState {
   std::uint8_t* sram = nullptr;
   std::uint32_t sram_base = 0, sram_size = 0;
   std::uint64_t fast_flash_size = 0, fast_sram_size = 0;
+  // The single loads and stores of W bytes take offsets below sram_end[W] and flash_end[W]
+  // (size - W + 1) from the host arrays without testing more. Those of halfwords and words find
+  // 0 there while CCR.UNALIGN_TRP is set, and test their alignment the slow way.
+  std::uint32_t sram_end[5] = {}, flash_end[5] = {};
   // Per 128-byte page of SRAM: nonzero while decoded code is there (the block cache's map), and
   // how many pages are so (kept by the block cache): none, and no store need look.
   const std::uint8_t* sram_code_pages = nullptr;

@@ -43,6 +43,11 @@ struct Cpu::Impl {
     const bool watching = !s.watches.empty();
     s.fast_flash_size = watching ? 0 : s.flash_size;
     s.fast_sram_size = watching ? 0 : s.sram_size;
+    for (const unsigned width : {1u, 2u, 4u}) {
+      const bool open = !watching && (width == 1 || !s.config.unaligned_trap);
+      s.sram_end[width] = open && s.sram_size >= width ? s.sram_size - width + 1 : 0;
+      s.flash_end[width] = open && s.flash_size >= width ? s.flash_size - width + 1 : 0;
+    }
   }
 
   // Code stored into while a block runs is dropped once the block is left.
@@ -192,6 +197,11 @@ void Cpu::invalidate(std::uint32_t address, std::uint32_t size) {
 
 void Cpu::set_breakpoints(std::vector<std::uint32_t> addresses) {
   impl_->cache.set_breakpoints(std::move(addresses));
+}
+
+void Cpu::set_config(const CoreConfig& config) {
+  config_ = config;
+  impl_->open_fast_paths();
 }
 
 void Cpu::set_watchpoints(std::vector<Watch> watches) {

@@ -80,6 +80,26 @@ TEST_F(FaultTest, UnalignedWordAccessWithoutTheTrapWorks) {
   EXPECT_EQ(sram_word(0x20000006), 0x44000011u);
 }
 
+// The trap is set and cleared between runs of the same decoded code, as the SCS does.
+TEST_F(FaultTest, UnalignedTrapTakesEffectFromTheNextRun) {
+  load("ldrh r0, [r1]\n str r0, [r1, #4]\n bkpt");
+  reg(1) = 0x20000001;
+  ASSERT_EQ(run().kind, ExitKind::Bkpt);
+  cpu.set_config(kTraps);
+  reg(15) = 0x100;
+  Exit exit = run();
+  ASSERT_EQ(exit.kind, ExitKind::Fault);
+  EXPECT_EQ(exit.fault.address, 0x20000001u);
+  cpu.set_config({});
+  ASSERT_EQ(run().kind, ExitKind::Bkpt);
+  cpu.set_config(kTraps);
+  reg(15) = 0x102;
+  exit = run();
+  ASSERT_EQ(exit.kind, ExitKind::Fault);
+  EXPECT_EQ(exit.fault.kind, FaultKind::Unaligned);
+  EXPECT_EQ(exit.fault.address, 0x20000005u);
+}
+
 TEST_F(FaultTest, FaultingLoadMultipleLeavesRegistersAndBase) {
   load("ldm r2!, {r3, r4}");
   reg(2) = kSram + kSramSize - 4;  // the second word is outside SRAM
