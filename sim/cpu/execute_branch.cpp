@@ -66,7 +66,7 @@ void compare_and_branch(CoreState& s, const Entry& e) {
 
 void branch_link(CoreState& s, const Entry& e) {
   s.r.r[14] = (e.pc + 4) | 1;
-  return continue_at<true>(s, e, e.pc + 4 + e.in.imm);
+  return continue_direct(s, e);
 }
 
 void branch_exchange(CoreState& s, const Entry& e) {
