@@ -61,8 +61,10 @@ struct CoreState {
   // The loop the machine let the core go round without asking (SystemBus::LoopAnswer).
   struct QuietLoop {
     std::uint32_t from = 0, target = 0;
-    std::uint32_t left = 0;   // rounds it may still take quietly
-    std::uint32_t taken = 0;  // rounds taken quietly since the machine was last asked
+    std::uint32_t left = 0;     // rounds it may still take quietly
+    std::uint32_t granted = 0;  // rounds the machine let it take when it was last asked
+    // Rounds taken quietly since the machine was last asked.
+    std::uint32_t taken() const { return granted - left; }
   } quiet;
 
   // The local exclusive monitor.

@@ -17,8 +17,8 @@ inline bool closes_loop(const Instruction& in) {
 // Out of line, so that the branches that close no loop save no registers for the call.
 [[gnu::noinline]] inline void ask_about_loop(CoreState& s, const Entry& e, std::uint32_t target) {
   s.current = &e;  // the machine reads current_pc(); the registers may be stale in the call
-  const SystemBus::LoopAnswer answer = s.bus->backward_branch(e.pc, target, s.quiet.taken);
-  s.quiet = {e.pc, target, answer.quiet_rounds, 0};
+  const SystemBus::LoopAnswer answer = s.bus->backward_branch(e.pc, target, s.quiet.taken());
+  s.quiet = {e.pc, target, answer.quiet_rounds, answer.quiet_rounds};
   if (answer.stop) return stop_after(s, e, ExitKind::LoopHead, 0, target);
   if (s.pending) return leave_for(s, e, target);  // the machine may have lowered the budget
   return continue_direct(s, e);
@@ -28,7 +28,6 @@ inline bool closes_loop(const Instruction& in) {
 inline void take_loop(CoreState& s, const Entry& e, std::uint32_t target) {
   if (s.quiet.left > 0 && s.quiet.from == e.pc && s.quiet.target == target) [[likely]] {
     --s.quiet.left;
-    ++s.quiet.taken;
     return continue_direct(s, e);
   }
   return ask_about_loop(s, e, target);
