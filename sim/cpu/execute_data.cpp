@@ -73,7 +73,8 @@ inline Sum arithmetic(std::uint32_t a, std::uint32_t b, bool carry) {
   }
 }
 
-template <Alu A, bool S>
+// KeepsCarry: a logical operation whose second operand has no carry out leaves C alone.
+template <Alu A, bool S, bool KeepsCarry = false>
 inline void alu(CoreState& s, const Instruction& in, std::uint32_t a, std::uint32_t b,
                 bool shifter_carry) {
   std::uint32_t result;
@@ -81,7 +82,7 @@ inline void alu(CoreState& s, const Instruction& in, std::uint32_t a, std::uint3
     result = logical<A>(a, b);
     if constexpr (S) {
       set_nz(s, result);
-      s.r.c = shifter_carry;
+      if constexpr (!KeepsCarry) s.r.c = shifter_carry;
     }
   } else if constexpr (!S && (A == Alu::Add || A == Alu::Sub || A == Alu::Rsb)) {
     result = A == Alu::Add ? a + b : A == Alu::Sub ? a - b : b - a;
@@ -103,19 +104,20 @@ inline void alu(CoreState& s, const Instruction& in, std::uint32_t a, std::uint3
   if constexpr (writes_result(A)) s.r.r[in.rd] = result;
 }
 
-template <Alu A, bool S>
+// The carry out of an immediate (ThumbExpandImm) for the logical operations that set flags:
+// none (C kept), or known when decoded.
+enum class Carry : std::uint8_t { Keep, Clear, Set };
+
+template <Alu A, bool S, Carry K = Carry::Keep>
 void alu_imm(CoreState& s, const Entry& e) {
   const Instruction& in = e.in;
-  bool carry = false;
-  if constexpr (S && is_logical(A)) {
-    carry = in.has(inst_flag::kCarryKnown) ? in.has(inst_flag::kCarrySet) : s.r.c;
-  }
-  alu<A, S>(s, in, s.r.r[in.rn], in.imm, carry);
+  alu<A, S, K == Carry::Keep>(s, in, s.r.r[in.rn], in.imm, K == Carry::Set);
   return next(s, e);
 }
 
-// The second operand: rm as it is, or shifted by an immediate amount (1-32; RRX: 1).
-enum class Operand : std::uint8_t { Plain, Lsl, Lsr, Asr, Ror, Rrx };
+// The second operand: rm as it is, or shifted by an immediate amount (1-31; LSR and ASR by 32
+// on their own; RRX: 1).
+enum class Operand : std::uint8_t { Plain, Lsl, Lsr, Lsr32, Asr, Asr32, Ror, Rrx };
 
 template <Operand O>
 inline Shifted shifted_operand(std::uint32_t m, unsigned n, bool carry) {
@@ -125,12 +127,14 @@ inline Shifted shifted_operand(std::uint32_t m, unsigned n, bool carry) {
     case Operand::Lsl:
       return {m << n, ((m >> (32 - n)) & 1) != 0};
     case Operand::Lsr:
-      return n == 32 ? Shifted{0, (m >> 31) != 0} : Shifted{m >> n, ((m >> (n - 1)) & 1) != 0};
-    case Operand::Asr: {
-      const unsigned k = n == 32 ? 31 : n;
-      return {static_cast<std::uint32_t>(static_cast<std::int32_t>(m) >> k),
+      return {m >> n, ((m >> (n - 1)) & 1) != 0};
+    case Operand::Lsr32:
+      return {0, (m >> 31) != 0};
+    case Operand::Asr:
+      return {static_cast<std::uint32_t>(static_cast<std::int32_t>(m) >> n),
               ((m >> (n - 1)) & 1) != 0};
-    }
+    case Operand::Asr32:
+      return {static_cast<std::uint32_t>(static_cast<std::int32_t>(m) >> 31), (m >> 31) != 0};
     case Operand::Ror: {
       const std::uint32_t value = m >> n | m << (32 - n);
       return {value, (value >> 31) != 0};
@@ -144,7 +148,7 @@ template <Alu A, bool S, Operand O>
 void alu_reg(CoreState& s, const Entry& e) {
   const Instruction& in = e.in;
   const Shifted b = shifted_operand<O>(s.r.r[in.rm], in.shift_amount, s.r.c);
-  alu<A, S>(s, in, s.r.r[in.rn], b.value, b.carry);
+  alu<A, S, O == Operand::Plain>(s, in, s.r.r[in.rn], b.value, b.carry);
   return next(s, e);
 }
 
@@ -184,9 +188,9 @@ Handler pick_operand(const Instruction& in) {
     case Shift::Lsl:
       return alu_reg<A, S, Operand::Lsl>;
     case Shift::Lsr:
-      return alu_reg<A, S, Operand::Lsr>;
+      return in.shift_amount == 32 ? alu_reg<A, S, Operand::Lsr32> : alu_reg<A, S, Operand::Lsr>;
     case Shift::Asr:
-      return alu_reg<A, S, Operand::Asr>;
+      return in.shift_amount == 32 ? alu_reg<A, S, Operand::Asr32> : alu_reg<A, S, Operand::Asr>;
     case Shift::Ror:
       return alu_reg<A, S, Operand::Ror>;
     default:
@@ -195,8 +199,16 @@ Handler pick_operand(const Instruction& in) {
 }
 
 template <Alu A>
+Handler pick_immediate(const Instruction& in) {
+  if (!in.sets_flags()) return alu_imm<A, false>;
+  if (!is_logical(A) || !in.has(inst_flag::kCarryKnown)) return alu_imm<A, true>;
+  return in.has(inst_flag::kCarrySet) ? alu_imm<A, true, Carry::Set>
+                                      : alu_imm<A, true, Carry::Clear>;
+}
+
+template <Alu A>
 Handler pick(const Instruction& in, bool immediate) {
-  if (immediate) return in.sets_flags() ? alu_imm<A, true> : alu_imm<A, false>;
+  if (immediate) return pick_immediate<A>(in);
   return in.sets_flags() ? pick_operand<A, true>(in) : pick_operand<A, false>(in);
 }
 
