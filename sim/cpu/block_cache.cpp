@@ -231,10 +231,16 @@ void BlockCache::drop_it_entries(Block& block) {
   });
 }
 
-// Pairs of entries that one entry runs: a compare outside IT blocks followed by a conditional
-// branch (at the next index), or by the guard of the first instruction an IT governs (the IT in
-// between has no entry). Neither reads the PC, so each has one entry.
+// Entries that one entry runs: a compare outside IT blocks followed by a conditional branch (at
+// the next index), or by the guard of the first instruction an IT governs (the IT in between
+// has no entry); CMP and SBCS, the comparison of 64-bit values, with the B<c> after them if
+// there is one. None of these reads the PC, so each has one entry.
 void BlockCache::fuse_pairs(Block& block) {
+  const auto follows = [&](std::size_t i, std::size_t n) {
+    const Entry& first = block.entries[i];
+    return i + n < block.entries.size() && block.entries[i + n].it_before == 0 &&
+           block.entries[i + n].index == first.index + n;
+  };
   for (std::size_t i = 0; i + 1 < block.entries.size(); ++i) {
     Entry& first = block.entries[i];
     const Entry& second = block.entries[i + 1];
@@ -243,17 +249,28 @@ void BlockCache::fuse_pairs(Block& block) {
       continue;
     }
     Handler fused = nullptr;
-    if (second.it_before == 0 && second.index == first.index + 1) {
+    std::uint8_t covers = 1;
+    if (follows(i, 1)) {
       fused = compare_branch_handler(first.in, second.in);
+      const bool branch_after = follows(i, 2) && block.entries[i + 2].in.op == Op::BCond;
+      if (!fused && branch_after) {
+        fused = wide_compare_handler(first.in, second.in, &block.entries[i + 2].in);
+        covers = 2;
+      }
+      if (!fused) {
+        fused = wide_compare_handler(first.in, second.in, nullptr);
+        covers = 1;
+      }
     } else if (second.it_before != 0 && second.index == first.index + 2) {
       const Condition cond = it_condition(second.it_before);
       if (cond != Condition::Always && second.run == condition_guard(cond, false)) {
         fused = compare_guard_handler(first.in, cond);
+        covers = 2;  // the IT, which has no entry, and the guard of the instruction after it
       }
     }
     if (fused) {
       first.run = fused;
-      first.fused = true;
+      first.fused = covers;
     }
   }
 }
@@ -266,11 +283,12 @@ void BlockCache::truncate(const Entry* first, unsigned count, Block& block) {
   block.entries.clear();
   const Entry* entry = first;
   for (; entry->index < count; ++entry) block.entries.push_back(*entry);
-  // A fused entry whose partner is cut off runs its own instruction alone.
-  Entry& kept_last = block.entries.back();
-  if (kept_last.fused) {
-    kept_last.run = handler_for(kept_last.in);
-    kept_last.fused = false;
+  // A fused entry whose partners are cut off runs its own instruction alone.
+  for (Entry& kept : block.entries) {
+    if (kept.fused && kept.index + kept.fused >= count) {
+      kept.run = handler_for(kept.in);
+      kept.fused = 0;
+    }
   }
   Entry last;
   last.run = end_of_block;

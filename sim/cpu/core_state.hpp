@@ -30,8 +30,9 @@ struct Entry {
   // cache's epoch is still `link_epoch` (chain.hpp).
   mutable const Entry* link = nullptr;
   mutable std::uint32_t link_epoch = 0;
-  // `run` executes this instruction and the next one's entry (compare_branch_handler).
-  bool fused = false;
+  // `run` executes this instruction and the next `fused` ones (compare_branch_handler,
+  // wide_compare_handler).
+  std::uint8_t fused = 0;
 };
 
 inline constexpr unsigned kPageShift = 7;  // 128-byte pages for decoded-code tracking

@@ -159,6 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "ldr r1, =0x20000100\n clrex\n"
                    " strex r0, r2, [r1]\n bkpt\n.ltorg",
                    1},
+        ResultCase{"cmp sbcs bcs compares 64-bit values",
+                   "movs r4, #5\n movs r2, #3\n movs r5, #0\n movs r3, #0\n"
+                   " cmp r4, r2\n sbcs.w r0, r5, r3\n bcs 1f\n movs r0, #9\n bkpt\n"
+                   "1: adds r0, #2\n bkpt",
+                   2, Flags{false, false, false, false}},
         ResultCase{"it block",
                    "movs r1, #1\n cmp r1, #1\n ite eq\n moveq r0, #5\n movne r0, #6\n"
                    " bkpt",
