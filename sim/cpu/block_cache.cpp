@@ -7,7 +7,13 @@
 #include "cpu/execute.hpp"
 
 namespace velmor::cpu {
+
+const Entry kUnlinked{nullptr, 0, 0, 0, 0, 0, Instruction{}, nullptr, kNoBlock};
+
 namespace {
+
+// Dropped blocks kept for the links that may name them before all links are undone.
+constexpr std::size_t kMaxDropped = 64;
 
 // Execute-never regions of the ARMv7-M default memory map: peripherals, external devices and
 // the system space.
@@ -136,7 +142,7 @@ bool keeps_sp_aligned(const Instruction& in) {
 }  // namespace
 
 BlockCache::BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base,
-                       std::span<std::uint8_t> sram, std::uint32_t sram_base, std::uint32_t& epoch,
+                       std::span<std::uint8_t> sram, std::uint32_t sram_base,
                        std::uint32_t& sram_code_page_count)
     : flash_(flash),
       sram_(sram),
@@ -147,9 +153,7 @@ BlockCache::BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base,
       flash_singles_((flash.size() + 1) / 2),
       sram_singles_((sram.size() + 1) / 2),
       sram_code_pages_(sram.size() / kPageBytes + 2, 0),
-      sram_code_page_count_(sram_code_page_count),
-      epoch_(epoch) {
-  epoch_ = 1;
+      sram_code_page_count_(sram_code_page_count) {
   sram_code_page_count_ = 0;
 }
 
@@ -217,7 +221,7 @@ void BlockCache::finish(Block& block, std::uint32_t end, std::uint8_t itstate) c
   last.index = block.count;
   block.entries.push_back(last);
   for (Entry& entry : block.entries) {
-    entry.remaining = static_cast<std::uint8_t>(block.count - entry.index);
+    entry.remaining = static_cast<std::uint16_t>(block.count - entry.index);
   }
   drop_it_entries(block);
   fuse_pairs(block);
@@ -390,22 +394,30 @@ std::vector<Entry>* BlockCache::slot(Blocks& blocks_in_flash, Blocks& blocks_in_
   return nullptr;
 }
 
-void BlockCache::drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size) {
-  ++epoch_;
+// `linked`: links may name these blocks (not the one-instruction ones), so they are kept aside.
+void BlockCache::drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size, bool linked) {
   const std::uint32_t page = offset >> kPageShift;
   const std::uint32_t begin = page << kPageShift;
   const std::uint32_t end = std::min<std::uint32_t>(begin + kPageBytes, size);
-  for (std::uint32_t a = begin; a < end; a += 2) blocks[a >> 1] = std::vector<Entry>();
+  for (std::uint32_t a = begin; a < end; a += 2) {
+    std::vector<Entry>& block = blocks[a >> 1];
+    if (block.empty()) continue;
+    if (linked) {
+      block.front().remaining = kNoBlock;
+      dropped_.push_back(std::move(block));
+    }
+    block = std::vector<Entry>();
+  }
 }
 
 void BlockCache::drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t memory_size,
-                            std::uint64_t first, std::uint64_t end, bool sram) {
+                            std::uint64_t first, std::uint64_t end, bool sram, bool linked) {
   const std::uint64_t lo = std::max<std::uint64_t>(first, base);
   const std::uint64_t hi = std::min<std::uint64_t>(end, std::uint64_t{base} + memory_size);
   if (lo >= hi) return;
   const std::uint64_t last = (hi - 1 - base) >> kPageShift;
   for (std::uint64_t page = (lo - base) >> kPageShift; page <= last; ++page) {
-    drop_page(blocks, static_cast<std::uint32_t>(page << kPageShift), memory_size);
+    drop_page(blocks, static_cast<std::uint32_t>(page << kPageShift), memory_size, linked);
     if (sram) {
       sram_code_page_count_ -= sram_code_pages_[page] != 0;
       sram_code_pages_[page] = 0;
@@ -420,19 +432,32 @@ void BlockCache::invalidate(std::uint32_t address, std::uint32_t size) {
   // runs past the page); one in flash starts at most kMaxBlockBytes before a byte it holds.
   const std::uint64_t sram_first = address >= kPageBytes ? address - kPageBytes : 0;
   const auto sram_size = static_cast<std::uint32_t>(sram_.size());
-  drop_range(sram_blocks_, sram_base_, sram_size, sram_first, end, true);
-  drop_range(sram_singles_, sram_base_, sram_size, sram_first, end, true);
+  drop_range(sram_blocks_, sram_base_, sram_size, sram_first, end, true, true);
+  drop_range(sram_singles_, sram_base_, sram_size, sram_first, end, true, false);
   const std::uint64_t flash_first = address >= kMaxBlockBytes ? address - kMaxBlockBytes : 0;
   const auto flash_size = static_cast<std::uint32_t>(flash_.size());
-  drop_range(flash_blocks_, flash_base_, flash_size, flash_first, end, false);
-  drop_range(flash_singles_, flash_base_, flash_size, flash_first, end, false);
+  drop_range(flash_blocks_, flash_base_, flash_size, flash_first, end, false, true);
+  drop_range(flash_singles_, flash_base_, flash_size, flash_first, end, false, false);
+  if (dropped_.size() > kMaxDropped) {
+    unlink_all();
+    dropped_.clear();
+  }
 }
 
+void BlockCache::unlink_all() {
+  for (Blocks* blocks : {&flash_blocks_, &sram_blocks_, &flash_singles_, &sram_singles_}) {
+    for (const auto& block : *blocks) {
+      for (const Entry& entry : block) entry.link = &kUnlinked;
+    }
+  }
+}
+
+// No block is left for a link to name.
 void BlockCache::clear() {
-  ++epoch_;
   for (Blocks* blocks : {&flash_blocks_, &sram_blocks_, &flash_singles_, &sram_singles_}) {
     for (auto& block : *blocks) block = std::vector<Entry>();
   }
+  dropped_.clear();
   std::fill(sram_code_pages_.begin(), sram_code_pages_.end(), 0);
   sram_code_page_count_ = 0;
 }

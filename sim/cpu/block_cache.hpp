@@ -31,11 +31,10 @@ class BlockCache {
   static constexpr std::uint32_t kMaxBlockBytes = (kMaxInstructions + 4) * 4;
   static constexpr std::uint32_t kPageBytes = 1u << kPageShift;
 
-  // `epoch`: where the cache counts its epoch, read by the handlers on every chained branch;
   // `sram_code_page_count`: where it counts the SRAM pages that hold decoded code, read on every
   // store to SRAM.
   BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
-             std::uint32_t sram_base, std::uint32_t& epoch, std::uint32_t& sram_code_page_count);
+             std::uint32_t sram_base, std::uint32_t& sram_code_page_count);
 
   // The first entry of the block at `pc`, decoded now if it is not yet; nothing (with the
   // fault) when the first instruction cannot be fetched.
@@ -87,9 +86,10 @@ class BlockCache {
   void finish(Block& block, std::uint32_t end, std::uint8_t itstate) const;
   static void drop_it_entries(Block& block);
   static void fuse_pairs(Block& block);
-  void drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size);
+  void drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size, bool linked);
   void drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t memory_size,
-                  std::uint64_t first, std::uint64_t end, bool sram);
+                  std::uint64_t first, std::uint64_t end, bool sram, bool linked);
+  void unlink_all();
 
   std::span<std::uint8_t> flash_, sram_;
   std::uint32_t flash_base_, sram_base_;
@@ -98,9 +98,9 @@ class BlockCache {
   std::vector<std::uint8_t> sram_code_pages_;
   std::uint32_t& sram_code_page_count_;
   std::vector<std::uint32_t> breakpoints_;  // sorted
-  // Changes whenever a block is dropped: a link to a block (Entry::link) made in another epoch
-  // may point to freed memory.
-  std::uint32_t& epoch_;
+  // Dropped blocks that links (Entry::link) may still name, their first entry's `remaining` set
+  // to kNoBlock so that a chain into one looks again; freed once every link is undone.
+  std::vector<std::vector<Entry>> dropped_;
 };
 
 }  // namespace velmor::cpu

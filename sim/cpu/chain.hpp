@@ -20,13 +20,11 @@ inline const Entry* find_block(const CoreState& s, std::uint32_t target) {
   return s.cache->find(target);
 }
 
-// The block at `target` for entry `e`, whose link it becomes (while the cache's epoch stays).
+// The block `e` links to, found at `target` when the link names none (or a dropped one).
 inline const Entry* link_block(const CoreState& s, const Entry& e, std::uint32_t target) {
+  if (e.link->remaining != kNoBlock) return e.link;
   const Entry* block = s.cache->find(target);
-  if (block) {
-    e.link = block;
-    e.link_epoch = s.code_epoch;
-  }
+  if (block) e.link = block;
   return block;
 }
 
@@ -46,13 +44,11 @@ inline void enter_or_leave(CoreState& s, const Entry& e, const Entry* next, std:
   return go(s, *next);
 }
 
-// Out of line, so that a linked branch computes nothing for these ways out.
-[[gnu::noinline]] inline void continue_unlinked(CoreState& s, const Entry& e) {
+// Out of line, so that a linked branch computes nothing for these ways: a link to make, or a
+// chain at its end.
+[[gnu::noinline]] inline void continue_slowly(CoreState& s, const Entry& e) {
   const std::uint32_t target = direct_target(e);
   return enter_or_leave(s, e, link_block(s, e, target), s.done + e.index + 1, target);
-}
-[[gnu::noinline]] inline void leave_for_direct_target(CoreState& s, const Entry& e) {
-  return leave_for(s, e, direct_target(e));
 }
 
 // The instruction at `e` branches to `target` (Thumb state, not an exception return). A branch
@@ -61,20 +57,18 @@ inline void continue_at(CoreState& s, const Entry& e, std::uint32_t target) {
   return enter_or_leave(s, e, find_block(s, target), s.done + e.index + 1, target);
 }
 
-// The same for the direct branch at `e`, through its link while that is of this epoch (a link
-// of the current epoch names a block).
+// The same for the direct branch at `e`, through its link: a link that names no block fails the
+// test of the budget as one past the chain's end does.
 inline void continue_direct(CoreState& s, const Entry& e) {
-  if (e.link_epoch != s.code_epoch) [[unlikely]]
-    return continue_unlinked(s, e);
   const Entry* next = e.link;
   const std::uint64_t done = s.done + e.index + 1;
   if (done + next->remaining > s.chain_end) [[unlikely]]
-    return leave_for_direct_target(s, e);
+    return continue_slowly(s, e);
   s.done = done;
   return go(s, *next);
 }
 
-[[gnu::noinline]] inline void fall_through_unlinked(CoreState& s, const Entry& end) {
+[[gnu::noinline]] inline void fall_through_slowly(CoreState& s, const Entry& end) {
   const Entry* next = link_block(s, end, end.pc);
   const std::uint64_t done = s.done + end.index;
   if (!next || done + next->remaining > s.chain_end) return stop_before(s, end);
@@ -88,12 +82,10 @@ inline void continue_direct(CoreState& s, const Entry& e) {
 template <bool AfterBranch = false>  // AfterBranch: `end` follows a conditional branch, outside IT
 inline void fall_through(CoreState& s, const Entry& end) {
   if (!AfterBranch && end.it_before != 0) return stop_before(s, end);
-  if (end.link_epoch != s.code_epoch) [[unlikely]]
-    return fall_through_unlinked(s, end);
   const Entry* next = end.link;
   const std::uint64_t done = s.done + end.index;
   if (done + next->remaining > s.chain_end) [[unlikely]]
-    return stop_before(s, end);
+    return fall_through_slowly(s, end);
   s.done = done;
   return go(s, *next);
 }

@@ -18,21 +18,26 @@ struct CoreState;
 struct Entry;
 using Handler = void (*)(CoreState&, const Entry&);
 
+// What a link names until it names a block (chain.hpp): an entry whose `remaining`,
+// kNoBlock, no chain can take. A dropped block's first entry gets the same `remaining`.
+extern const Entry kUnlinked;
+inline constexpr std::uint16_t kNoBlock = 0xFFFF;
+
 struct Entry {
   Handler run = nullptr;
   std::uint32_t pc = 0;
   // ITSTATE while this instruction executes and after it (0 outside IT blocks).
   std::uint8_t it_before = 0, it_after = 0;
-  std::uint8_t index = 0;      // instructions of the block before this one
-  std::uint8_t remaining = 0;  // instructions from this one to the end of the block
-  Instruction in;
-  // For a branch with a fixed target and the end of a block: the block found there, while the
-  // cache's epoch is still `link_epoch` (chain.hpp).
-  mutable const Entry* link = nullptr;
-  mutable std::uint32_t link_epoch = 0;
+  std::uint8_t index = 0;  // instructions of the block before this one
   // `run` executes this instruction and the next `fused` ones (compare_branch_handler,
   // wide_compare_handler).
   std::uint8_t fused = 0;
+  Instruction in;
+  // For a branch with a fixed target and the end of a block: the block found there, or
+  // kUnlinked (chain.hpp). The block cache keeps a dropped block's storage until no link names
+  // it (BlockCache::dropped_).
+  mutable const Entry* link = &kUnlinked;
+  std::uint16_t remaining = 0;  // instructions from this one to the end of the block
 };
 
 inline constexpr unsigned kPageShift = 7;  // 128-byte pages for decoded-code tracking
@@ -94,9 +99,8 @@ struct CoreState {
   std::uint64_t chain_end = 0;
   const BlockCache* cache = nullptr;
   const std::vector<Entry>* flash_blocks = nullptr;  // the cache's, by halfword of flash
-  std::uint32_t code_epoch = 0;    // the cache's, which it changes whenever a block is dropped
-  const Entry* current = nullptr;  // set before each SystemBus call
-  std::uint32_t last_pc = 0;       // after a run: the instruction it ended on
+  const Entry* current = nullptr;                    // set before each SystemBus call
+  std::uint32_t last_pc = 0;                         // after a run: the instruction it ended on
 };
 
 // Whether SRAM bytes [offset, offset + size) may hold decoded code, which a store there drops.

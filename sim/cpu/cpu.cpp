@@ -25,7 +25,7 @@ constexpr std::uint64_t kChainedInstructions = 1024;
 struct Cpu::Impl {
   Impl(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
        std::uint32_t sram_base, SystemBus& bus)
-      : cache(flash, flash_base, sram, sram_base, s.code_epoch, s.sram_code_page_count) {
+      : cache(flash, flash_base, sram, sram_base, s.sram_code_page_count) {
     s.flash = flash.data();
     s.flash_base = flash_base;
     s.flash_size = static_cast<std::uint32_t>(flash.size());

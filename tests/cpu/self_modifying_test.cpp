@@ -29,6 +29,23 @@ TEST_F(SelfModifyingTest, StoreIntoAnotherDecodedBlock) {
   EXPECT_EQ(reg(0), 0x63u) << "the second call ran `movs r0, #0x63` in place of the nop";
 }
 
+// The same call made twice, then its target rewritten, round after round: the call's link names
+// the block its first call found, which the store drops, far more often than dropped blocks are
+// kept for links.
+TEST_F(SelfModifyingTest, CallsIntoCodeRewrittenEachRoundRunTheNewCode) {
+  load(
+      "movs r5, #0\n movs r6, #100\n adr r4, 2f\n"
+      "1: movs r7, #2\n"
+      "3: bl 2f\n add r5, r0\n subs r7, #1\n bne 3b\n"
+      " orr r1, r6, #0x2000\n strh r1, [r4]\n subs r6, #1\n bne 1b\n bkpt\n"
+      ".align 7\n .space 128\n"  // a page apart: the store drops the called block only
+      "2: movs r0, #0\n bx lr",
+      kCode);
+  ASSERT_EQ(run(10000).kind, ExitKind::Bkpt);
+  EXPECT_EQ(reg(5), 2 * (5050u - 1)) << "both calls of a round return the number the round "
+                                        "before wrote, 100 down to 2, after 0 in the first";
+}
+
 TEST_F(SelfModifyingTest, StoreMultipleIntoCodeIsSeen) {
   load("ldr r4, =0x20032001\n adr r0, 1f\n stm r0!, {r4}\n1: nop\n nop\n bkpt\n.ltorg", kCode);
   ASSERT_EQ(run().kind, ExitKind::Bkpt);
