@@ -199,7 +199,13 @@ void Cpu::set_breakpoints(std::vector<std::uint32_t> addresses) {
   impl_->cache.set_breakpoints(std::move(addresses));
 }
 
+// The run loop sets it before every slice; it seldom changes.
 void Cpu::set_config(const CoreConfig& config) {
+  if (config.unaligned_trap == config_.unaligned_trap &&
+      config.divide_by_zero_trap == config_.divide_by_zero_trap &&
+      config.priority_mask == config_.priority_mask) {
+    return;
+  }
   config_ = config;
   impl_->open_fast_paths();
 }
