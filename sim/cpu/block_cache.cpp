@@ -307,6 +307,22 @@ void BlockCache::truncate(const Entry* first, unsigned count, Block& block) {
   block.count = static_cast<std::uint8_t>(count);
 }
 
+const Entry* BlockCache::get_part(const Entry* first, unsigned count) {
+  const auto key = reinterpret_cast<std::uintptr_t>(first) / sizeof(Entry);
+  Part& part = parts_[(key * 31 + count) % parts_.size()];
+  if (part.first != first || part.count != count) {
+    truncate(first, count, part.block);
+    part.first = first;
+    part.count = count;
+  }
+  return part.block.entries.data();
+}
+
+// The parts copy their blocks' entries, links too.
+void BlockCache::forget_parts() {
+  for (Part& part : parts_) part.first = nullptr;
+}
+
 const Entry* BlockCache::build(std::uint32_t first_pc, Fault& fault) {
   Block block;
   start(block, first_pc);
@@ -427,6 +443,7 @@ void BlockCache::drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t me
 
 void BlockCache::invalidate(std::uint32_t address, std::uint32_t size) {
   if (size == 0) return;
+  forget_parts();
   const std::uint64_t end = std::uint64_t{address} + size;
   // A block in SRAM starts in the page before the one it ends in at the earliest (an IT block
   // runs past the page); one in flash starts at most kMaxBlockBytes before a byte it holds.
@@ -458,6 +475,7 @@ void BlockCache::clear() {
     for (auto& block : *blocks) block = std::vector<Entry>();
   }
   dropped_.clear();
+  forget_parts();
   std::fill(sram_code_pages_.begin(), sram_code_pages_.end(), 0);
   sram_code_page_count_ = 0;
 }

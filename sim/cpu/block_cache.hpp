@@ -8,6 +8,7 @@
 // code changes: invalidate() for a range (a store into a page of decoded SRAM code, a load, a
 // debugger write) or clear() for all of them.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -57,8 +58,9 @@ class BlockCache {
   const std::vector<Entry>* flash_blocks() const { return flash_blocks_.data(); }
   // Whether a block starts with the stop at a breakpoint.
   static bool starts_at_breakpoint(const Entry* first);
-  // The first `count` instructions of the block at `first`, as a block of their own.
-  static void truncate(const Entry* first, unsigned count, Block& block);
+  // The first `count` instructions of the block at `first` (one this cache holds), as a block
+  // of their own: kept, since a budget often ends at the same place, until a block is dropped.
+  const Entry* get_part(const Entry* first, unsigned count);
   // The instruction at `pc` alone, as a block of one, run with ITSTATE `itstate`: for running
   // one instruction at a time (inside an IT block entered from outside, or observed). Kept and
   // dropped like the blocks.
@@ -85,6 +87,8 @@ class BlockCache {
               std::uint8_t it_after) const;
   void finish(Block& block, std::uint32_t end, std::uint8_t itstate) const;
   static void drop_it_entries(Block& block);
+  static void truncate(const Entry* first, unsigned count, Block& block);
+  void forget_parts();
   static void fuse_pairs(Block& block);
   void drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size, bool linked);
   void drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t memory_size,
@@ -101,6 +105,13 @@ class BlockCache {
   // Dropped blocks that links (Entry::link) may still name, their first entry's `remaining` set
   // to kNoBlock so that a chain into one looks again; freed once every link is undone.
   std::vector<std::vector<Entry>> dropped_;
+  // The parts get_part() made, by block and length (a slot each, the last one made there).
+  struct Part {
+    const Entry* first = nullptr;
+    unsigned count = 0;
+    Block block;
+  };
+  std::array<Part, 64> parts_;
 };
 
 }  // namespace velmor::cpu

@@ -66,8 +66,6 @@ struct Cpu::Impl {
   CoreState s;
   BlockCache cache;
   std::uint64_t executed = 0;
-  // The part of a block the budget allows, built on the side: kept, so its storage is reused.
-  Block part;
 };
 
 bool Cpu::Impl::settle(Exit& exit) {
@@ -127,8 +125,7 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
     }
     if (s.budget - s.done < first->remaining) [[unlikely]] {
       // The budget ends inside the block: run the part of it the budget allows.
-      BlockCache::truncate(first, static_cast<unsigned>(s.budget - s.done), part);
-      first = part.entries.data();
+      first = cache.get_part(first, static_cast<unsigned>(s.budget - s.done));
     }
     if (s.step_over_breakpoint && !BlockCache::starts_at_breakpoint(first)) {
       s.step_over_breakpoint = false;

@@ -46,6 +46,19 @@ TEST_F(SelfModifyingTest, CallsIntoCodeRewrittenEachRoundRunTheNewCode) {
                                         "before wrote, 100 down to 2, after 0 in the first";
 }
 
+// A budget that ends inside a block runs a kept copy of its first part; changed code is never
+// run from an old copy, however often the code changes (and its blocks' storage is reused).
+TEST_F(SelfModifyingTest, PartOfABlockCutByTheBudgetRunsTheNewCode) {
+  load("movs r0, #1\n movs r1, #2\n movs r2, #3\n bkpt", kCode);
+  for (unsigned round = 1; round <= 100; ++round) {
+    sram[kCode - kSram + 2] = static_cast<std::uint8_t>(round);  // movs r1, #round
+    cpu.invalidate(kCode + 2, 2);
+    reg(15) = kCode;
+    ASSERT_EQ(run(2).kind, ExitKind::Budget);
+    ASSERT_EQ(reg(1), round);
+  }
+}
+
 TEST_F(SelfModifyingTest, StoreMultipleIntoCodeIsSeen) {
   load("ldr r4, =0x20032001\n adr r0, 1f\n stm r0!, {r4}\n1: nop\n nop\n bkpt\n.ltorg", kCode);
   ASSERT_EQ(run().kind, ExitKind::Bkpt);
