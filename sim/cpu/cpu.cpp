@@ -103,13 +103,15 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
   s.step_over_breakpoint = resume;
   std::uint32_t last_pc = s.r.r[15];
   for (;;) {
+    const std::uint64_t room = s.budget - s.done;  // the budget may have been lowered
     if (s.done >= s.budget) {
       exit.kind = ExitKind::Budget;
       break;
     }
     const std::uint32_t pc = last_pc = s.r.r[15];
+    Observer* const observer = s.observer;
     const Entry* first;
-    if (s.r.itstate == 0 && s.r.thumb && !s.observer) [[likely]] {
+    if (s.r.itstate == 0 && s.r.thumb && !observer) [[likely]] {
       first = cache.get(pc, exit.fault);
     } else if (!s.r.thumb) {
       exit.fault = Fault{FaultKind::InvalidState, pc, pc, 0};
@@ -123,19 +125,23 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
       exit.kind = ExitKind::Fault;
       break;
     }
-    if (s.budget - s.done < first->remaining) [[unlikely]] {
+    if (room < first->remaining) [[unlikely]] {
       // The budget ends inside the block: run the part of it the budget allows.
-      first = cache.get_part(first, static_cast<unsigned>(s.budget - s.done));
+      first = cache.get_part(first, static_cast<unsigned>(room));
     }
     if (s.step_over_breakpoint && !BlockCache::starts_at_breakpoint(first)) {
       s.step_over_breakpoint = false;
     }
-    const Outcome before = s.observer ? condition_before(s, *first) : Outcome::Unconditional;
-    s.chain_end = s.observer ? s.done : std::min(s.budget, s.done + kChainedInstructions);
-    first->run(s, *first);
+    if (observer) [[unlikely]] {
+      const Outcome before = condition_before(s, *first);
+      s.chain_end = s.done;
+      first->run(s, *first);
+      tell_observer(s, *first, *s.left, before);
+    } else {
+      s.chain_end = s.done + std::min(room, kChainedInstructions);
+      first->run(s, *first);
+    }
     const Entry* left = s.left;
-    if (s.observer) [[unlikely]]
-      tell_observer(s, *first, *left, before);
     last_pc = left->pc;
     s.done += left->index + (s.skipped ? 0 : 1);
     s.r.itstate = s.skipped ? left->it_before : left->it_after;
