@@ -150,6 +150,7 @@ BlockCache::BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base,
       sram_base_(sram_base),
       flash_blocks_((flash.size() + 1) / 2),
       sram_blocks_((sram.size() + 1) / 2),
+      flash_starts_(flash_blocks_.size(), nullptr),
       flash_singles_((flash.size() + 1) / 2),
       sram_singles_((sram.size() + 1) / 2),
       sram_code_pages_(sram.size() / kPageBytes + 2, 0),
@@ -363,6 +364,7 @@ const Entry* BlockCache::build(std::uint32_t first_pc, Fault& fault) {
   if (!home) return nullptr;  // cannot happen: code is fetched from flash and SRAM only
   if (in_sram) mark_sram_code(first_pc, pc);
   *home = std::move(block.entries);
+  if (!in_sram) flash_starts_[(first_pc - flash_base_) >> 1] = home->data();
   return home->data();
 }
 
@@ -423,6 +425,7 @@ void BlockCache::drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t s
       dropped_.push_back(std::move(block));
     }
     block = std::vector<Entry>();
+    if (&blocks == &flash_blocks_) flash_starts_[a >> 1] = nullptr;
   }
 }
 
@@ -476,6 +479,7 @@ void BlockCache::clear() {
   }
   dropped_.clear();
   forget_parts();
+  std::fill(flash_starts_.begin(), flash_starts_.end(), nullptr);
   std::fill(sram_code_pages_.begin(), sram_code_pages_.end(), 0);
   sram_code_page_count_ = 0;
 }

@@ -48,14 +48,14 @@ class BlockCache {
   const Entry* find(std::uint32_t pc) const {
     const std::uint32_t in_flash = pc - flash_base_;
     if (in_flash < flash_.size()) [[likely]]
-      return flash_blocks_[in_flash >> 1].data();
+      return flash_starts_[in_flash >> 1];
     const std::uint32_t in_sram = pc - sram_base_;
     if (in_sram < sram_.size()) return sram_blocks_[in_sram >> 1].data();
     return nullptr;
   }
-  // The blocks of flash by halfword (a block's entries, empty while none is decoded there): for
-  // the lookups of indirect branches, which mostly land in flash.
-  const std::vector<Entry>* flash_blocks() const { return flash_blocks_.data(); }
+  // The first entry of the block at each halfword of flash (null while none is decoded there):
+  // for the lookups of indirect branches, which mostly land in flash.
+  const Entry* const* flash_starts() const { return flash_starts_.data(); }
   // Whether a block starts with the stop at a breakpoint.
   static bool starts_at_breakpoint(const Entry* first);
   // The first `count` instructions of the block at `first` (one this cache holds), as a block
@@ -98,7 +98,8 @@ class BlockCache {
   std::span<std::uint8_t> flash_, sram_;
   std::uint32_t flash_base_, sram_base_;
   Blocks flash_blocks_, sram_blocks_;
-  Blocks flash_singles_, sram_singles_;  // one-instruction blocks, by halfword
+  std::vector<const Entry*> flash_starts_;  // flash_blocks_[i].data(), or null: one load a lookup
+  Blocks flash_singles_, sram_singles_;     // one-instruction blocks, by halfword
   std::vector<std::uint8_t> sram_code_pages_;
   std::uint32_t& sram_code_page_count_;
   std::vector<std::uint32_t> breakpoints_;  // sorted

@@ -16,7 +16,7 @@ inline std::uint32_t direct_target(const Entry& e) {
 inline const Entry* find_block(const CoreState& s, std::uint32_t target) {
   const std::uint32_t in_flash = target - s.flash_base;
   if (in_flash < s.flash_size) [[likely]]
-    return s.flash_blocks[in_flash >> 1].data();
+    return s.flash_starts[in_flash >> 1];
   return s.cache->find(target);
 }
 

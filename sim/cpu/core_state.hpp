@@ -98,9 +98,9 @@ struct CoreState {
   // go without the run loop: the budget, or less (chain.hpp).
   std::uint64_t chain_end = 0;
   const BlockCache* cache = nullptr;
-  const std::vector<Entry>* flash_blocks = nullptr;  // the cache's, by halfword of flash
-  const Entry* current = nullptr;                    // set before each SystemBus call
-  std::uint32_t last_pc = 0;                         // after a run: the instruction it ended on
+  const Entry* const* flash_starts = nullptr;  // the cache's blocks by halfword of flash
+  const Entry* current = nullptr;              // set before each SystemBus call
+  std::uint32_t last_pc = 0;                   // after a run: the instruction it ended on
 };
 
 // Whether SRAM bytes [offset, offset + size) may hold decoded code, which a store there drops.

@@ -34,7 +34,7 @@ struct Cpu::Impl {
     s.sram_size = static_cast<std::uint32_t>(sram.size());
     s.sram_code_pages = cache.sram_code_pages();
     s.cache = &cache;
-    s.flash_blocks = cache.flash_blocks();
+    s.flash_starts = cache.flash_starts();
     s.bus = &bus;
     open_fast_paths();
   }
