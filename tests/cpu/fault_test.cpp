@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"mrc p15", "mrc p15, 0, r0, c0, c0, 0", FaultKind::NoCoprocessor, 0, 0x100, 0},
         FaultCase{"vmov s0 r0", ".inst.w 0xee000a10", FaultKind::NoCoprocessor, 0, 0x100, 0},
         FaultCase{"thumb bit cleared by bx", "ldr r0, =0x20000100\n bx r0\n.ltorg",
+                  FaultKind::InvalidState, 0x20000100, 0x20000100, 2},
+        FaultCase{"thumb bit cleared by blx", "ldr r0, =0x20000100\n blx r0\n.ltorg",
                   FaultKind::InvalidState, 0x20000100, 0x20000100, 2}),
     [](const auto& info) { return velmor::test::case_name(info.param.description); });
 
