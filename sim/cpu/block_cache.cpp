@@ -239,7 +239,8 @@ void BlockCache::drop_it_entries(Block& block) {
 // Entries that one entry runs: a compare outside IT blocks followed by a conditional branch (at
 // the next index), or by the guard of the first instruction an IT governs (the IT in between
 // has no entry); CMP and SBCS, the comparison of 64-bit values, with the B<c> after them if
-// there is one. None of these reads the PC, so each has one entry.
+// there is one; the commonest pairs of data-processing instructions. None of these reads the
+// PC, so each has one entry.
 void BlockCache::fuse_pairs(Block& block) {
   const auto follows = [&](std::size_t i, std::size_t n) {
     const Entry& first = block.entries[i];
@@ -266,6 +267,7 @@ void BlockCache::fuse_pairs(Block& block) {
         fused = wide_compare_handler(first.in, second.in, nullptr);
         covers = 1;
       }
+      if (!fused) fused = data_pair_handler(first.in, second.in);
     } else if (second.it_before != 0 && second.index == first.index + 2) {
       const Condition cond = it_condition(second.it_before);
       if (cond != Condition::Always && second.run == condition_guard(cond, false)) {
