@@ -1,11 +1,12 @@
-// The commonest pairs of data-processing instructions in compiled code (64-bit additions,
-// register moves, a sum then its compare), as one entry: both run in turn, then the entry after
-// the second. Saves a dispatch a pair.
+// The commonest pairs of data-processing instructions in compiled code (64-bit additions and
+// multiplies, register moves, shifts and the ORR that joins their parts), as one entry: both run in
+// turn, then the entry after the second. Saves a dispatch a pair.
 #include <array>
 #include <utility>
 
 #include "cpu/alu.hpp"
 #include "cpu/execute.hpp"
+#include "cpu/multiply.hpp"
 
 namespace velmor::cpu {
 namespace {
@@ -14,37 +15,60 @@ using namespace data_processing;
 
 using Operation = void (*)(CoreState&, const Entry&);
 
+// How an instruction's second operand is formed, as far as pairing asks.
+enum class Form : std::uint8_t {
+  Plain,  // a register not shifted; an immediate without a carry out; a multiply
+  Lsl,    // a register shifted left by 1-31
+  Lsr,    // a register shifted right by 1-31
+  Other,
+};
+
+Form form_of(const Instruction& in) {
+  if (in.op <= Op::CmnImm) {
+    return in.sets_flags() && in.has(inst_flag::kCarryKnown) ? Form::Other : Form::Plain;
+  }
+  if (in.op > Op::CmnReg || in.shift_amount == 0) return Form::Plain;
+  if (in.shift == Shift::Lsl) return Form::Lsl;
+  if (in.shift == Shift::Lsr && in.shift_amount < 32) return Form::Lsr;
+  return Form::Other;
+}
+
 // The operations that pair, each with the decoded form it runs.
 struct Pairable {
   Operation run;
   Op op;
   bool sets_flags;
-  bool plain;  // a register operand without a shift (or, for an immediate, no carry out)
+  Form form;
 };
 
 constexpr Pairable kPairable[] = {
-    {on_register<Alu::Mov, false, Operand::Plain>, Op::MovReg, false, true},
-    {on_register<Alu::Add, true, Operand::Plain>, Op::AddReg, true, true},
-    {on_register<Alu::Add, false, Operand::Plain>, Op::AddReg, false, true},
-    {on_register<Alu::Adc, false, Operand::Plain>, Op::AdcReg, false, true},
-    {on_register<Alu::Cmp, true, Operand::Plain>, Op::CmpReg, true, true},
-    {on_register<Alu::Sub, true, Operand::Plain>, Op::SubReg, true, true},
-    {on_immediate<Alu::Add, true>, Op::AddImm, true, true},
-    {on_immediate<Alu::Add, false>, Op::AddImm, false, true},
-    {on_immediate<Alu::Adc, false>, Op::AdcImm, false, true},
-    {on_immediate<Alu::Sub, true>, Op::SubImm, true, true},
-    {on_immediate<Alu::Mov, true>, Op::MovImm, true, true},
-    {on_immediate<Alu::Mov, false>, Op::MovImm, false, true},
+    {on_register<Alu::Mov, false, Operand::Plain>, Op::MovReg, false, Form::Plain},
+    {on_register<Alu::Add, true, Operand::Plain>, Op::AddReg, true, Form::Plain},
+    {on_register<Alu::Add, false, Operand::Plain>, Op::AddReg, false, Form::Plain},
+    {on_register<Alu::Adc, false, Operand::Plain>, Op::AdcReg, false, Form::Plain},
+    {on_register<Alu::Cmp, true, Operand::Plain>, Op::CmpReg, true, Form::Plain},
+    {on_register<Alu::Sub, true, Operand::Plain>, Op::SubReg, true, Form::Plain},
+    {on_register<Alu::Mov, true, Operand::Lsl>, Op::MovReg, true, Form::Lsl},  // LSLS #n
+    {on_register<Alu::Mov, true, Operand::Lsr>, Op::MovReg, true, Form::Lsr},  // LSRS #n
+    {on_register<Alu::Orr, false, Operand::Lsl>, Op::OrrReg, false, Form::Lsl},
+    {on_register<Alu::Orr, false, Operand::Lsr>, Op::OrrReg, false, Form::Lsr},
+    {on_immediate<Alu::Add, true>, Op::AddImm, true, Form::Plain},
+    {on_immediate<Alu::Add, false>, Op::AddImm, false, Form::Plain},
+    {on_immediate<Alu::Adc, false>, Op::AdcImm, false, Form::Plain},
+    {on_immediate<Alu::Sub, true>, Op::SubImm, true, Form::Plain},
+    {on_immediate<Alu::Mov, true>, Op::MovImm, true, Form::Plain},
+    {on_immediate<Alu::Mov, false>, Op::MovImm, false, Form::Plain},
+    {multiplies::multiply<false>, Op::Mul, false, Form::Plain},
+    {multiplies::multiply_long<false, false>, Op::Umull, false, Form::Plain},
 };
 constexpr std::size_t kCount = std::size(kPairable);
 
 // The index in kPairable of what `in` runs, or kCount.
 std::size_t pairable(const Instruction& in) {
-  const bool plain = in.op <= Op::CmnImm ? !in.has(inst_flag::kCarryKnown) || !in.sets_flags()
-                                         : in.shift_amount == 0;
+  const Form form = form_of(in);
   for (std::size_t i = 0; i < kCount; ++i) {
     const Pairable& p = kPairable[i];
-    if (p.op == in.op && p.sets_flags == in.sets_flags() && p.plain == plain) return i;
+    if (p.op == in.op && p.sets_flags == in.sets_flags() && p.form == form) return i;
   }
   return kCount;
 }
