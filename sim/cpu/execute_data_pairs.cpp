@@ -62,6 +62,8 @@ constexpr Pairable kPairable[] = {
     {multiplies::multiply_long<false, false>, Op::Umull, false, Form::Plain},
 };
 constexpr std::size_t kCount = std::size(kPairable);
+constexpr Operation kAddsRegister = on_register<Alu::Add, true, Operand::Plain>;
+constexpr Operation kAdcImmediate = on_immediate<Alu::Adc, false>;
 
 // The index in kPairable of what `in` runs, or kCount.
 std::size_t pairable(const Instruction& in) {
@@ -77,6 +79,30 @@ template <std::size_t First, std::size_t Second>
 void pair(CoreState& s, const Entry& e) {
   kPairable[First].run(s, e);
   kPairable[Second].run(s, (&e)[1]);
+  return go(s, (&e)[2]);
+}
+
+// ADDS rd, rn, rm then ADC rd2, rn2, #imm, the two halves of a 64-bit sum: the ADC takes the
+// carry straight from the host's flags of the addition. `Forward`: rn2 is the ADDS's rd.
+template <bool Forward>
+void add_wide(CoreState& s, const Entry& e) {
+  const Instruction& low = e.in;
+  const Instruction& high = (&e)[1].in;
+#if defined(__x86_64__)
+  std::uint32_t sum = s.r.r[low.rn];
+  std::uint32_t high_sum = Forward ? 0 : s.r.r[high.rn];
+  asm("addl %[b], %[sum]\n\tsets %[n]\n\tsetz %[z]\n\tsetc %[c]\n\tseto %[v]\n\t"
+      ".if %c[forward]\n\tmovl %[sum], %[high]\n\t.endif\n\tadcl %[imm], %[high]"
+      : [sum] "+&r"(sum), [high] "+&r"(high_sum), [n] "=m"(s.r.n), [z] "=m"(s.r.z), [c] "=m"(s.r.c),
+        [v] "=m"(s.r.v)
+      : [b] "r"(s.r.r[low.rm]), [imm] "r"(high.imm), [forward] "i"(Forward ? 1 : 0)
+      : "cc");
+  s.r.r[low.rd] = sum;
+  s.r.r[high.rd] = high_sum;
+#else
+  on_register<Alu::Add, true, Operand::Plain>(s, e);
+  on_immediate<Alu::Adc, false>(s, (&e)[1]);
+#endif
   return go(s, (&e)[2]);
 }
 
@@ -97,6 +123,9 @@ constexpr auto kPairs = table(std::make_index_sequence<kCount>{});
 Handler data_pair_handler(const Instruction& first, const Instruction& second) {
   const std::size_t a = pairable(first), b = pairable(second);
   if (a == kCount || b == kCount) return nullptr;
+  if (kPairable[a].run == kAddsRegister && kPairable[b].run == kAdcImmediate) {
+    return second.rn == first.rd ? add_wide<true> : add_wide<false>;
+  }
   return kPairs[a][b];
 }
 
