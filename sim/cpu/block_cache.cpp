@@ -7,7 +7,13 @@
 #include "cpu/execute.hpp"
 
 namespace velmor::cpu {
+
+const Entry kUnlinked{nullptr, 0, 0, 0, 0, 0, Instruction{}, nullptr, kNoBlock};
+
 namespace {
+
+// Dropped blocks kept for the links that may name them before all links are undone.
+constexpr std::size_t kMaxDropped = 64;
 
 // Execute-never regions of the ARMv7-M default memory map: peripherals, external devices and
 // the system space.
@@ -136,7 +142,7 @@ bool keeps_sp_aligned(const Instruction& in) {
 }  // namespace
 
 BlockCache::BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base,
-                       std::span<std::uint8_t> sram, std::uint32_t sram_base, std::uint32_t& epoch,
+                       std::span<std::uint8_t> sram, std::uint32_t sram_base,
                        std::uint32_t& sram_code_page_count)
     : flash_(flash),
       sram_(sram),
@@ -144,12 +150,11 @@ BlockCache::BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base,
       sram_base_(sram_base),
       flash_blocks_((flash.size() + 1) / 2),
       sram_blocks_((sram.size() + 1) / 2),
+      flash_starts_(flash_blocks_.size(), nullptr),
       flash_singles_((flash.size() + 1) / 2),
       sram_singles_((sram.size() + 1) / 2),
       sram_code_pages_(sram.size() / kPageBytes + 2, 0),
-      sram_code_page_count_(sram_code_page_count),
-      epoch_(epoch) {
-  epoch_ = 1;
+      sram_code_page_count_(sram_code_page_count) {
   sram_code_page_count_ = 0;
 }
 
@@ -217,7 +222,7 @@ void BlockCache::finish(Block& block, std::uint32_t end, std::uint8_t itstate) c
   last.index = block.count;
   block.entries.push_back(last);
   for (Entry& entry : block.entries) {
-    entry.remaining = static_cast<std::uint8_t>(block.count - entry.index);
+    entry.remaining = static_cast<std::uint16_t>(block.count - entry.index);
   }
   drop_it_entries(block);
   fuse_pairs(block);
@@ -231,10 +236,17 @@ void BlockCache::drop_it_entries(Block& block) {
   });
 }
 
-// Pairs of entries that one entry runs: a compare outside IT blocks followed by a conditional
-// branch (at the next index), or by the guard of the first instruction an IT governs (the IT in
-// between has no entry). Neither reads the PC, so each has one entry.
+// Entries that one entry runs: a compare outside IT blocks followed by a conditional branch (at
+// the next index), or by the guard of the first instruction an IT governs (the IT in between
+// has no entry); CMP and SBCS, the comparison of 64-bit values, with the B<c> after them if
+// there is one; the commonest pairs of data-processing instructions. None of these reads the
+// PC, so each has one entry.
 void BlockCache::fuse_pairs(Block& block) {
+  const auto follows = [&](std::size_t i, std::size_t n) {
+    const Entry& first = block.entries[i];
+    return i + n < block.entries.size() && block.entries[i + n].it_before == 0 &&
+           block.entries[i + n].index == first.index + n;
+  };
   for (std::size_t i = 0; i + 1 < block.entries.size(); ++i) {
     Entry& first = block.entries[i];
     const Entry& second = block.entries[i + 1];
@@ -243,17 +255,29 @@ void BlockCache::fuse_pairs(Block& block) {
       continue;
     }
     Handler fused = nullptr;
-    if (second.it_before == 0 && second.index == first.index + 1) {
+    std::uint8_t covers = 1;
+    if (follows(i, 1)) {
       fused = compare_branch_handler(first.in, second.in);
+      const bool branch_after = follows(i, 2) && block.entries[i + 2].in.op == Op::BCond;
+      if (!fused && branch_after) {
+        fused = wide_compare_handler(first.in, second.in, &block.entries[i + 2].in);
+        covers = 2;
+      }
+      if (!fused) {
+        fused = wide_compare_handler(first.in, second.in, nullptr);
+        covers = 1;
+      }
+      if (!fused) fused = data_pair_handler(first.in, second.in);
     } else if (second.it_before != 0 && second.index == first.index + 2) {
       const Condition cond = it_condition(second.it_before);
       if (cond != Condition::Always && second.run == condition_guard(cond, false)) {
         fused = compare_guard_handler(first.in, cond);
+        covers = 2;  // the IT, which has no entry, and the guard of the instruction after it
       }
     }
     if (fused) {
       first.run = fused;
-      first.fused = true;
+      first.fused = covers;
     }
   }
 }
@@ -266,11 +290,12 @@ void BlockCache::truncate(const Entry* first, unsigned count, Block& block) {
   block.entries.clear();
   const Entry* entry = first;
   for (; entry->index < count; ++entry) block.entries.push_back(*entry);
-  // A fused entry whose partner is cut off runs its own instruction alone.
-  Entry& kept_last = block.entries.back();
-  if (kept_last.fused) {
-    kept_last.run = handler_for(kept_last.in);
-    kept_last.fused = false;
+  // A fused entry whose partners are cut off runs its own instruction alone.
+  for (Entry& kept : block.entries) {
+    if (kept.fused && kept.index + kept.fused >= count) {
+      kept.run = handler_for(kept.in);
+      kept.fused = 0;
+    }
   }
   Entry last;
   last.run = end_of_block;
@@ -283,6 +308,22 @@ void BlockCache::truncate(const Entry* first, unsigned count, Block& block) {
   last.index = static_cast<std::uint8_t>(count);
   block.entries.push_back(last);
   block.count = static_cast<std::uint8_t>(count);
+}
+
+const Entry* BlockCache::get_part(const Entry* first, unsigned count) {
+  const auto key = reinterpret_cast<std::uintptr_t>(first) / sizeof(Entry);
+  Part& part = parts_[(key * 31 + count) % parts_.size()];
+  if (part.first != first || part.count != count) {
+    truncate(first, count, part.block);
+    part.first = first;
+    part.count = count;
+  }
+  return part.block.entries.data();
+}
+
+// The parts copy their blocks' entries, links too.
+void BlockCache::forget_parts() {
+  for (Part& part : parts_) part.first = nullptr;
 }
 
 const Entry* BlockCache::build(std::uint32_t first_pc, Fault& fault) {
@@ -325,6 +366,7 @@ const Entry* BlockCache::build(std::uint32_t first_pc, Fault& fault) {
   if (!home) return nullptr;  // cannot happen: code is fetched from flash and SRAM only
   if (in_sram) mark_sram_code(first_pc, pc);
   *home = std::move(block.entries);
+  if (!in_sram) flash_starts_[(first_pc - flash_base_) >> 1] = home->data();
   return home->data();
 }
 
@@ -372,22 +414,31 @@ std::vector<Entry>* BlockCache::slot(Blocks& blocks_in_flash, Blocks& blocks_in_
   return nullptr;
 }
 
-void BlockCache::drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size) {
-  ++epoch_;
+// `linked`: links may name these blocks (not the one-instruction ones), so they are kept aside.
+void BlockCache::drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size, bool linked) {
   const std::uint32_t page = offset >> kPageShift;
   const std::uint32_t begin = page << kPageShift;
   const std::uint32_t end = std::min<std::uint32_t>(begin + kPageBytes, size);
-  for (std::uint32_t a = begin; a < end; a += 2) blocks[a >> 1] = std::vector<Entry>();
+  for (std::uint32_t a = begin; a < end; a += 2) {
+    std::vector<Entry>& block = blocks[a >> 1];
+    if (block.empty()) continue;
+    if (linked) {
+      block.front().remaining = kNoBlock;
+      dropped_.push_back(std::move(block));
+    }
+    block = std::vector<Entry>();
+    if (&blocks == &flash_blocks_) flash_starts_[a >> 1] = nullptr;
+  }
 }
 
 void BlockCache::drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t memory_size,
-                            std::uint64_t first, std::uint64_t end, bool sram) {
+                            std::uint64_t first, std::uint64_t end, bool sram, bool linked) {
   const std::uint64_t lo = std::max<std::uint64_t>(first, base);
   const std::uint64_t hi = std::min<std::uint64_t>(end, std::uint64_t{base} + memory_size);
   if (lo >= hi) return;
   const std::uint64_t last = (hi - 1 - base) >> kPageShift;
   for (std::uint64_t page = (lo - base) >> kPageShift; page <= last; ++page) {
-    drop_page(blocks, static_cast<std::uint32_t>(page << kPageShift), memory_size);
+    drop_page(blocks, static_cast<std::uint32_t>(page << kPageShift), memory_size, linked);
     if (sram) {
       sram_code_page_count_ -= sram_code_pages_[page] != 0;
       sram_code_pages_[page] = 0;
@@ -397,24 +448,40 @@ void BlockCache::drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t me
 
 void BlockCache::invalidate(std::uint32_t address, std::uint32_t size) {
   if (size == 0) return;
+  forget_parts();
   const std::uint64_t end = std::uint64_t{address} + size;
   // A block in SRAM starts in the page before the one it ends in at the earliest (an IT block
   // runs past the page); one in flash starts at most kMaxBlockBytes before a byte it holds.
   const std::uint64_t sram_first = address >= kPageBytes ? address - kPageBytes : 0;
   const auto sram_size = static_cast<std::uint32_t>(sram_.size());
-  drop_range(sram_blocks_, sram_base_, sram_size, sram_first, end, true);
-  drop_range(sram_singles_, sram_base_, sram_size, sram_first, end, true);
+  drop_range(sram_blocks_, sram_base_, sram_size, sram_first, end, true, true);
+  drop_range(sram_singles_, sram_base_, sram_size, sram_first, end, true, false);
   const std::uint64_t flash_first = address >= kMaxBlockBytes ? address - kMaxBlockBytes : 0;
   const auto flash_size = static_cast<std::uint32_t>(flash_.size());
-  drop_range(flash_blocks_, flash_base_, flash_size, flash_first, end, false);
-  drop_range(flash_singles_, flash_base_, flash_size, flash_first, end, false);
+  drop_range(flash_blocks_, flash_base_, flash_size, flash_first, end, false, true);
+  drop_range(flash_singles_, flash_base_, flash_size, flash_first, end, false, false);
+  if (dropped_.size() > kMaxDropped) {
+    unlink_all();
+    dropped_.clear();
+  }
 }
 
+void BlockCache::unlink_all() {
+  for (Blocks* blocks : {&flash_blocks_, &sram_blocks_, &flash_singles_, &sram_singles_}) {
+    for (const auto& block : *blocks) {
+      for (const Entry& entry : block) entry.link = &kUnlinked;
+    }
+  }
+}
+
+// No block is left for a link to name.
 void BlockCache::clear() {
-  ++epoch_;
   for (Blocks* blocks : {&flash_blocks_, &sram_blocks_, &flash_singles_, &sram_singles_}) {
     for (auto& block : *blocks) block = std::vector<Entry>();
   }
+  dropped_.clear();
+  forget_parts();
+  std::fill(flash_starts_.begin(), flash_starts_.end(), nullptr);
   std::fill(sram_code_pages_.begin(), sram_code_pages_.end(), 0);
   sram_code_page_count_ = 0;
 }

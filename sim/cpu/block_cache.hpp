@@ -8,6 +8,7 @@
 // code changes: invalidate() for a range (a store into a page of decoded SRAM code, a load, a
 // debugger write) or clear() for all of them.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,11 +32,10 @@ class BlockCache {
   static constexpr std::uint32_t kMaxBlockBytes = (kMaxInstructions + 4) * 4;
   static constexpr std::uint32_t kPageBytes = 1u << kPageShift;
 
-  // `epoch`: where the cache counts its epoch, read by the handlers on every chained branch;
   // `sram_code_page_count`: where it counts the SRAM pages that hold decoded code, read on every
   // store to SRAM.
   BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
-             std::uint32_t sram_base, std::uint32_t& epoch, std::uint32_t& sram_code_page_count);
+             std::uint32_t sram_base, std::uint32_t& sram_code_page_count);
 
   // The first entry of the block at `pc`, decoded now if it is not yet; nothing (with the
   // fault) when the first instruction cannot be fetched.
@@ -48,18 +48,19 @@ class BlockCache {
   const Entry* find(std::uint32_t pc) const {
     const std::uint32_t in_flash = pc - flash_base_;
     if (in_flash < flash_.size()) [[likely]]
-      return flash_blocks_[in_flash >> 1].data();
+      return flash_starts_[in_flash >> 1];
     const std::uint32_t in_sram = pc - sram_base_;
     if (in_sram < sram_.size()) return sram_blocks_[in_sram >> 1].data();
     return nullptr;
   }
-  // The blocks of flash by halfword (a block's entries, empty while none is decoded there): for
-  // the lookups of indirect branches, which mostly land in flash.
-  const std::vector<Entry>* flash_blocks() const { return flash_blocks_.data(); }
+  // The first entry of the block at each halfword of flash (null while none is decoded there):
+  // for the lookups of indirect branches, which mostly land in flash.
+  const Entry* const* flash_starts() const { return flash_starts_.data(); }
   // Whether a block starts with the stop at a breakpoint.
   static bool starts_at_breakpoint(const Entry* first);
-  // The first `count` instructions of the block at `first`, as a block of their own.
-  static void truncate(const Entry* first, unsigned count, Block& block);
+  // The first `count` instructions of the block at `first` (one this cache holds), as a block
+  // of their own: kept, since a budget often ends at the same place, until a block is dropped.
+  const Entry* get_part(const Entry* first, unsigned count);
   // The instruction at `pc` alone, as a block of one, run with ITSTATE `itstate`: for running
   // one instruction at a time (inside an IT block entered from outside, or observed). Kept and
   // dropped like the blocks.
@@ -86,21 +87,32 @@ class BlockCache {
               std::uint8_t it_after) const;
   void finish(Block& block, std::uint32_t end, std::uint8_t itstate) const;
   static void drop_it_entries(Block& block);
+  static void truncate(const Entry* first, unsigned count, Block& block);
+  void forget_parts();
   static void fuse_pairs(Block& block);
-  void drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size);
+  void drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size, bool linked);
   void drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t memory_size,
-                  std::uint64_t first, std::uint64_t end, bool sram);
+                  std::uint64_t first, std::uint64_t end, bool sram, bool linked);
+  void unlink_all();
 
   std::span<std::uint8_t> flash_, sram_;
   std::uint32_t flash_base_, sram_base_;
   Blocks flash_blocks_, sram_blocks_;
-  Blocks flash_singles_, sram_singles_;  // one-instruction blocks, by halfword
+  std::vector<const Entry*> flash_starts_;  // flash_blocks_[i].data(), or null: one load a lookup
+  Blocks flash_singles_, sram_singles_;     // one-instruction blocks, by halfword
   std::vector<std::uint8_t> sram_code_pages_;
   std::uint32_t& sram_code_page_count_;
   std::vector<std::uint32_t> breakpoints_;  // sorted
-  // Changes whenever a block is dropped: a link to a block (Entry::link) made in another epoch
-  // may point to freed memory.
-  std::uint32_t& epoch_;
+  // Dropped blocks that links (Entry::link) may still name, their first entry's `remaining` set
+  // to kNoBlock so that a chain into one looks again; freed once every link is undone.
+  std::vector<std::vector<Entry>> dropped_;
+  // The parts get_part() made, by block and length (a slot each, the last one made there).
+  struct Part {
+    const Entry* first = nullptr;
+    unsigned count = 0;
+    Block block;
+  };
+  std::array<Part, 64> parts_;
 };
 
 }  // namespace velmor::cpu

@@ -18,20 +18,26 @@ struct CoreState;
 struct Entry;
 using Handler = void (*)(CoreState&, const Entry&);
 
+// What a link names until it names a block (chain.hpp): an entry whose `remaining`,
+// kNoBlock, no chain can take. A dropped block's first entry gets the same `remaining`.
+extern const Entry kUnlinked;
+inline constexpr std::uint16_t kNoBlock = 0xFFFF;
+
 struct Entry {
   Handler run = nullptr;
   std::uint32_t pc = 0;
   // ITSTATE while this instruction executes and after it (0 outside IT blocks).
   std::uint8_t it_before = 0, it_after = 0;
-  std::uint8_t index = 0;      // instructions of the block before this one
-  std::uint8_t remaining = 0;  // instructions from this one to the end of the block
+  std::uint8_t index = 0;  // instructions of the block before this one
+  // `run` executes this instruction and the next `fused` ones (compare_branch_handler,
+  // wide_compare_handler).
+  std::uint8_t fused = 0;
   Instruction in;
-  // For a branch with a fixed target and the end of a block: the block found there, while the
-  // cache's epoch is still `link_epoch` (chain.hpp).
-  mutable const Entry* link = nullptr;
-  mutable std::uint32_t link_epoch = 0;
-  // `run` executes this instruction and the next one's entry (compare_branch_handler).
-  bool fused = false;
+  // For a branch with a fixed target and the end of a block: the block found there, or
+  // kUnlinked (chain.hpp). The block cache keeps a dropped block's storage until no link names
+  // it (BlockCache::dropped_).
+  mutable const Entry* link = &kUnlinked;
+  std::uint16_t remaining = 0;  // instructions from this one to the end of the block
 };
 
 inline constexpr unsigned kPageShift = 7;  // 128-byte pages for decoded-code tracking
@@ -46,6 +52,10 @@ struct CoreState {
   std::uint8_t* sram = nullptr;
   std::uint32_t sram_base = 0, sram_size = 0;
   std::uint64_t fast_flash_size = 0, fast_sram_size = 0;
+  // The single loads and stores of W bytes take offsets below sram_end[W] and flash_end[W]
+  // (size - W + 1) from the host arrays without testing more. Those of halfwords and words find
+  // 0 there while CCR.UNALIGN_TRP is set, and test their alignment the slow way.
+  std::uint32_t sram_end[5] = {}, flash_end[5] = {};
   // Per 128-byte page of SRAM: nonzero while decoded code is there (the block cache's map), and
   // how many pages are so (kept by the block cache): none, and no store need look.
   const std::uint8_t* sram_code_pages = nullptr;
@@ -57,8 +67,10 @@ struct CoreState {
   // The loop the machine let the core go round without asking (SystemBus::LoopAnswer).
   struct QuietLoop {
     std::uint32_t from = 0, target = 0;
-    std::uint32_t left = 0;   // rounds it may still take quietly
-    std::uint32_t taken = 0;  // rounds taken quietly since the machine was last asked
+    std::uint32_t left = 0;     // rounds it may still take quietly
+    std::uint32_t granted = 0;  // rounds the machine let it take when it was last asked
+    // Rounds taken quietly since the machine was last asked.
+    std::uint32_t taken() const { return granted - left; }
   } quiet;
 
   // The local exclusive monitor.
@@ -86,10 +98,9 @@ struct CoreState {
   // go without the run loop: the budget, or less (chain.hpp).
   std::uint64_t chain_end = 0;
   const BlockCache* cache = nullptr;
-  const std::vector<Entry>* flash_blocks = nullptr;  // the cache's, by halfword of flash
-  std::uint32_t code_epoch = 0;    // the cache's, which it changes whenever a block is dropped
-  const Entry* current = nullptr;  // set before each SystemBus call
-  std::uint32_t last_pc = 0;       // after a run: the instruction it ended on
+  const Entry* const* flash_starts = nullptr;  // the cache's blocks by halfword of flash
+  const Entry* current = nullptr;              // set before each SystemBus call
+  std::uint32_t last_pc = 0;                   // after a run: the instruction it ended on
 };
 
 // Whether SRAM bytes [offset, offset + size) may hold decoded code, which a store there drops.

@@ -25,7 +25,7 @@ constexpr std::uint64_t kChainedInstructions = 1024;
 struct Cpu::Impl {
   Impl(std::span<std::uint8_t> flash, std::uint32_t flash_base, std::span<std::uint8_t> sram,
        std::uint32_t sram_base, SystemBus& bus)
-      : cache(flash, flash_base, sram, sram_base, s.code_epoch, s.sram_code_page_count) {
+      : cache(flash, flash_base, sram, sram_base, s.sram_code_page_count) {
     s.flash = flash.data();
     s.flash_base = flash_base;
     s.flash_size = static_cast<std::uint32_t>(flash.size());
@@ -34,7 +34,7 @@ struct Cpu::Impl {
     s.sram_size = static_cast<std::uint32_t>(sram.size());
     s.sram_code_pages = cache.sram_code_pages();
     s.cache = &cache;
-    s.flash_blocks = cache.flash_blocks();
+    s.flash_starts = cache.flash_starts();
     s.bus = &bus;
     open_fast_paths();
   }
@@ -43,6 +43,11 @@ struct Cpu::Impl {
     const bool watching = !s.watches.empty();
     s.fast_flash_size = watching ? 0 : s.flash_size;
     s.fast_sram_size = watching ? 0 : s.sram_size;
+    for (const unsigned width : {1u, 2u, 4u}) {
+      const bool open = !watching && (width == 1 || !s.config.unaligned_trap);
+      s.sram_end[width] = open && s.sram_size >= width ? s.sram_size - width + 1 : 0;
+      s.flash_end[width] = open && s.flash_size >= width ? s.flash_size - width + 1 : 0;
+    }
   }
 
   // Code stored into while a block runs is dropped once the block is left.
@@ -61,8 +66,6 @@ struct Cpu::Impl {
   CoreState s;
   BlockCache cache;
   std::uint64_t executed = 0;
-  // The part of a block the budget allows, built on the side: kept, so its storage is reused.
-  Block part;
 };
 
 bool Cpu::Impl::settle(Exit& exit) {
@@ -100,13 +103,15 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
   s.step_over_breakpoint = resume;
   std::uint32_t last_pc = s.r.r[15];
   for (;;) {
+    const std::uint64_t room = s.budget - s.done;  // the budget may have been lowered
     if (s.done >= s.budget) {
       exit.kind = ExitKind::Budget;
       break;
     }
     const std::uint32_t pc = last_pc = s.r.r[15];
+    Observer* const observer = s.observer;
     const Entry* first;
-    if (s.r.itstate == 0 && s.r.thumb && !s.observer) [[likely]] {
+    if (s.r.itstate == 0 && s.r.thumb && !observer) [[likely]] {
       first = cache.get(pc, exit.fault);
     } else if (!s.r.thumb) {
       exit.fault = Fault{FaultKind::InvalidState, pc, pc, 0};
@@ -120,20 +125,23 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
       exit.kind = ExitKind::Fault;
       break;
     }
-    if (s.budget - s.done < first->remaining) [[unlikely]] {
+    if (room < first->remaining) [[unlikely]] {
       // The budget ends inside the block: run the part of it the budget allows.
-      BlockCache::truncate(first, static_cast<unsigned>(s.budget - s.done), part);
-      first = part.entries.data();
+      first = cache.get_part(first, static_cast<unsigned>(room));
     }
     if (s.step_over_breakpoint && !BlockCache::starts_at_breakpoint(first)) {
       s.step_over_breakpoint = false;
     }
-    const Outcome before = s.observer ? condition_before(s, *first) : Outcome::Unconditional;
-    s.chain_end = s.observer ? s.done : std::min(s.budget, s.done + kChainedInstructions);
-    first->run(s, *first);
+    if (observer) [[unlikely]] {
+      const Outcome before = condition_before(s, *first);
+      s.chain_end = s.done;
+      first->run(s, *first);
+      tell_observer(s, *first, *s.left, before);
+    } else {
+      s.chain_end = s.done + std::min(room, kChainedInstructions);
+      first->run(s, *first);
+    }
     const Entry* left = s.left;
-    if (s.observer) [[unlikely]]
-      tell_observer(s, *first, *left, before);
     last_pc = left->pc;
     s.done += left->index + (s.skipped ? 0 : 1);
     s.r.itstate = s.skipped ? left->it_before : left->it_after;
@@ -192,6 +200,17 @@ void Cpu::invalidate(std::uint32_t address, std::uint32_t size) {
 
 void Cpu::set_breakpoints(std::vector<std::uint32_t> addresses) {
   impl_->cache.set_breakpoints(std::move(addresses));
+}
+
+// The run loop sets it before every slice; it seldom changes.
+void Cpu::set_config(const CoreConfig& config) {
+  if (config.unaligned_trap == config_.unaligned_trap &&
+      config.divide_by_zero_trap == config_.divide_by_zero_trap &&
+      config.priority_mask == config_.priority_mask) {
+    return;
+  }
+  config_ = config;
+  impl_->open_fast_paths();
 }
 
 void Cpu::set_watchpoints(std::vector<Watch> watches) {

@@ -122,7 +122,7 @@ class Cpu {
 
   Registers& regs() { return regs_; }
   const Registers& regs() const { return regs_; }
-  void set_config(const CoreConfig& config) { config_ = config; }
+  void set_config(const CoreConfig& config);
 
   // Runs up to `budget` instructions from r[15]. With `resume` set, a breakpoint at the first
   // instruction is stepped over (the run resumes from it).

@@ -23,5 +23,12 @@ Handler compare_branch_handler(const Instruction& first,
                                const Instruction& second);  // execute_compare_branch.cpp
 // The same for `first` followed by the guard of an instruction under IT condition `cond`.
 Handler compare_guard_handler(const Instruction& first, Condition cond);
+// One entry for two data-processing instructions of the commonest forms, or nothing.
+Handler data_pair_handler(const Instruction& first,
+                          const Instruction& second);  // execute_data_pairs.cpp
+// One entry for CMP `low` followed by SBCS `high` and, if given, the B<c> `branch` after them,
+// or nothing when they are not fused.
+Handler wide_compare_handler(const Instruction& low, const Instruction& high,
+                             const Instruction* branch);  // execute_wide_compare.cpp
 
 }  // namespace velmor::cpu

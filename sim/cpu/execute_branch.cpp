@@ -66,20 +66,21 @@ void compare_and_branch(CoreState& s, const Entry& e) {
 
 void branch_link(CoreState& s, const Entry& e) {
   s.r.r[14] = (e.pc + 4) | 1;
-  return continue_at<true>(s, e, e.pc + 4 + e.in.imm);
+  return continue_direct(s, e);
 }
 
 void branch_exchange(CoreState& s, const Entry& e) {
   return bx_continue(s, e, s.r.r[e.in.rm]);
 }
 
-// BLXWritePC: no exception return through BLX.
+// BLXWritePC: no exception return through BLX. The Thumb bit is set while the core runs, so
+// only a target that clears it changes it.
 void branch_link_exchange(CoreState& s, const Entry& e) {
   const std::uint32_t target = s.r.r[e.in.rm];
   s.r.r[14] = (e.pc + 2) | 1;
-  s.r.thumb = target & 1;
-  if (!s.r.thumb) {
-    s.r.r[15] = target & ~1u;
+  if (!(target & 1)) [[unlikely]] {
+    s.r.thumb = false;
+    s.r.r[15] = target;
     return leave(s, e);
   }
   return continue_at(s, e, target & ~1u);

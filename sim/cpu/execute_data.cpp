@@ -1,150 +1,22 @@
 // Data processing: the sixteen operations on an immediate or a shifted register, register
 // shifts, the PC as destination of MOV and ADD, ADR and MOVT.
-#include "cpu/arith.hpp"
+#include "cpu/alu.hpp"
 #include "cpu/execute.hpp"
 
 namespace velmor::cpu {
 namespace {
 
-enum class Alu : std::uint8_t {
-  And,
-  Bic,
-  Orr,
-  Orn,
-  Eor,
-  Add,
-  Adc,
-  Sub,
-  Sbc,
-  Rsb,
-  Mov,
-  Mvn,
-  Tst,
-  Teq,
-  Cmp,
-  Cmn
-};
+using namespace data_processing;
 
-constexpr bool is_logical(Alu a) {
-  return a == Alu::And || a == Alu::Bic || a == Alu::Orr || a == Alu::Orn || a == Alu::Eor ||
-         a == Alu::Mov || a == Alu::Mvn || a == Alu::Tst || a == Alu::Teq;
-}
-constexpr bool writes_result(Alu a) {
-  return a != Alu::Tst && a != Alu::Teq && a != Alu::Cmp && a != Alu::Cmn;
-}
-
-template <Alu A>
-constexpr std::uint32_t logical(std::uint32_t a, std::uint32_t b) {
-  switch (A) {
-    case Alu::And:
-    case Alu::Tst:
-      return a & b;
-    case Alu::Bic:
-      return a & ~b;
-    case Alu::Orr:
-      return a | b;
-    case Alu::Orn:
-      return a | ~b;
-    case Alu::Eor:
-    case Alu::Teq:
-      return a ^ b;
-    case Alu::Mov:
-      return b;
-    default:
-      return ~b;  // Mvn
-  }
-}
-
-template <Alu A>
-inline Sum arithmetic(std::uint32_t a, std::uint32_t b, bool carry) {
-  switch (A) {
-    case Alu::Add:
-    case Alu::Cmn:
-      return add_with_carry(a, b, false);
-    case Alu::Adc:
-      return add_with_carry(a, b, carry);
-    case Alu::Sub:
-    case Alu::Cmp:
-      return add_with_carry(a, ~b, true);
-    case Alu::Sbc:
-      return add_with_carry(a, ~b, carry);
-    default:
-      return add_with_carry(~a, b, true);  // Rsb
-  }
-}
-
-template <Alu A, bool S>
-inline void alu(CoreState& s, const Instruction& in, std::uint32_t a, std::uint32_t b,
-                bool shifter_carry) {
-  std::uint32_t result;
-  if constexpr (is_logical(A)) {
-    result = logical<A>(a, b);
-    if constexpr (S) {
-      set_nz(s, result);
-      s.r.c = shifter_carry;
-    }
-  } else if constexpr (!S && (A == Alu::Add || A == Alu::Sub || A == Alu::Rsb)) {
-    result = A == Alu::Add ? a + b : A == Alu::Sub ? a - b : b - a;
-  } else if constexpr (A == Alu::Add || A == Alu::Cmn) {
-    result = add_setting_flags(a, b, s.r);
-  } else if constexpr (A == Alu::Sub || A == Alu::Cmp) {
-    result = subtract_setting_flags(a, b, s.r);
-  } else if constexpr (A == Alu::Rsb) {
-    result = subtract_setting_flags(b, a, s.r);
-  } else if constexpr (S && A == Alu::Adc) {
-    result = add_carry_setting_flags(a, b, s.r);
-  } else if constexpr (S && A == Alu::Sbc) {
-    result = subtract_carry_setting_flags(a, b, s.r);
-  } else {
-    const Sum sum = arithmetic<A>(a, b, s.r.c);
-    result = sum.value;
-    if constexpr (S) set_nzcv(s, result, sum.carry, sum.overflow);
-  }
-  if constexpr (writes_result(A)) s.r.r[in.rd] = result;
-}
-
-template <Alu A, bool S>
+template <Alu A, bool S, Carry K = Carry::Keep>
 void alu_imm(CoreState& s, const Entry& e) {
-  const Instruction& in = e.in;
-  bool carry = false;
-  if constexpr (S && is_logical(A)) {
-    carry = in.has(inst_flag::kCarryKnown) ? in.has(inst_flag::kCarrySet) : s.r.c;
-  }
-  alu<A, S>(s, in, s.r.r[in.rn], in.imm, carry);
+  on_immediate<A, S, K>(s, e);
   return next(s, e);
-}
-
-// The second operand: rm as it is, or shifted by an immediate amount (1-32; RRX: 1).
-enum class Operand : std::uint8_t { Plain, Lsl, Lsr, Asr, Ror, Rrx };
-
-template <Operand O>
-inline Shifted shifted_operand(std::uint32_t m, unsigned n, bool carry) {
-  switch (O) {
-    case Operand::Plain:
-      return {m, carry};
-    case Operand::Lsl:
-      return {m << n, ((m >> (32 - n)) & 1) != 0};
-    case Operand::Lsr:
-      return n == 32 ? Shifted{0, (m >> 31) != 0} : Shifted{m >> n, ((m >> (n - 1)) & 1) != 0};
-    case Operand::Asr: {
-      const unsigned k = n == 32 ? 31 : n;
-      return {static_cast<std::uint32_t>(static_cast<std::int32_t>(m) >> k),
-              ((m >> (n - 1)) & 1) != 0};
-    }
-    case Operand::Ror: {
-      const std::uint32_t value = m >> n | m << (32 - n);
-      return {value, (value >> 31) != 0};
-    }
-    default:
-      return {(carry ? 0x80000000u : 0) | m >> 1, (m & 1) != 0};  // Rrx
-  }
 }
 
 template <Alu A, bool S, Operand O>
 void alu_reg(CoreState& s, const Entry& e) {
-  const Instruction& in = e.in;
-  const Shifted b = shifted_operand<O>(s.r.r[in.rm], in.shift_amount, s.r.c);
-  alu<A, S>(s, in, s.r.r[in.rn], b.value, b.carry);
+  on_register<A, S, O>(s, e);
   return next(s, e);
 }
 
@@ -184,9 +56,9 @@ Handler pick_operand(const Instruction& in) {
     case Shift::Lsl:
       return alu_reg<A, S, Operand::Lsl>;
     case Shift::Lsr:
-      return alu_reg<A, S, Operand::Lsr>;
+      return in.shift_amount == 32 ? alu_reg<A, S, Operand::Lsr32> : alu_reg<A, S, Operand::Lsr>;
     case Shift::Asr:
-      return alu_reg<A, S, Operand::Asr>;
+      return in.shift_amount == 32 ? alu_reg<A, S, Operand::Asr32> : alu_reg<A, S, Operand::Asr>;
     case Shift::Ror:
       return alu_reg<A, S, Operand::Ror>;
     default:
@@ -195,8 +67,16 @@ Handler pick_operand(const Instruction& in) {
 }
 
 template <Alu A>
+Handler pick_immediate(const Instruction& in) {
+  if (!in.sets_flags()) return alu_imm<A, false>;
+  if (!is_logical(A) || !in.has(inst_flag::kCarryKnown)) return alu_imm<A, true>;
+  return in.has(inst_flag::kCarrySet) ? alu_imm<A, true, Carry::Set>
+                                      : alu_imm<A, true, Carry::Clear>;
+}
+
+template <Alu A>
 Handler pick(const Instruction& in, bool immediate) {
-  if (immediate) return in.sets_flags() ? alu_imm<A, true> : alu_imm<A, false>;
+  if (immediate) return pick_immediate<A>(in);
   return in.sets_flags() ? pick_operand<A, true>(in) : pick_operand<A, false>(in);
 }
 

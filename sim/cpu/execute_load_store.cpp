@@ -23,7 +23,7 @@ inline void complete_load(CoreState& s, const Entry& e, std::uint32_t value, boo
                           std::uint32_t new_base) {
   if (writeback) s.r.r[e.in.rn] = new_base;
   if constexpr (ToPc) {
-    return load_continue(s, e, value);
+    return load_continue<Slow>(s, e, value);
   } else {
     s.r.r[e.in.rd] = extend_loaded<W, Signed>(value);
     if constexpr (Slow) return next_after_access(s, e);
@@ -35,6 +35,9 @@ inline void complete_load(CoreState& s, const Entry& e, std::uint32_t value, boo
 template <unsigned W, bool Signed, bool ToPc, bool Unprivileged>
 [[gnu::noinline]] void finish_load_slowly(CoreState& s, const Entry& e, std::uint32_t address,
                                           bool writeback, std::uint32_t new_base) {
+  if (misaligned_trapped<W>(s, address)) {
+    return raise_fault(s, e, FaultKind::Unaligned, address, W);
+  }
   const Loaded loaded = load<W, Unprivileged>(s, e, address);
   if (!loaded.ok) return;
   return complete_load<W, Signed, ToPc, true>(s, e, loaded.value, writeback, new_base);
@@ -43,41 +46,41 @@ template <unsigned W, bool Signed, bool ToPc, bool Unprivileged>
 template <unsigned W, bool Unprivileged>
 [[gnu::noinline]] void finish_store_slowly(CoreState& s, const Entry& e, std::uint32_t address,
                                            bool writeback, std::uint32_t new_base) {
+  if (misaligned_trapped<W>(s, address)) {
+    return raise_fault(s, e, FaultKind::Unaligned, address, W);
+  }
   if (!store<W, Unprivileged>(s, e, address, s.r.r[e.in.rd])) return;
   if (writeback) s.r.r[e.in.rn] = new_base;
   return next_after_access(s, e);
 }
 
+// Flash and SRAM straight from the host arrays (tested one by one: no pointer to test after);
+// CCR.UNALIGN_TRP closes these ways for halfwords and words (CoreState::sram_end).
 template <unsigned W, bool Signed, bool ToPc, bool Unprivileged>
 inline void finish_load(CoreState& s, const Entry& e, std::uint32_t address, bool writeback,
                         std::uint32_t new_base) {
   // A load into the PC from an unaligned address is UNPREDICTABLE: it faults as unaligned.
-  if (misaligned_trapped<W>(s, address) || (ToPc && (address & 3))) {
-    return raise_fault(s, e, FaultKind::Unaligned, address, W);
-  }
-  // Flash and SRAM straight from the host arrays (tested one by one: no pointer to test after).
+  if (ToPc && (address & 3)) return raise_fault(s, e, FaultKind::Unaligned, address, W);
   const std::uint32_t in_sram = address - s.sram_base;
-  if (std::uint64_t{in_sram} + W <= s.fast_sram_size) [[likely]] {
+  if (in_sram < s.sram_end[W]) [[likely]] {
     return complete_load<W, Signed, ToPc, false>(s, e, read_host<W>(s.sram + in_sram), writeback,
                                                  new_base);
   }
   const std::uint32_t in_flash = address - s.flash_base;
-  if (std::uint64_t{in_flash} + W <= s.fast_flash_size) {
+  if (in_flash < s.flash_end[W]) {
     return complete_load<W, Signed, ToPc, false>(s, e, read_host<W>(s.flash + in_flash), writeback,
                                                  new_base);
   }
   return finish_load_slowly<W, Signed, ToPc, Unprivileged>(s, e, address, writeback, new_base);
 }
 
+// SRAM straight into the host array while no SRAM holds decoded code (else the slow way looks
+// at the bytes written).
 template <unsigned W, bool Unprivileged>
 inline void finish_store(CoreState& s, const Entry& e, std::uint32_t address, bool writeback,
                          std::uint32_t new_base) {
-  if (misaligned_trapped<W>(s, address)) {
-    return raise_fault(s, e, FaultKind::Unaligned, address, W);
-  }
-  // SRAM without decoded code in the bytes written, straight into the host array.
   const std::uint32_t in_sram = address - s.sram_base;
-  if (std::uint64_t{in_sram} + W <= s.fast_sram_size && !sram_code_in(s, in_sram, W)) [[likely]] {
+  if (in_sram < s.sram_end[W] && s.sram_code_page_count == 0) [[likely]] {
     write_host<W>(s.sram + in_sram, s.r.r[e.in.rd]);
     if (writeback) s.r.r[e.in.rn] = new_base;
     return next(s, e);

@@ -1,14 +1,13 @@
 // Multiplies (32- and 64-bit results, accumulating) and the two divides.
 #include "cpu/execute.hpp"
+#include "cpu/multiply.hpp"
 
 namespace velmor::cpu {
 namespace {
 
 template <bool S>
 void mul(CoreState& s, const Entry& e) {
-  const std::uint32_t result = s.r.r[e.in.rn] * s.r.r[e.in.rm];
-  s.r.r[e.in.rd] = result;
-  if constexpr (S) set_nz(s, result);
+  multiplies::multiply<S>(s, e);
   return next(s, e);
 }
 
@@ -22,20 +21,9 @@ void mls(CoreState& s, const Entry& e) {
   return next(s, e);
 }
 
-// rd = RdLo, ra = RdHi.
 template <bool Signed, bool Accumulate>
 void long_multiply(CoreState& s, const Entry& e) {
-  const Instruction& in = e.in;
-  std::uint64_t product;
-  if constexpr (Signed) {
-    product = static_cast<std::uint64_t>(std::int64_t{static_cast<std::int32_t>(s.r.r[in.rn])} *
-                                         static_cast<std::int32_t>(s.r.r[in.rm]));
-  } else {
-    product = std::uint64_t{s.r.r[in.rn]} * s.r.r[in.rm];
-  }
-  if constexpr (Accumulate) product += std::uint64_t{s.r.r[in.ra]} << 32 | s.r.r[in.rd];
-  s.r.r[in.rd] = static_cast<std::uint32_t>(product);
-  s.r.r[in.ra] = static_cast<std::uint32_t>(product >> 32);
+  multiplies::multiply_long<Signed, Accumulate>(s, e);
   return next(s, e);
 }
 

@@ -17,18 +17,18 @@ inline bool closes_loop(const Instruction& in) {
 // Out of line, so that the branches that close no loop save no registers for the call.
 [[gnu::noinline]] inline void ask_about_loop(CoreState& s, const Entry& e, std::uint32_t target) {
   s.current = &e;  // the machine reads current_pc(); the registers may be stale in the call
-  const SystemBus::LoopAnswer answer = s.bus->backward_branch(e.pc, target, s.quiet.taken);
-  s.quiet = {e.pc, target, answer.quiet_rounds, 0};
+  const SystemBus::LoopAnswer answer = s.bus->backward_branch(e.pc, target, s.quiet.taken());
+  s.quiet = {e.pc, target, answer.quiet_rounds, answer.quiet_rounds};
   if (answer.stop) return stop_after(s, e, ExitKind::LoopHead, 0, target);
-  return continue_after_access<true>(s, e, target);  // the machine may have lowered the budget
+  if (s.pending) return leave_for(s, e, target);  // the machine may have lowered the budget
+  return continue_direct(s, e);
 }
 
 // The machine is asked at a loop's round unless it said the next rounds need not ask.
 inline void take_loop(CoreState& s, const Entry& e, std::uint32_t target) {
   if (s.quiet.left > 0 && s.quiet.from == e.pc && s.quiet.target == target) [[likely]] {
     --s.quiet.left;
-    ++s.quiet.taken;
-    return continue_at<true>(s, e, target);
+    return continue_direct(s, e);
   }
   return ask_about_loop(s, e, target);
 }
@@ -36,9 +36,8 @@ inline void take_loop(CoreState& s, const Entry& e, std::uint32_t target) {
 // The branch at `e` (B, B<c>, CBZ, CBNZ) is taken; `Loop`: it closes a loop.
 template <bool Loop>
 inline void take(CoreState& s, const Entry& e) {
-  const std::uint32_t target = e.pc + 4 + e.in.imm;
-  if constexpr (Loop) return take_loop(s, e, target);
-  return continue_at<true>(s, e, target);
+  if constexpr (Loop) return take_loop(s, e, direct_target(e));
+  return continue_direct(s, e);
 }
 
 }  // namespace velmor::cpu

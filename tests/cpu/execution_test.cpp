@@ -108,6 +108,31 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"ldr literal", "ldr r0, 1f\n bkpt\n.align 2\n1: .word 0xCAFEF00D", 0xCAFEF00D},
         ResultCase{"push pop", "movs r4, #9\n push {r4, lr}\n movs r4, #0\n pop {r0, r1}\n bkpt",
                    9},
+        // Lists of consecutive registers with LR or the PC move as one block of words: each
+        // word must still land in its own register, in order.
+        ResultCase{"pop of a run with pc returns",
+                   "movs r4, #1\n movs r5, #2\n movs r6, #3\n bl 1f\n lsls r5, r5, #4\n"
+                   " lsls r6, r6, #8\n orrs r0, r4, r5\n orrs r0, r6\n bkpt\n"
+                   "1: push {r4, r5, r6, lr}\n movs r4, #0\n movs r5, #0\n movs r6, #0\n"
+                   " pop {r4, r5, r6, pc}",
+                   0x321},
+        ResultCase{"stmdb and ldmia of a run with lr",
+                   "ldr r1, =0x20000100\n movs r2, #5\n movs r3, #7\n mov lr, #9\n"
+                   " stmdb r1!, {r2, r3, lr}\n movs r2, #0\n movs r3, #0\n mov lr, #0\n ldmia r1!, "
+                   "{r2, r3, lr}\n ldr r4, =0x20000100\n"
+                   " subs r0, r1, r4\n lsls r2, r2, #4\n lsls r3, r3, #8\n lsl lr, lr, #12\n"
+                   " add r0, r2\n add r0, r3\n add r0, lr\n bkpt\n.ltorg",
+                   0x9750},
+        ResultCase{"stm and ldmdb of a run",
+                   "ldr r1, =0x20000100\n movs r2, #5\n movs r3, #7\n movs r4, #11\n"
+                   " stm r1, {r2, r3, r4}\n adds r1, #12\n ldmdb r1, {r5, r6, r7}\n"
+                   " lsls r6, r6, #4\n lsls r7, r7, #8\n orrs r0, r5, r6\n orrs r0, r7\n"
+                   " bkpt\n.ltorg",
+                   0xB75},
+        ResultCase{"ldm of a run from flash",
+                   "adr r1, 1f\n ldm r1, {r2, r3}\n subs r0, r3, r2\n"
+                   " bkpt\n.align 2\n1: .word 3, 10",
+                   7},
         ResultCase{"ldrsh post-indexed writes back",
                    "ldr r1, =0x20000010\n movw r2, #0x8001\n strh r2, [r1]\n"
                    " ldrsh r0, [r1], #2\n sub r0, r0, r1\n bkpt\n.ltorg",
@@ -117,6 +142,15 @@ INSTANTIATE_TEST_SUITE_P(
                    " strd r2, r3, [r4, #8]!\n ldrd r0, r1, [r4]\n add r0, r1\n"
                    " bkpt\n.ltorg",
                    7},
+        ResultCase{"strd post-indexed down, ldrd negative offset",
+                   "ldr r4, =0x20000100\n movs r2, #3\n movs r3, #10\n"
+                   " strd r2, r3, [r4], #-8\n ldrd r0, r1, [r4, #-8]\n ldrd r5, r6, [r4, #8]\n"
+                   " subs r0, r6, r5\n subs r0, r0, r4\n bkpt\n.ltorg",
+                   7u - 0x200000F8u},
+        ResultCase{"ldrd literal",
+                   "ldrd r1, r2, 1f\n subs r0, r2, r1\n bkpt\n.align 2\n"
+                   "1: .word 3, 10",
+                   7},
         ResultCase{"ldrex strex",
                    "ldr r1, =0x20000100\n ldrex r2, [r1]\n strex r0, r2, [r1]\n"
                    " bkpt\n.ltorg",
@@ -125,6 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "ldr r1, =0x20000100\n clrex\n"
                    " strex r0, r2, [r1]\n bkpt\n.ltorg",
                    1},
+        ResultCase{"cmp sbcs bcs compares 64-bit values",
+                   "movs r4, #5\n movs r2, #3\n movs r5, #0\n movs r3, #0\n"
+                   " cmp r4, r2\n sbcs.w r0, r5, r3\n bcs 1f\n movs r0, #9\n bkpt\n"
+                   "1: adds r0, #2\n bkpt",
+                   2, Flags{false, false, false, false}},
         ResultCase{"it block",
                    "movs r1, #1\n cmp r1, #1\n ite eq\n moveq r0, #5\n movne r0, #6\n"
                    " bkpt",

@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"mrc p15", "mrc p15, 0, r0, c0, c0, 0", FaultKind::NoCoprocessor, 0, 0x100, 0},
         FaultCase{"vmov s0 r0", ".inst.w 0xee000a10", FaultKind::NoCoprocessor, 0, 0x100, 0},
         FaultCase{"thumb bit cleared by bx", "ldr r0, =0x20000100\n bx r0\n.ltorg",
+                  FaultKind::InvalidState, 0x20000100, 0x20000100, 2},
+        FaultCase{"thumb bit cleared by blx", "ldr r0, =0x20000100\n blx r0\n.ltorg",
                   FaultKind::InvalidState, 0x20000100, 0x20000100, 2}),
     [](const auto& info) { return velmor::test::case_name(info.param.description); });
 
@@ -78,6 +80,26 @@ TEST_F(FaultTest, UnalignedWordAccessWithoutTheTrapWorks) {
   ASSERT_EQ(run().kind, ExitKind::Bkpt);
   EXPECT_EQ(reg(0), 0x44000011u);
   EXPECT_EQ(sram_word(0x20000006), 0x44000011u);
+}
+
+// The trap is set and cleared between runs of the same decoded code, as the SCS does.
+TEST_F(FaultTest, UnalignedTrapTakesEffectFromTheNextRun) {
+  load("ldrh r0, [r1]\n str r0, [r1, #4]\n bkpt");
+  reg(1) = 0x20000001;
+  ASSERT_EQ(run().kind, ExitKind::Bkpt);
+  cpu.set_config(kTraps);
+  reg(15) = 0x100;
+  Exit exit = run();
+  ASSERT_EQ(exit.kind, ExitKind::Fault);
+  EXPECT_EQ(exit.fault.address, 0x20000001u);
+  cpu.set_config({});
+  ASSERT_EQ(run().kind, ExitKind::Bkpt);
+  cpu.set_config(kTraps);
+  reg(15) = 0x102;
+  exit = run();
+  ASSERT_EQ(exit.kind, ExitKind::Fault);
+  EXPECT_EQ(exit.fault.kind, FaultKind::Unaligned);
+  EXPECT_EQ(exit.fault.address, 0x20000005u);
 }
 
 TEST_F(FaultTest, FaultingLoadMultipleLeavesRegistersAndBase) {

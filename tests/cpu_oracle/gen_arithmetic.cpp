@@ -105,6 +105,16 @@ void multiply_divide(Random& random, Stream& s) {
   emit_multiply_divide(random, s);
 }
 
+// The two halves of a 64-bit sum as compilers emit them: ADDS of the low words, then ADC of
+// the high ones, often of the sum just made (the core runs the pair as one entry).
+void wide_sums(Random& random, Stream& s) {
+  seed_operands(random, s);
+  const unsigned rd = random.low_register();
+  s.t16(h(0x1800 | random.low_register() << 6 | random.low_register() << 3 | rd));  // ADDS
+  const unsigned rn = random.coin() ? rd : reg(random);
+  s.t32(h(0xF140 | rn), h(reg(random) << 8 | random.bits(8)));  // ADC.W rd2, rn, #imm8
+}
+
 void saturate_bitfield(Random& random, Stream& s) {
   seed_operands(random, s);
   emit_saturate_bitfield(random, s);

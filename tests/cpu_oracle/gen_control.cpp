@@ -46,6 +46,22 @@ void branch_through_stack(Random& random, Stream& s, const Stream& skipped) {
   }
 }
 
+// CMP rn, rm, CMP rn, #imm or TST rn, rm on low registers.
+void compare_low(Random& random, Stream& s) {
+  const unsigned rn = random.low_register(), rm = random.low_register();
+  switch (random.below(3)) {
+    case 0:
+      s.t16(h(0x4280 | rm << 3 | rn));
+      break;
+    case 1:
+      s.t16(h(0x2800 | rn << 8 | random.bits(8)));
+      break;
+    default:
+      s.t16(h(0x4200 | rm << 3 | rn));
+      break;
+  }
+}
+
 // The IT mask of a block of `length` instructions: each after the first is Then or Else at
 // random (AL allows Then only).
 unsigned it_mask(Random& random, unsigned firstcond, unsigned length) {
@@ -97,10 +113,25 @@ void branches(Random& random, Stream& s) {
   const Stream skipped = skipped_code(random);
   const auto size = static_cast<std::int32_t>(skipped.size());
   const unsigned cond = random.below(enc::kConditions);
-  switch (random.below(10)) {
+  switch (random.below(12)) {
     case 0:
       s.t16(enc::b_t1(cond, size - 2));
       break;
+    case 10:  // CMP or TST, then B<c> (one entry of the core)
+      compare_low(random, s);
+      s.t16(enc::b_t1(cond, size - 2));
+      break;
+    case 11: {  // CMP, then SBCS: a comparison of 64-bit values, then B<c> or not
+      compare_low(random, s);
+      const unsigned rd = reg(random), rn = reg(random), rm = reg(random);
+      if (random.coin()) {
+        s.t16(h(0x4180 | random.low_register() << 3 | random.low_register()));  // SBCS rdn, rm
+      } else {
+        s.t32(h(0xEB70 | rn), h(rd << 8 | rm));  // SBCS.W rd, rn, rm
+      }
+      if (random.coin()) s.t16(enc::b_t1(cond, size - 2));
+      break;
+    }
     case 1:
       s.t16(enc::b_t2(size - 2));
       break;

@@ -14,6 +14,7 @@ constexpr Group kGroups[] = {
     {"shifted_register", shifted_register, 48},
     {"register_shift", register_shift, 48},
     {"multiply_divide", multiply_divide, 48},
+    {"wide_sums", wide_sums, 48},
     {"saturate_bitfield", saturate_bitfield, 48},
     {"extend_reverse", extend_reverse, 48},
     {"load_store_single", load_store_single, 32},

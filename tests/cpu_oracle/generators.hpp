@@ -44,6 +44,7 @@ void plain_immediate(Random& random, Stream& s);
 void shifted_register(Random& random, Stream& s);
 void register_shift(Random& random, Stream& s);
 void multiply_divide(Random& random, Stream& s);
+void wide_sums(Random& random, Stream& s);
 void saturate_bitfield(Random& random, Stream& s);
 void extend_reverse(Random& random, Stream& s);
 void load_store_single(Random& random, Stream& s);
