@@ -252,6 +252,7 @@ bool should_be_bits_wrong(Op op, std::uint16_t first, std::uint16_t second) {
     case Op::Bfc:
       return (first & 0x0400) || (second & 0x0020);
     case Op::Nop:
+    case Op::Wfi:
       if ((first & 0xFFF0) == 0xF3A0) {  // hints: 1111 0011 1010 (1111), 10(0)0 (0)000
         return (first & 0xF) != 0xF || (second & 0x2800);
       }
