@@ -105,7 +105,7 @@ std::uint32_t Spi::read(std::uint32_t offset, unsigned width) {
 void Spi::write(std::uint32_t offset, unsigned, std::uint32_t value) {
   switch (offset) {
     case reg::SPITX_OFFSET:
-      if (regs_.tx_fifo.size() == kFifoDepth) {
+      if (regs_.tx_fifo.full()) {
         guest_error("write dropped: the transmit FIFO is full");
       } else if (!(regs_.con & reg::SPICON_TFLUSH)) {
         regs_.tx_fifo.push_back(static_cast<std::uint8_t>(value));
@@ -206,7 +206,7 @@ void Spi::finish() {
   ++transfers_;
   regs_.cnt = static_cast<std::uint16_t>((regs_.cnt + 1) & 0xFF);
   if (!(regs_.con & reg::SPICON_RFLUSH)) {
-    if (regs_.rx_fifo.size() < kFifoDepth) {
+    if (!regs_.rx_fifo.full()) {
       regs_.rx_fifo.push_back(rx_byte_);
     } else {
       regs_.rx_overflow = true;

@@ -32,30 +32,31 @@
 // CS go idle and the byte is lost; the FIFOs keep their contents.
 #pragma once
 #include <cstdint>
-#include <deque>
 
 #include "chip/pin_mux.hpp"
 #include "core/device.hpp"
 #include "core/scheduler.hpp"
+#include "devices/byte_fifo.hpp"
 #include "devices/clock_control.hpp"
 
 namespace velmor {
 
 // What an SPI controller's registers hold; reset() assigns the reset values (spi.cpp).
+inline constexpr int kSpiFifoDepth = 4;
 struct SpiRegisters {
   std::uint16_t con;  // SPICON
   std::uint16_t div;  // SPIDIV
   std::uint16_t dma;  // SPIDMA
   std::uint16_t cnt;  // SPICNT
-  std::deque<std::uint8_t> tx_fifo;
-  std::deque<std::uint8_t> rx_fifo;
+  ByteFifo<kSpiFifoDepth> tx_fifo;
+  ByteFifo<kSpiFifoDepth> rx_fifo;
   bool rx_overflow;      // SPISTA's RXOF
   std::uint8_t last_rx;  // what SPIRX reads with the receive FIFO empty
 };
 
 class Spi : public Device {
  public:
-  static constexpr int kFifoDepth = 4;
+  static constexpr int kFifoDepth = kSpiFifoDepth;
 
   // index 0 or 1: SPI0 (IRQ 18) or SPI1 (IRQ 19).
   Spi(int index, Scheduler& scheduler, InterruptSink& irq, PinMux& mux, ClockControl& clocks);
