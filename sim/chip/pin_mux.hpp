@@ -74,6 +74,9 @@ class PinMux {
 
  private:
   void update_routes();
+  // Watches only the pins an input with listeners is routed to: a pin no one listens through
+  // needs no call at its changes (and a delayed drive of it no event, see Pins).
+  void watch_heard_pins();
   void update_port(int port);
   void update_pin(PinId pin);
   // Tells the input listeners of level changes; `changed` is the pin that moved, if one did.
@@ -86,7 +89,6 @@ class PinMux {
   // Where each signal is routed, recomputed when a port is configured.
   std::array<std::optional<PinId>, kSignalCount> input_pin_{};
   std::array<std::vector<PinId>, kSignalCount> output_pins_{};
-  PinMask input_pins_ = 0;  // those an input is routed to, the pins the mux watches
   std::vector<std::pair<Signal, std::function<void(bool, Tick)>>> input_listeners_;
   int watch_handle_ = 0;
 };

@@ -54,18 +54,21 @@ int Pins::add_watcher(Watcher fn, PinMask pins) {
 
 int Pins::watch(PinId pin, Watcher fn) {
   const int i = index(pin);
+  hear_delayed_drives();
   const int handle = add_watcher(std::move(fn), pin_bit(pin));
   watchers_of_[i].push_back(&watchers_.back());
   return handle;
 }
 
 int Pins::watch(Watcher fn) {
+  hear_delayed_drives();
   const int handle = add_watcher(std::move(fn), kAllPins);
   for (auto& of_pin : watchers_of_) of_pin.push_back(&watchers_.back());
   return handle;
 }
 
 void Pins::watch_only(int handle, PinMask pins) {
+  hear_delayed_drives();
   for (WatcherEntry& entry : watchers_) {
     if (entry.handle == handle) entry.pins = pins & kAllPins;
   }
@@ -124,7 +127,28 @@ void Pins::drive_external_after(PinId pin, std::optional<bool> level, std::uint3
   const auto later = std::upper_bound(delayed_.begin(), delayed_.end(), at,
                                       [](PinTime t, const DelayedDrive& d) { return t < d.at; });
   delayed_.insert(later, {pin, level, at});
+  if (heard(index(pin))) apply_on_time();
+}
+
+// A pin no watcher hears needs no event for its delayed change: level() counts it once its
+// tick is over, and the next change of any pin applies it first (apply_due_drives).
+bool Pins::heard(int i) const {
+  const PinMask bit = PinMask{1} << i;
+  for (const WatcherEntry* entry : watchers_of_[i]) {
+    if (!entry->removed && (entry->pins & bit)) return true;
+  }
+  return false;
+}
+
+void Pins::apply_on_time() {
   if (!apply_timer_.pending()) apply_timer_.schedule_in(1);
+}
+
+// A watcher that starts to hear pins hears their delayed changes at their time: those due are
+// applied before it hears anything, those of this tick get their event.
+void Pins::hear_delayed_drives() {
+  apply_due_drives();
+  if (!delayed_.empty()) apply_on_time();
 }
 
 std::optional<bool> Pins::external_drive(PinId pin) const {

@@ -51,7 +51,8 @@ std::optional<PinId> parse_pin(std::string_view s);  // "P1.3" or "p1.3"; nullop
 // nobody drives and without pull floats; it reads low.
 // Every change of a resolved level is reported to the watchers with its moment: a change made
 // now at once, with the current tick; a delayed one when its tick is over, so that watchers see
-// all changes in time order.
+// all changes in time order. A delayed change of a pin that no watcher hears takes no event:
+// level() counts it when its tick is over, and it is applied before any later change.
 class Pins {
  public:
   using Watcher = std::function<void(PinId, bool level, PinTime when)>;
@@ -115,6 +116,9 @@ class Pins {
   const DelayedDrive* due_drive(PinId pin) const;
   void apply_due_drives();
   void drop_pending(PinId pin);
+  bool heard(int i) const;  // some watcher hears pin index i
+  void apply_on_time();     // the delayed drives get their event the tick after they were made
+  void hear_delayed_drives();
   void resolve(PinId pin, Wire& w, PinTime when);
   void notify(PinId pin, bool level, PinTime when);  // calls the pin's watchers
   int add_watcher(Watcher fn, PinMask pins);

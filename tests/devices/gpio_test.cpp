@@ -154,6 +154,28 @@ TEST(Pins, DelayedDriveShowsAfterItsDelayAndReachesWatchersInTimeOrder) {
                                                              {sdo, PinTime{10, 12'500}}}));
 }
 
+// A delayed change of a pin no watcher hears takes no event, yet its level shows on time; a
+// watcher added in the tick of the drive still hears it at its moment, one added after it
+// does not hear a change that was over before it came.
+TEST(Pins, ADelayedChangeOfAnUnheardPinShowsOnTimeAndReachesWatchersAddedInItsTick) {
+  struct Case {
+    Tick watch_after;  // ticks after the drive that the watcher is added
+    std::vector<PinTime> heard;
+  };
+  for (const Case& c : {Case{0, {PinTime{10, 12'500}}}, Case{2, {}}}) {
+    Rig rig;
+    const PinId sdo{2, 4};
+    rig.run_until(10);
+    rig.pins.drive_external_after(sdo, true, 12'500);
+    rig.run_for(c.watch_after);
+    std::vector<PinTime> heard;
+    rig.pins.watch(sdo, [&](PinId, bool, PinTime when) { heard.push_back(when); });
+    rig.run_for(3);
+    EXPECT_TRUE(rig.pins.level(sdo)) << c.watch_after;
+    EXPECT_EQ(heard, c.heard) << c.watch_after;
+  }
+}
+
 // A delayed drive back to the level the part already drives takes the place of one still
 // pending: the pin does not change at all.
 TEST(Pins, ADelayedDriveBackToTheCurrentLevelCancelsThePendingChange) {
