@@ -86,8 +86,12 @@ std::uint32_t Spi::peek(std::uint32_t offset, unsigned) {
 std::uint32_t Spi::read(std::uint32_t offset, unsigned width) {
   std::uint32_t value = peek(offset, width);
   if (offset == reg::SPISTA_OFFSET) {
-    regs_.rx_overflow = false;  // RXOF clears when the status is read
-    update();
+    // RXOF clears when the status is read; the interrupt line follows the status, so it can
+    // change only when RXOF was set.
+    if (regs_.rx_overflow) {
+      regs_.rx_overflow = false;
+      update();
+    }
   } else if (offset == reg::SPIRX_OFFSET) {
     if (!regs_.rx_fifo.empty()) {
       regs_.last_rx = regs_.rx_fifo.front();
