@@ -101,10 +101,6 @@ void Scheduler::cancel(EventId id) {
   kill(slot);
 }
 
-void Scheduler::advance_to(Tick when) {
-  if (when > now_) now_ = when;
-}
-
 void Scheduler::fire_due() {
   // Each event runs at its own time, so that what it schedules from now() does not drift
   // when the core's last instruction ended past it; then time is back where it was.

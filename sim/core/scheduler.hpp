@@ -34,7 +34,9 @@ class Scheduler {
     return heap_.front().when;
   }
   // Moves time forward to `when` (never backwards) without firing anything.
-  void advance_to(Tick when);
+  void advance_to(Tick when) {
+    if (when > now_) now_ = when;
+  }
   // Fires every event due at or before now(), including those that due events schedule for now.
   // While an event runs, now() is the time it was due. Inline: most calls find none due.
   void run_due() {

@@ -228,9 +228,8 @@ void Uart::try_start_frame() {
   std::uint32_t halves = 0;
   int n = 0;
   auto put = [&](bool level, int count) {
-    for (int i = 0; i < count; ++i, ++n) {
-      if (level) halves |= 1u << n;
-    }
+    if (level) halves |= ((1u << count) - 1) << n;
+    n += count;
   };
   put(false, 2);
   for (unsigned b = 0; b < word_length(regs_.lcr); ++b) put((data >> b) & 1, 2);
