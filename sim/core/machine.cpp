@@ -22,7 +22,7 @@ Machine::Impl::Impl()
     : idle(epoch, [this](std::uint32_t address) { return fetch_halfword(address); }),
       map(sram, bus, scs, trace, guest_errors, idle, run_loop),
       cpu(flash, kFlashBase, sram, kSramBase, map),
-      exceptions(cpu, nvic, scs, symbols, epoch) {
+      exceptions(cpu, sram, nvic, scs, symbols, epoch) {
   nvic.reset();
   scs.reset();
 }
