@@ -108,12 +108,6 @@ void PinMux::configure(int port, const PortConfig& config) {
   if (routes_changed) notify_inputs(std::nullopt, pins_.now());  // an input may sense elsewhere
 }
 
-// Only the drive of the signal's pins changes: their function and pull stay as configured.
-void PinMux::drive(Signal output, bool level) {
-  outputs_[static_cast<int>(output)] = level;
-  for (PinId pin : output_pins_[static_cast<int>(output)]) pins_.drive_chip(pin, level);
-}
-
 std::optional<PinId> PinMux::pin_of(Signal signal) const {
   const int s = static_cast<int>(signal);
   if (input_pin_[s]) return input_pin_[s];

@@ -63,7 +63,11 @@ class PinMux {
   // Peripheral side. drive() sets an output signal (SCLK, MOSI, CS, TXD); sense() reads an input
   // (MISO, RXD): the level of the pin it is routed to, or its idle level (MISO low, RXD high)
   // where no pin carries it.
-  void drive(Signal output, bool level);
+  void drive(Signal output, bool level) {
+    // Only the drive of the signal's pins changes: their function and pull stay as configured.
+    outputs_[static_cast<int>(output)] = level;
+    for (PinId pin : output_pins_[static_cast<int>(output)]) pins_.drive_chip(pin, level);
+  }
   bool output(Signal output) const { return outputs_[static_cast<int>(output)]; }
   bool sense(Signal input) const;
   std::optional<PinId> pin_of(Signal signal) const;

@@ -92,11 +92,8 @@ void Pins::erase_removed_watchers() {
   watcher_removed_ = false;
 }
 
-// A call that changes nothing leaves the delayed drives to their own time: nothing changes
-// here that they would have to come before.
-void Pins::drive_chip(PinId pin, std::optional<bool> level) {
-  Wire& w = wire(pin);
-  if (w.chip == level) return;
+// The delayed drives of an earlier tick come first, so that watchers hear changes in order.
+void Pins::change_chip_drive(PinId pin, Wire& w, std::optional<bool> level) {
   apply_due_drives();
   w.chip = level;
   resolve(pin, w, clock_.now());

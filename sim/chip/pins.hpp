@@ -75,7 +75,13 @@ class Pins {
   void watch_only(int handle, PinMask pins);
 
   // The chip's driver of the pin; nullopt releases it (input, or a function that does not drive).
-  void drive_chip(PinId pin, std::optional<bool> level);
+  void drive_chip(PinId pin, std::optional<bool> level) {
+    // Inline: a peripheral drives its lines at every clock edge, often to the level they have.
+    // A call that changes nothing leaves the delayed drives to their own time: nothing changes
+    // that they would have to come before.
+    Wire& w = wire(pin);
+    if (w.chip != level) change_chip_drive(pin, w, level);
+  }
   std::optional<bool> chip_drive(PinId pin) const;
   // A part on the board that drives the pin (the converter's SDO, the terminal's TX line).
   void drive_external(PinId pin, std::optional<bool> level);
@@ -116,6 +122,7 @@ class Pins {
   const DelayedDrive* due_drive(PinId pin) const;
   void apply_due_drives();
   void drop_pending(PinId pin);
+  void change_chip_drive(PinId pin, Wire& w, std::optional<bool> level);
   bool heard(int i) const;  // some watcher hears pin index i
   void apply_on_time();     // the delayed drives get their event the tick after they were made
   void hear_delayed_drives();
