@@ -69,6 +69,13 @@ class PinMux {
     for (PinId pin : output_pins_[static_cast<int>(output)]) pins_.drive_chip(pin, level);
   }
   bool output(Signal output) const { return outputs_[static_cast<int>(output)]; }
+  // Whether driving `output` to `level` now would call a watcher of one of its pins.
+  bool heard(Signal output, bool level) const {
+    for (PinId pin : output_pins_[static_cast<int>(output)]) {
+      if (pins_.heard(pin, level)) return true;
+    }
+    return false;
+  }
   bool sense(Signal input) const;
   std::optional<PinId> pin_of(Signal signal) const;
   // Called when the level an input senses changes (a pin edge, or a change of routing).

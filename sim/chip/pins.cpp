@@ -46,9 +46,9 @@ bool Pins::level(PinId pin) const {
   return w.level;
 }
 
-int Pins::add_watcher(Watcher fn, PinMask pins) {
+int Pins::add_watcher(Watcher fn, PinMask pins, std::optional<bool> only_to) {
   const int handle = next_handle_++;
-  watchers_.push_back({handle, std::move(fn), pins});
+  watchers_.push_back({handle, std::move(fn), pins, only_to});
   return handle;
 }
 
@@ -58,6 +58,24 @@ int Pins::watch(PinId pin, Watcher fn) {
   const int handle = add_watcher(std::move(fn), pin_bit(pin));
   watchers_of_[i].push_back(&watchers_.back());
   return handle;
+}
+
+int Pins::watch_changes_to(PinId pin, bool level, Watcher fn) {
+  const int i = index(pin);
+  hear_delayed_drives();
+  const int handle = add_watcher(std::move(fn), pin_bit(pin), level);
+  watchers_of_[i].push_back(&watchers_.back());
+  return handle;
+}
+
+bool Pins::heard(PinId pin, bool level) const {
+  const PinMask bit = pin_bit(pin);
+  for (const WatcherEntry* entry : watchers_of_[index(pin)]) {
+    if (!entry->removed && (entry->pins & bit) && (!entry->only_to || *entry->only_to == level)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 int Pins::watch(Watcher fn) {
@@ -202,7 +220,9 @@ void Pins::notify(PinId pin, bool level, PinTime when) {
   ++notify_depth_;
   for (std::size_t i = 0; i < watchers.size(); ++i) {
     WatcherEntry& entry = *watchers[i];
-    if (!entry.removed && (entry.pins & bit)) entry.fn(pin, level, when);
+    if (!entry.removed && (entry.pins & bit) && (!entry.only_to || *entry.only_to == level)) {
+      entry.fn(pin, level, when);
+    }
   }
   if (--notify_depth_ == 0) erase_removed_watchers();
 }

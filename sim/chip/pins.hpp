@@ -68,7 +68,11 @@ class Pins {
   // Called on every level change of `pin`, or with watch(fn) of any pin; returns a handle for
   // unwatch(). The watchers of a change are called in the order they were added.
   int watch(PinId pin, Watcher fn);
+  // The same for changes of `pin` to `level` only (a part that acts on one edge of a clock).
+  int watch_changes_to(PinId pin, bool level, Watcher fn);
   int watch(Watcher fn);
+  // Whether a change of `pin` to `level` now would call a watcher.
+  bool heard(PinId pin, bool level) const;
   void unwatch(int handle);
   // Narrows a watcher added with watch(fn) to the pins in `pins`, or widens it again; it keeps
   // its place among the watchers of each pin. Takes effect at once, also from a callback.
@@ -128,7 +132,7 @@ class Pins {
   void hear_delayed_drives();
   void resolve(PinId pin, Wire& w, PinTime when);
   void notify(PinId pin, bool level, PinTime when);  // calls the pin's watchers
-  int add_watcher(Watcher fn, PinMask pins);
+  int add_watcher(Watcher fn, PinMask pins, std::optional<bool> only_to = std::nullopt);
   void erase_removed_watchers();
 
   Scheduler& clock_;
@@ -141,6 +145,7 @@ class Pins {
     int handle;
     Watcher fn;
     PinMask pins;  // those it hears, of the pins it was added for
+    std::optional<bool> only_to;  // the one level it hears changes to, if it hears one only
     bool removed = false;
   };
   // A list: a watcher added or erased leaves the others, and the one being called, in place.

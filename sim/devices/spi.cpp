@@ -141,6 +141,7 @@ void Spi::write(std::uint32_t offset, unsigned, std::uint32_t value) {
 
 void Spi::reset() {
   timer_.cancel();
+  quiet_timer_.cancel();
   regs_ = reset_registers(index_);
   active_ = false;
   idle_lines();
@@ -180,29 +181,58 @@ bool Spi::wire_bit(int i) const {
   return (regs_.con & reg::SPICON_LSB) ? (tx_byte_ >> i) & 1 : (tx_byte_ >> (7 - i)) & 1;
 }
 
-void Spi::edge(int k) {
+bool Spi::samples(int k) const {
+  const bool leading = k % 2 == 1;
+  return leading != static_cast<bool>(regs_.con & reg::SPICON_CPHA);
+}
+
+Spi::EdgeLines Spi::lines_at(int k) const {
   const bool leading = k % 2 == 1;
   const bool cpha = regs_.con & reg::SPICON_CPHA;
-  const int i = (k - 1) / 2;  // the bit this edge belongs to, in wire order
-  if (leading != cpha) {
+  const bool cpol = regs_.con & reg::SPICON_CPOL;
+  const int i = (k - 1) / 2;
+  EdgeLines lines{leading ? !cpol : cpol, std::nullopt};
+  if (cpha && leading) {
+    lines.mosi = wire_bit(i);
+  } else if (!cpha && !leading && i + 1 < 8) {
+    lines.mosi = wire_bit(i + 1);
+  }
+  return lines;
+}
+
+void Spi::move_lines(int k) {
+  const EdgeLines lines = lines_at(k);
+  mux_.drive(lines_.sclk, lines.sclk);
+  if (lines.mosi) mux_.drive(lines_.mosi, *lines.mosi);
+}
+
+void Spi::edge(int k) {
+  if (samples(k)) {
     // Sample before the clock moves: a slave that shifts on this edge is seen with its old bit.
+    const int i = (k - 1) / 2;  // the bit this edge belongs to, in wire order
     bool in =
         (regs_.con & reg::SPICON_LOOPBACK) ? mux_.output(lines_.mosi) : mux_.sense(lines_.miso);
     if (in) rx_byte_ |= (regs_.con & reg::SPICON_LSB) ? (1u << i) : (0x80u >> i);
   }
-  const bool cpol = regs_.con & reg::SPICON_CPOL;
-  mux_.drive(lines_.sclk, leading ? !cpol : cpol);
-  if (cpha && leading) {
-    mux_.drive(lines_.mosi, wire_bit(i));
-  } else if (!cpha && !leading && i + 1 < 8) {
-    mux_.drive(lines_.mosi, wire_bit(i + 1));
-  }
+  move_lines(k);
   if (k == kEdgesPerByte) {
     finish();
-  } else {
-    next_edge_ = k + 1;
-    timer_.schedule_at(start_ + Tick(k + 1) * half_);
+    return;
   }
+  // An edge that only moves lines no one hears is quiet: the core sees it only through a
+  // device access (its status does not change), so it need not end the core's run.
+  int next = k + 1;
+  if (next < kEdgesPerByte && !samples(next)) {
+    const EdgeLines lines = lines_at(next);
+    if (!mux_.heard(lines_.sclk, lines.sclk) &&
+        !(lines.mosi && mux_.heard(lines_.mosi, *lines.mosi))) {
+      quiet_edge_ = next;
+      quiet_timer_.schedule_at(start_ + Tick(next) * half_);
+      ++next;
+    }
+  }
+  next_edge_ = next;
+  timer_.schedule_at(start_ + Tick(next) * half_);
 }
 
 void Spi::finish() {
@@ -236,6 +266,7 @@ void Spi::finish() {
 
 void Spi::abandon() {
   timer_.cancel();
+  quiet_timer_.cancel();
   active_ = false;
   idle_lines();
   mux_.drive(lines_.mosi, false);

@@ -32,6 +32,7 @@
 // CS go idle and the byte is lost; the FIFOs keep their contents.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "chip/pin_mux.hpp"
 #include "core/device.hpp"
@@ -77,7 +78,15 @@ class Spi : public Device {
   bool can_run() const;
   void try_start();
   void on_timer();
+  // Clock edge k (1 to 16): sample if it is a sampling edge, move the lines, go on.
   void edge(int k);
+  struct EdgeLines {
+    bool sclk;
+    std::optional<bool> mosi;  // when the edge moves MOSI
+  };
+  bool samples(int k) const;
+  EdgeLines lines_at(int k) const;
+  void move_lines(int k);
   void finish();
   void abandon();
   void idle_lines();
@@ -106,6 +115,10 @@ class Spi : public Device {
   Tick half_ = 0;
   int next_edge_ = 0;  // what the timer does next: clock edge 1 to 16, or 0 to start a transfer
   Scheduler::Timer timer_{scheduler_, [this] { on_timer(); }};
+  // An edge that only moves lines no one hears, ahead of timer_'s next edge.
+  int quiet_edge_ = 0;
+  Scheduler::Timer quiet_timer_{scheduler_, [this] { move_lines(quiet_edge_); },
+                                Scheduler::Timer::Seen::ByAccess};
   std::uint64_t transfers_ = 0;
 };
 
