@@ -10,8 +10,11 @@ Korlith::Korlith(Pins& pins, Scheduler& scheduler)
     on_pin(pin, level, when.tick);
   };
   watch_handles_.push_back(pins_.watch(kCnv, on_pin_change));
-  // Only a falling SCK edge moves the output: a rising one is no one's business here.
-  watch_handles_.push_back(pins_.watch_changes_to(kSck, false, on_pin_change));
+  // Only a falling SCK edge moves the output: a rising one is no one's business here. What a
+  // falling one does is seen only through SDO, later, unless someone hears SDO or the read.
+  watch_handles_.push_back(pins_.watch_changes_to(kSck, false, on_pin_change, [this] {
+    return !read_listeners_.empty() || pins_.heard(kSdo, false) || pins_.heard(kSdo, true);
+  }));
 }
 
 Korlith::~Korlith() {

@@ -46,9 +46,10 @@ bool Pins::level(PinId pin) const {
   return w.level;
 }
 
-int Pins::add_watcher(Watcher fn, PinMask pins, std::optional<bool> only_to) {
+int Pins::add_watcher(Watcher fn, PinMask pins, std::optional<bool> only_to,
+                      Reaction reacts_at_once) {
   const int handle = next_handle_++;
-  watchers_.push_back({handle, std::move(fn), pins, only_to});
+  watchers_.push_back({handle, std::move(fn), pins, only_to, std::move(reacts_at_once)});
   return handle;
 }
 
@@ -60,10 +61,10 @@ int Pins::watch(PinId pin, Watcher fn) {
   return handle;
 }
 
-int Pins::watch_changes_to(PinId pin, bool level, Watcher fn) {
+int Pins::watch_changes_to(PinId pin, bool level, Watcher fn, Reaction reacts_at_once) {
   const int i = index(pin);
   hear_delayed_drives();
-  const int handle = add_watcher(std::move(fn), pin_bit(pin), level);
+  const int handle = add_watcher(std::move(fn), pin_bit(pin), level, std::move(reacts_at_once));
   watchers_of_[i].push_back(&watchers_.back());
   return handle;
 }
@@ -71,7 +72,8 @@ int Pins::watch_changes_to(PinId pin, bool level, Watcher fn) {
 bool Pins::heard(PinId pin, bool level) const {
   const PinMask bit = pin_bit(pin);
   for (const WatcherEntry* entry : watchers_of_[index(pin)]) {
-    if (!entry->removed && (entry->pins & bit) && (!entry->only_to || *entry->only_to == level)) {
+    if (!entry->removed && (entry->pins & bit) && (!entry->only_to || *entry->only_to == level) &&
+        (!entry->reacts_at_once || entry->reacts_at_once())) {
       return true;
     }
   }

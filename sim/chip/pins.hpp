@@ -69,9 +69,14 @@ class Pins {
   // unwatch(). The watchers of a change are called in the order they were added.
   int watch(PinId pin, Watcher fn);
   // The same for changes of `pin` to `level` only (a part that acts on one edge of a clock).
-  int watch_changes_to(PinId pin, bool level, Watcher fn);
+  // `reacts_at_once`, when given, tells whether what the watcher does could be seen before
+  // the next device access (see heard()); without it, it could.
+  using Reaction = std::function<bool()>;
+  int watch_changes_to(PinId pin, bool level, Watcher fn, Reaction reacts_at_once = {});
   int watch(Watcher fn);
-  // Whether a change of `pin` to `level` now would call a watcher.
+  // Whether a change of `pin` to `level` now would call a watcher whose reaction could be
+  // seen at once. When none would, the change may be made late, at its own moment, before
+  // anything could see it (Scheduler::Timer::Seen::ByAccess).
   bool heard(PinId pin, bool level) const;
   void unwatch(int handle);
   // Narrows a watcher added with watch(fn) to the pins in `pins`, or widens it again; it keeps
@@ -132,7 +137,8 @@ class Pins {
   void hear_delayed_drives();
   void resolve(PinId pin, Wire& w, PinTime when);
   void notify(PinId pin, bool level, PinTime when);  // calls the pin's watchers
-  int add_watcher(Watcher fn, PinMask pins, std::optional<bool> only_to = std::nullopt);
+  int add_watcher(Watcher fn, PinMask pins, std::optional<bool> only_to = std::nullopt,
+                  Reaction reacts_at_once = {});
   void erase_removed_watchers();
 
   Scheduler& clock_;
@@ -146,6 +152,7 @@ class Pins {
     Watcher fn;
     PinMask pins;  // those it hears, of the pins it was added for
     std::optional<bool> only_to;  // the one level it hears changes to, if it hears one only
+    Reaction reacts_at_once;      // none: it does
     bool removed = false;
   };
   // A list: a watcher added or erased leaves the others, and the one being called, in place.

@@ -165,8 +165,7 @@ void Spi::try_start() {
   mux_.drive(lines_.cs, false);
   mux_.drive(lines_.sclk, regs_.con & reg::SPICON_CPOL);
   if (!(regs_.con & reg::SPICON_CPHA)) mux_.drive(lines_.mosi, wire_bit(0));
-  next_edge_ = 1;
-  timer_.schedule_at(start_ + half_);
+  schedule_from(1);
 }
 
 void Spi::on_timer() {
@@ -207,6 +206,15 @@ void Spi::move_lines(int k) {
 }
 
 void Spi::edge(int k) {
+  edge_work(k);
+  if (k == kEdgesPerByte) {
+    finish();
+    return;
+  }
+  schedule_from(k + 1);
+}
+
+void Spi::edge_work(int k) {
   if (samples(k)) {
     // Sample before the clock moves: a slave that shifts on this edge is seen with its old bit.
     const int i = (k - 1) / 2;  // the bit this edge belongs to, in wire order
@@ -215,24 +223,37 @@ void Spi::edge(int k) {
     if (in) rx_byte_ |= (regs_.con & reg::SPICON_LSB) ? (1u << i) : (0x80u >> i);
   }
   move_lines(k);
-  if (k == kEdgesPerByte) {
-    finish();
-    return;
+}
+
+// The edges before the last whose lines no one hears at once are quiet: the core sees them
+// only through a device access (the status changes at the end of the byte only), so they need
+// not end its run. Decided here, where the core's run ends anyway: the next edge that is not
+// quiet goes on the timer that ends it.
+void Spi::schedule_from(int k) {
+  int loud = k;
+  while (loud < kEdgesPerByte && !heard(loud)) ++loud;
+  if (loud > k) {
+    quiet_edge_ = k;
+    last_quiet_edge_ = loud - 1;
+    quiet_timer_.schedule_at(start_ + Tick(k) * half_);
   }
-  // An edge that only moves lines no one hears is quiet: the core sees it only through a
-  // device access (its status does not change), so it need not end the core's run.
-  int next = k + 1;
-  if (next < kEdgesPerByte && !samples(next)) {
-    const EdgeLines lines = lines_at(next);
-    if (!mux_.heard(lines_.sclk, lines.sclk) &&
-        !(lines.mosi && mux_.heard(lines_.mosi, *lines.mosi))) {
-      quiet_edge_ = next;
-      quiet_timer_.schedule_at(start_ + Tick(next) * half_);
-      ++next;
-    }
+  next_edge_ = loud;
+  timer_.schedule_at(start_ + Tick(loud) * half_);
+}
+
+bool Spi::heard(int k) const {
+  const EdgeLines lines = lines_at(k);
+  return mux_.heard(lines_.sclk, lines.sclk) ||
+         (lines.mosi && mux_.heard(lines_.mosi, *lines.mosi));
+}
+
+void Spi::on_quiet_edge() {
+  const int k = quiet_edge_;
+  edge_work(k);  // first, as the edge's own event would: what it schedules comes before
+  if (k < last_quiet_edge_) {
+    quiet_edge_ = k + 1;
+    quiet_timer_.schedule_at(start_ + Tick(k + 1) * half_);
   }
-  next_edge_ = next;
-  timer_.schedule_at(start_ + Tick(next) * half_);
 }
 
 void Spi::finish() {

@@ -84,9 +84,15 @@ class Spi : public Device {
     bool sclk;
     std::optional<bool> mosi;  // when the edge moves MOSI
   };
+  void edge_work(int k);
   bool samples(int k) const;
   EdgeLines lines_at(int k) const;
   void move_lines(int k);
+  // Schedules edge k and those after it: the quiet ones on quiet_timer_, the next other one
+  // on timer_.
+  void schedule_from(int k);
+  bool heard(int k) const;  // whether someone hears the lines edge k moves at once
+  void on_quiet_edge();
   void finish();
   void abandon();
   void idle_lines();
@@ -115,9 +121,10 @@ class Spi : public Device {
   Tick half_ = 0;
   int next_edge_ = 0;  // what the timer does next: clock edge 1 to 16, or 0 to start a transfer
   Scheduler::Timer timer_{scheduler_, [this] { on_timer(); }};
-  // An edge that only moves lines no one hears, ahead of timer_'s next edge.
+  // The edges no one hears at once, quiet_edge_ to last_quiet_edge_, ahead of timer_'s next.
   int quiet_edge_ = 0;
-  Scheduler::Timer quiet_timer_{scheduler_, [this] { move_lines(quiet_edge_); },
+  int last_quiet_edge_ = 0;
+  Scheduler::Timer quiet_timer_{scheduler_, [this] { on_quiet_edge(); },
                                 Scheduler::Timer::Seen::ByAccess};
   std::uint64_t transfers_ = 0;
 };

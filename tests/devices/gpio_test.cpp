@@ -176,6 +176,33 @@ TEST(Pins, ADelayedChangeOfAnUnheardPinShowsOnTimeAndReachesWatchersAddedInItsTi
   }
 }
 
+// heard() tells whether a change would call a watcher whose reaction could be seen at once:
+// one watching changes to one level hears only those, and one that says it reacts late does
+// not count while it says so; each is still called with the changes it watches.
+TEST(Pins, AChangeIsHeardOnlyByWatchersOfItsLevelThatReactAtOnce) {
+  struct Case {
+    const char* what;
+    std::optional<bool> reacts_at_once;  // none: the watcher gives no say
+    bool heard_falling, heard_rising;
+  };
+  for (const Case& c : {Case{"no say", std::nullopt, true, false},
+                        Case{"reacts at once", true, true, false},
+                        Case{"reacts late", false, false, false}}) {
+    Rig rig;
+    const PinId sck{2, 5};
+    rig.pins.drive_external(sck, true);
+    int calls = 0;
+    Pins::Reaction reaction;
+    if (c.reacts_at_once) reaction = [r = *c.reacts_at_once] { return r; };
+    rig.pins.watch_changes_to(sck, false, [&](PinId, bool, PinTime) { ++calls; }, reaction);
+    EXPECT_EQ(rig.pins.heard(sck, false), c.heard_falling) << c.what;
+    EXPECT_EQ(rig.pins.heard(sck, true), c.heard_rising) << c.what;
+    rig.pins.drive_external(sck, false);
+    rig.pins.drive_external(sck, true);
+    EXPECT_EQ(calls, 1) << c.what;
+  }
+}
+
 // A delayed drive back to the level the part already drives takes the place of one still
 // pending: the pin does not change at all.
 TEST(Pins, ADelayedDriveBackToTheCurrentLevelCancelsThePendingChange) {
