@@ -1,5 +1,7 @@
 #include "devices/spi.hpp"
 
+#include <array>
+
 #include "regmap/registers.hpp"
 
 namespace velmor {
@@ -230,8 +232,17 @@ void Spi::edge_work(int k) {
 // not end its run. Decided here, where the core's run ends anyway: the next edge that is not
 // quiet goes on the timer that ends it.
 void Spi::schedule_from(int k) {
+  // Who hears each level of the two lines, asked once for all the edges.
+  const std::array<std::array<bool, 2>, 2> heard{{
+      {mux_.heard(lines_.sclk, false), mux_.heard(lines_.sclk, true)},
+      {mux_.heard(lines_.mosi, false), mux_.heard(lines_.mosi, true)},
+  }};
+  auto heard_at = [&](int edge) {
+    const EdgeLines lines = lines_at(edge);
+    return heard[0][lines.sclk] || (lines.mosi && heard[1][*lines.mosi]);
+  };
   int loud = k;
-  while (loud < kEdgesPerByte && !heard(loud)) ++loud;
+  while (loud < kEdgesPerByte && !heard_at(loud)) ++loud;
   if (loud > k) {
     quiet_edge_ = k;
     last_quiet_edge_ = loud - 1;
@@ -239,12 +250,6 @@ void Spi::schedule_from(int k) {
   }
   next_edge_ = loud;
   timer_.schedule_at(start_ + Tick(loud) * half_);
-}
-
-bool Spi::heard(int k) const {
-  const EdgeLines lines = lines_at(k);
-  return mux_.heard(lines_.sclk, lines.sclk) ||
-         (lines.mosi && mux_.heard(lines_.mosi, *lines.mosi));
 }
 
 void Spi::on_quiet_edge() {

@@ -91,7 +91,6 @@ class Spi : public Device {
   // Schedules edge k and those after it: the quiet ones on quiet_timer_, the next other one
   // on timer_.
   void schedule_from(int k);
-  bool heard(int k) const;  // whether someone hears the lines edge k moves at once
   void on_quiet_edge();
   void finish();
   void abandon();
