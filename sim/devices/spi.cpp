@@ -241,7 +241,8 @@ void Spi::schedule_from(int k) {
     const EdgeLines lines = lines_at(edge);
     return heard[0][lines.sclk] || (lines.mosi && heard[1][*lines.mosi]);
   };
-  int loud = k;
+  const bool any_heard = heard[0][0] || heard[0][1] || heard[1][0] || heard[1][1];
+  int loud = any_heard ? k : kEdgesPerByte;  // as a rule no one hears them: all go quiet
   while (loud < kEdgesPerByte && !heard_at(loud)) ++loud;
   if (loud > k) {
     quiet_edge_ = k;
