@@ -49,7 +49,8 @@ bool Pins::level(PinId pin) const {
 int Pins::add_watcher(Watcher fn, PinMask pins, std::optional<bool> only_to,
                       Reaction reacts_at_once) {
   const int handle = next_handle_++;
-  watchers_.push_back({handle, std::move(fn), pins, only_to, std::move(reacts_at_once)});
+  watchers_.push_back({handle, std::move(fn), only_to, {}, std::move(reacts_at_once)});
+  watchers_.back().hear(pins);
   return handle;
 }
 
@@ -72,7 +73,7 @@ int Pins::watch_changes_to(PinId pin, bool level, Watcher fn, Reaction reacts_at
 bool Pins::heard(PinId pin, bool level) const {
   const PinMask bit = pin_bit(pin);
   for (const WatcherEntry* entry : watchers_of_[index(pin)]) {
-    if (!entry->removed && (entry->pins & bit) && (!entry->only_to || *entry->only_to == level) &&
+    if (!entry->removed && (entry->hears[level] & bit) &&
         (!entry->reacts_at_once || entry->reacts_at_once())) {
       return true;
     }
@@ -90,7 +91,7 @@ int Pins::watch(Watcher fn) {
 void Pins::watch_only(int handle, PinMask pins) {
   hear_delayed_drives();
   for (WatcherEntry& entry : watchers_) {
-    if (entry.handle == handle) entry.pins = pins & kAllPins;
+    if (entry.handle == handle) entry.hear(pins & kAllPins);
   }
 }
 
@@ -152,7 +153,7 @@ void Pins::drive_external_after(PinId pin, std::optional<bool> level, std::uint3
 bool Pins::heard(int i) const {
   const PinMask bit = PinMask{1} << i;
   for (const WatcherEntry* entry : watchers_of_[i]) {
-    if (!entry->removed && (entry->pins & bit)) return true;
+    if (!entry->removed && ((entry->hears[0] | entry->hears[1]) & bit)) return true;
   }
   return false;
 }
@@ -222,9 +223,7 @@ void Pins::notify(PinId pin, bool level, PinTime when) {
   ++notify_depth_;
   for (std::size_t i = 0; i < watchers.size(); ++i) {
     WatcherEntry& entry = *watchers[i];
-    if (!entry.removed && (entry.pins & bit) && (!entry.only_to || *entry.only_to == level)) {
-      entry.fn(pin, level, when);
-    }
+    if (!entry.removed && (entry.hears[level] & bit)) entry.fn(pin, level, when);
   }
   if (--notify_depth_ == 0) erase_removed_watchers();
 }

@@ -150,8 +150,12 @@ class Pins {
   struct WatcherEntry {
     int handle;
     Watcher fn;
-    PinMask pins;  // those it hears, of the pins it was added for
     std::optional<bool> only_to;  // the one level it hears changes to, if it hears one only
+    // The pins whose changes to low ([0]) and to high ([1]) it hears, of those it was added for.
+    std::array<PinMask, 2> hears;
+    void hear(PinMask pins) {
+      hears = {only_to == true ? 0 : pins, only_to == false ? 0 : pins};
+    }
     Reaction reacts_at_once;      // none: it does
     bool removed = false;
   };
