@@ -195,8 +195,7 @@ void Pins::drop_pending(PinId pin) {
 
 // Applies the delayed drives of an earlier tick, in the order of their moments, before anything
 // else changes a pin: so watchers get every change in time order.
-void Pins::apply_due_drives() {
-  if (delayed_.empty() || delayed_.front().at.tick >= clock_.now()) return;
+void Pins::apply_delayed_drives() {
   apply_timer_.cancel();
   // Taken out first: a watcher may make delayed drives while these apply. Those are of this
   // tick, so a call from a watcher finds none due and leaves applying_ alone.

@@ -129,7 +129,10 @@ class Pins {
   [[noreturn]] static void no_such_pin(PinId pin);
   static bool resolved_level(const Wire& w, std::optional<bool> external);
   const DelayedDrive* due_drive(PinId pin) const;
-  void apply_due_drives();
+  void apply_due_drives() {  // inline: as a rule none are due
+    if (!delayed_.empty() && delayed_.front().at.tick < clock_.now()) apply_delayed_drives();
+  }
+  void apply_delayed_drives();
   void drop_pending(PinId pin);
   void change_chip_drive(PinId pin, Wire& w, std::optional<bool> level);
   bool heard(int i) const;  // some watcher hears pin index i
