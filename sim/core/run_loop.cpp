@@ -202,6 +202,12 @@ std::optional<StopReason> RunLoop::on_bkpt(std::uint32_t pc) {
   return std::nullopt;
 }
 
+// A plain load first: the locked exchange is dear, and almost always there is no request.
+inline bool RunLoop::take_stop_request() {
+  return stop_requested_.load(std::memory_order_relaxed) &&
+         stop_requested_.exchange(false, std::memory_order_relaxed);
+}
+
 inline std::uint64_t RunLoop::slice_budget(Tick now, Tick deadline,
                                            std::uint64_t instruction_limit) const {
   Tick end = deadline;
@@ -224,10 +230,10 @@ StopReason RunLoop::run_until(Tick deadline, std::uint64_t max_instructions, boo
                                   ? UINT64_MAX
                                   : instructions_ + max_instructions;
   for (;;) {
-    if (stop_requested_.exchange(false, std::memory_order_relaxed)) return StopReason::Requested;
+    if (take_stop_request()) return StopReason::Requested;
     m_.scheduler.run_due();
     // An event may have asked for the stop: the run ends before the next instruction.
-    if (stop_requested_.exchange(false, std::memory_order_relaxed)) return StopReason::Requested;
+    if (take_stop_request()) return StopReason::Requested;
     if (m_.fast_forward) {
       if (skip_idle_time(deadline, limit)) continue;
       if (m_.idle.probe_due(m_.cpu.regs().r[15]) && take_known_probe(deadline, limit)) continue;
