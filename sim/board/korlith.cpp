@@ -6,10 +6,15 @@ namespace velmor {
 
 Korlith::Korlith(Pins& pins, Scheduler& scheduler)
     : pins_(pins), scheduler_(scheduler), input_(default_input(kDefaultVref)) {
-  for (PinId pin : {kCnv, kSck}) {
-    watch_handles_.push_back(pins_.watch(
-        pin, [this](PinId pin, bool level, PinTime when) { on_pin(pin, level, when.tick); }));
-  }
+  auto on_pin_change = [this](PinId pin, bool level, PinTime when) {
+    on_pin(pin, level, when.tick);
+  };
+  watch_handles_.push_back(pins_.watch(kCnv, on_pin_change));
+  // Only a falling SCK edge moves the output: a rising one is no one's business here. What a
+  // falling one does is seen only through SDO, later, unless someone hears SDO or the read.
+  watch_handles_.push_back(pins_.watch_changes_to(kSck, false, on_pin_change, [this] {
+    return !read_listeners_.empty() || pins_.heard(kSdo, false) || pins_.heard(kSdo, true);
+  }));
 }
 
 Korlith::~Korlith() {

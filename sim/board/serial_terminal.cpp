@@ -60,7 +60,11 @@ void SerialTerminal::remove_listener(int handle) {
   for (Listener& listener : listeners_) {
     if (listener.handle == handle) listener.removed = true;
   }
-  if (!telling_) std::erase_if(listeners_, [](const Listener& l) { return l.removed; });
+  if (telling_) {
+    listener_removed_ = true;
+  } else {
+    std::erase_if(listeners_, [](const Listener& l) { return l.removed; });
+  }
 }
 
 Tick SerialTerminal::half_bits(unsigned half) const {
@@ -145,7 +149,9 @@ void SerialTerminal::decode_frame() {
     if (!listeners_[i].removed) listeners_[i].fn(byte, now);
   }
   telling_ = false;
-  std::erase_if(listeners_, [](const Listener& l) { return l.removed; });
+  if (std::exchange(listener_removed_, false)) {
+    std::erase_if(listeners_, [](const Listener& l) { return l.removed; });
+  }
   // A line still low after a bad stop bit starts no frame until it has been high again.
 }
 

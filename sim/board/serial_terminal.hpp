@@ -95,6 +95,7 @@ class SerialTerminal {
   // A deque: a listener added while a byte is told leaves the others in place.
   std::deque<Listener> listeners_;
   bool telling_ = false;
+  bool listener_removed_ = false;  // while telling: one to erase when it is over
   int next_listener_ = 1;
 
   // Transmitter: bytes, and breaks (a non-zero length).

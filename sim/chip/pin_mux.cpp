@@ -83,7 +83,7 @@ PinMux::PinMux(Pins& pins) : pins_(pins) {
   for (int s = 0; s < kSignalCount; ++s) sensed_[s] = sense(static_cast<Signal>(s));
   watch_handle_ =
       pins_.watch([this](PinId pin, bool, PinTime when) { notify_inputs(pin, when.tick); });
-  pins_.watch_only(watch_handle_, input_pins_);
+  watch_heard_pins();
 }
 
 PinMux::~PinMux() {
@@ -108,12 +108,6 @@ void PinMux::configure(int port, const PortConfig& config) {
   if (routes_changed) notify_inputs(std::nullopt, pins_.now());  // an input may sense elsewhere
 }
 
-// Only the drive of the signal's pins changes: their function and pull stay as configured.
-void PinMux::drive(Signal output, bool level) {
-  outputs_[static_cast<int>(output)] = level;
-  for (PinId pin : output_pins_[static_cast<int>(output)]) pins_.drive_chip(pin, level);
-}
-
 std::optional<PinId> PinMux::pin_of(Signal signal) const {
   const int s = static_cast<int>(signal);
   if (input_pin_[s]) return input_pin_[s];
@@ -124,7 +118,6 @@ std::optional<PinId> PinMux::pin_of(Signal signal) const {
 void PinMux::update_routes() {
   for (auto& pin : input_pin_) pin.reset();
   for (auto& pins : output_pins_) pins.clear();
-  input_pins_ = 0;
   for (int port = 0; port < kPortCount; ++port) {
     for (int pin = 0; pin < kPinsPerPort; ++pin) {
       const Function& f = function_of(ports_[port], port, pin);
@@ -132,12 +125,19 @@ void PinMux::update_routes() {
       const int s = static_cast<int>(f.signal);
       if (f.route == Route::In && !input_pin_[s]) {
         input_pin_[s] = id;  // the first one counts
-        input_pins_ |= pin_bit(id);
       }
       if (f.route == Route::Out) output_pins_[s].push_back(id);
     }
   }
-  pins_.watch_only(watch_handle_, input_pins_);
+  watch_heard_pins();
+}
+
+void PinMux::watch_heard_pins() {
+  PinMask heard = 0;
+  for (const auto& [input, fn] : input_listeners_) {
+    if (const auto& pin = input_pin_[static_cast<int>(input)]) heard |= pin_bit(*pin);
+  }
+  pins_.watch_only(watch_handle_, heard);
 }
 
 bool PinMux::sense(Signal input) const {
@@ -147,6 +147,9 @@ bool PinMux::sense(Signal input) const {
 
 int PinMux::on_input(Signal input, std::function<void(bool, Tick)> fn) {
   input_listeners_.emplace_back(input, std::move(fn));
+  // What the input senses was not followed while no one listened to it.
+  sensed_[static_cast<int>(input)] = sense(input);
+  watch_heard_pins();
   return static_cast<int>(input_listeners_.size()) - 1;
 }
 

@@ -63,8 +63,19 @@ class PinMux {
   // Peripheral side. drive() sets an output signal (SCLK, MOSI, CS, TXD); sense() reads an input
   // (MISO, RXD): the level of the pin it is routed to, or its idle level (MISO low, RXD high)
   // where no pin carries it.
-  void drive(Signal output, bool level);
+  void drive(Signal output, bool level) {
+    // Only the drive of the signal's pins changes: their function and pull stay as configured.
+    outputs_[static_cast<int>(output)] = level;
+    for (PinId pin : output_pins_[static_cast<int>(output)]) pins_.drive_chip(pin, level);
+  }
   bool output(Signal output) const { return outputs_[static_cast<int>(output)]; }
+  // Whether driving `output` to `level` now would call a watcher of one of its pins.
+  bool heard(Signal output, bool level) const {
+    for (PinId pin : output_pins_[static_cast<int>(output)]) {
+      if (pins_.heard(pin, level)) return true;
+    }
+    return false;
+  }
   bool sense(Signal input) const;
   std::optional<PinId> pin_of(Signal signal) const;
   // Called when the level an input senses changes (a pin edge, or a change of routing).
@@ -74,6 +85,9 @@ class PinMux {
 
  private:
   void update_routes();
+  // Watches only the pins an input with listeners is routed to: a pin no one listens through
+  // needs no call at its changes (and a delayed drive of it no event, see Pins).
+  void watch_heard_pins();
   void update_port(int port);
   void update_pin(PinId pin);
   // Tells the input listeners of level changes; `changed` is the pin that moved, if one did.
@@ -86,7 +100,6 @@ class PinMux {
   // Where each signal is routed, recomputed when a port is configured.
   std::array<std::optional<PinId>, kSignalCount> input_pin_{};
   std::array<std::vector<PinId>, kSignalCount> output_pins_{};
-  PinMask input_pins_ = 0;  // those an input is routed to, the pins the mux watches
   std::vector<std::pair<Signal, std::function<void(bool, Tick)>>> input_listeners_;
   int watch_handle_ = 0;
 };

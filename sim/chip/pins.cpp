@@ -46,28 +46,52 @@ bool Pins::level(PinId pin) const {
   return w.level;
 }
 
-int Pins::add_watcher(Watcher fn, PinMask pins) {
+int Pins::add_watcher(Watcher fn, PinMask pins, std::optional<bool> only_to,
+                      Reaction reacts_at_once) {
   const int handle = next_handle_++;
-  watchers_.push_back({handle, std::move(fn), pins});
+  watchers_.push_back({handle, std::move(fn), only_to, {}, std::move(reacts_at_once)});
+  watchers_.back().hear(pins);
   return handle;
 }
 
 int Pins::watch(PinId pin, Watcher fn) {
   const int i = index(pin);
+  hear_delayed_drives();
   const int handle = add_watcher(std::move(fn), pin_bit(pin));
   watchers_of_[i].push_back(&watchers_.back());
   return handle;
 }
 
+int Pins::watch_changes_to(PinId pin, bool level, Watcher fn, Reaction reacts_at_once) {
+  const int i = index(pin);
+  hear_delayed_drives();
+  const int handle = add_watcher(std::move(fn), pin_bit(pin), level, std::move(reacts_at_once));
+  watchers_of_[i].push_back(&watchers_.back());
+  return handle;
+}
+
+bool Pins::heard(PinId pin, bool level) const {
+  const PinMask bit = pin_bit(pin);
+  for (const WatcherEntry* entry : watchers_of_[index(pin)]) {
+    if (!entry->removed && (entry->hears[level] & bit) &&
+        (!entry->reacts_at_once || entry->reacts_at_once())) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int Pins::watch(Watcher fn) {
+  hear_delayed_drives();
   const int handle = add_watcher(std::move(fn), kAllPins);
   for (auto& of_pin : watchers_of_) of_pin.push_back(&watchers_.back());
   return handle;
 }
 
 void Pins::watch_only(int handle, PinMask pins) {
+  hear_delayed_drives();
   for (WatcherEntry& entry : watchers_) {
-    if (entry.handle == handle) entry.pins = pins & kAllPins;
+    if (entry.handle == handle) entry.hear(pins & kAllPins);
   }
 }
 
@@ -89,11 +113,8 @@ void Pins::erase_removed_watchers() {
   watcher_removed_ = false;
 }
 
-// A call that changes nothing leaves the delayed drives to their own time: nothing changes
-// here that they would have to come before.
-void Pins::drive_chip(PinId pin, std::optional<bool> level) {
-  Wire& w = wire(pin);
-  if (w.chip == level) return;
+// The delayed drives of an earlier tick come first, so that watchers hear changes in order.
+void Pins::change_chip_drive(PinId pin, Wire& w, std::optional<bool> level) {
   apply_due_drives();
   w.chip = level;
   resolve(pin, w, clock_.now());
@@ -124,7 +145,28 @@ void Pins::drive_external_after(PinId pin, std::optional<bool> level, std::uint3
   const auto later = std::upper_bound(delayed_.begin(), delayed_.end(), at,
                                       [](PinTime t, const DelayedDrive& d) { return t < d.at; });
   delayed_.insert(later, {pin, level, at});
+  if (heard(index(pin))) apply_on_time();
+}
+
+// A pin no watcher hears needs no event for its delayed change: level() counts it once its
+// tick is over, and the next change of any pin applies it first (apply_due_drives).
+bool Pins::heard(int i) const {
+  const PinMask bit = PinMask{1} << i;
+  for (const WatcherEntry* entry : watchers_of_[i]) {
+    if (!entry->removed && ((entry->hears[0] | entry->hears[1]) & bit)) return true;
+  }
+  return false;
+}
+
+void Pins::apply_on_time() {
   if (!apply_timer_.pending()) apply_timer_.schedule_in(1);
+}
+
+// A watcher that starts to hear pins hears their delayed changes at their time: those due are
+// applied before it hears anything, those of this tick get their event.
+void Pins::hear_delayed_drives() {
+  apply_due_drives();
+  if (!delayed_.empty()) apply_on_time();
 }
 
 std::optional<bool> Pins::external_drive(PinId pin) const {
@@ -153,8 +195,7 @@ void Pins::drop_pending(PinId pin) {
 
 // Applies the delayed drives of an earlier tick, in the order of their moments, before anything
 // else changes a pin: so watchers get every change in time order.
-void Pins::apply_due_drives() {
-  if (delayed_.empty() || delayed_.front().at.tick >= clock_.now()) return;
+void Pins::apply_delayed_drives() {
   apply_timer_.cancel();
   // Taken out first: a watcher may make delayed drives while these apply. Those are of this
   // tick, so a call from a watcher finds none due and leaves applying_ alone.
@@ -181,7 +222,7 @@ void Pins::notify(PinId pin, bool level, PinTime when) {
   ++notify_depth_;
   for (std::size_t i = 0; i < watchers.size(); ++i) {
     WatcherEntry& entry = *watchers[i];
-    if (!entry.removed && (entry.pins & bit)) entry.fn(pin, level, when);
+    if (!entry.removed && (entry.hears[level] & bit)) entry.fn(pin, level, when);
   }
   if (--notify_depth_ == 0) erase_removed_watchers();
 }

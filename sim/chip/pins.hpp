@@ -51,7 +51,8 @@ std::optional<PinId> parse_pin(std::string_view s);  // "P1.3" or "p1.3"; nullop
 // nobody drives and without pull floats; it reads low.
 // Every change of a resolved level is reported to the watchers with its moment: a change made
 // now at once, with the current tick; a delayed one when its tick is over, so that watchers see
-// all changes in time order.
+// all changes in time order. A delayed change of a pin that no watcher hears takes no event:
+// level() counts it when its tick is over, and it is applied before any later change.
 class Pins {
  public:
   using Watcher = std::function<void(PinId, bool level, PinTime when)>;
@@ -67,14 +68,29 @@ class Pins {
   // Called on every level change of `pin`, or with watch(fn) of any pin; returns a handle for
   // unwatch(). The watchers of a change are called in the order they were added.
   int watch(PinId pin, Watcher fn);
+  // The same for changes of `pin` to `level` only (a part that acts on one edge of a clock).
+  // `reacts_at_once`, when given, tells whether what the watcher does could be seen before
+  // the next device access (see heard()); without it, it could.
+  using Reaction = std::function<bool()>;
+  int watch_changes_to(PinId pin, bool level, Watcher fn, Reaction reacts_at_once = {});
   int watch(Watcher fn);
+  // Whether a change of `pin` to `level` now would call a watcher whose reaction could be
+  // seen at once. When none would, the change may be made late, at its own moment, before
+  // anything could see it (Scheduler::Timer::Seen::ByAccess).
+  bool heard(PinId pin, bool level) const;
   void unwatch(int handle);
   // Narrows a watcher added with watch(fn) to the pins in `pins`, or widens it again; it keeps
   // its place among the watchers of each pin. Takes effect at once, also from a callback.
   void watch_only(int handle, PinMask pins);
 
   // The chip's driver of the pin; nullopt releases it (input, or a function that does not drive).
-  void drive_chip(PinId pin, std::optional<bool> level);
+  void drive_chip(PinId pin, std::optional<bool> level) {
+    // Inline: a peripheral drives its lines at every clock edge, often to the level they have.
+    // A call that changes nothing leaves the delayed drives to their own time: nothing changes
+    // that they would have to come before.
+    Wire& w = wire(pin);
+    if (w.chip != level) change_chip_drive(pin, w, level);
+  }
   std::optional<bool> chip_drive(PinId pin) const;
   // A part on the board that drives the pin (the converter's SDO, the terminal's TX line).
   void drive_external(PinId pin, std::optional<bool> level);
@@ -113,11 +129,19 @@ class Pins {
   [[noreturn]] static void no_such_pin(PinId pin);
   static bool resolved_level(const Wire& w, std::optional<bool> external);
   const DelayedDrive* due_drive(PinId pin) const;
-  void apply_due_drives();
+  void apply_due_drives() {  // inline: as a rule none are due
+    if (!delayed_.empty() && delayed_.front().at.tick < clock_.now()) apply_delayed_drives();
+  }
+  void apply_delayed_drives();
   void drop_pending(PinId pin);
+  void change_chip_drive(PinId pin, Wire& w, std::optional<bool> level);
+  bool heard(int i) const;  // some watcher hears pin index i
+  void apply_on_time();     // the delayed drives get their event the tick after they were made
+  void hear_delayed_drives();
   void resolve(PinId pin, Wire& w, PinTime when);
   void notify(PinId pin, bool level, PinTime when);  // calls the pin's watchers
-  int add_watcher(Watcher fn, PinMask pins);
+  int add_watcher(Watcher fn, PinMask pins, std::optional<bool> only_to = std::nullopt,
+                  Reaction reacts_at_once = {});
   void erase_removed_watchers();
 
   Scheduler& clock_;
@@ -129,7 +153,13 @@ class Pins {
   struct WatcherEntry {
     int handle;
     Watcher fn;
-    PinMask pins;  // those it hears, of the pins it was added for
+    std::optional<bool> only_to;  // the one level it hears changes to, if it hears one only
+    // The pins whose changes to low ([0]) and to high ([1]) it hears, of those it was added for.
+    std::array<PinMask, 2> hears;
+    void hear(PinMask pins) {
+      hears = {only_to == true ? 0 : pins, only_to == false ? 0 : pins};
+    }
+    Reaction reacts_at_once;      // none: it does
     bool removed = false;
   };
   // A list: a watcher added or erased leaves the others, and the one being called, in place.

@@ -200,8 +200,13 @@ void ExceptionModel::exception_return(std::uint32_t exc_return, std::uint32_t pc
   const bool psp = kind == 0xD;
   const std::uint32_t frame = psp ? r.psp() : r.msp();
   std::uint32_t words[8];
-  bool popped = frame_in_sram(frame);
-  for (unsigned n = 0; popped && n < 8; ++n) popped = cpu_.read32(frame + 4 * n, words[n]);
+  const bool popped = frame_in_sram(frame);
+  if (popped) {
+    const std::uint8_t* p = sram_.data() + (frame - kSramBase);
+    for (unsigned n = 0; n < 8; ++n, p += 4) {
+      words[n] = p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24;
+    }
+  }
   if (!popped) {
     scs_.record_fault(fault_status::kUnstackingBusError, std::nullopt);
     raise({fault_status::kUnstackingBusError, std::nullopt,

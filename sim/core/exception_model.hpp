@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/execution_recorder.hpp"
@@ -19,9 +20,11 @@ namespace velmor {
 class ExceptionModel {
  public:
   // `epoch` counts the changes a proven wait loop must notice: every entry and return bumps it.
-  ExceptionModel(cpu::Cpu& cpu, Nvic& nvic, SystemControlSpace& scs, const SymbolTable& symbols,
-                 std::uint64_t& epoch)
-      : cpu_(cpu), nvic_(nvic), scs_(scs), symbols_(symbols), epoch_(epoch) {}
+  // `sram` is the memory frames are popped from: read there directly, as loads have no side
+  // effects (frames are pushed through the core, which drops code decoded from them).
+  ExceptionModel(cpu::Cpu& cpu, std::span<const std::uint8_t> sram, Nvic& nvic,
+                 SystemControlSpace& scs, const SymbolTable& symbols, std::uint64_t& epoch)
+      : cpu_(cpu), sram_(sram), nvic_(nvic), scs_(scs), symbols_(symbols), epoch_(epoch) {}
 
   // The core's reset: registers cleared, SP and PC from the vector table.
   void power_on();
@@ -78,6 +81,7 @@ class ExceptionModel {
   void enter_lockup(const std::string& cause, std::uint32_t pc);
 
   cpu::Cpu& cpu_;
+  std::span<const std::uint8_t> sram_;
   Nvic& nvic_;
   SystemControlSpace& scs_;
   const SymbolTable& symbols_;

@@ -22,7 +22,7 @@ Machine::Impl::Impl()
     : idle(epoch, [this](std::uint32_t address) { return fetch_halfword(address); }),
       map(sram, bus, scs, trace, guest_errors, idle, run_loop),
       cpu(flash, kFlashBase, sram, kSramBase, map),
-      exceptions(cpu, nvic, scs, symbols, epoch) {
+      exceptions(cpu, sram, nvic, scs, symbols, epoch) {
   nvic.reset();
   scs.reset();
 }
@@ -135,12 +135,10 @@ void Machine::set_irq_level(int irq, bool high) {
   if (irq < 0 || irq >= kDeviceIrqCount) throw std::out_of_range("IRQ " + std::to_string(irq));
   auto& m = *impl_;
   if (!high && !m.nvic.line(irq)) return;  // a low line kept low changes nothing
-  const bool was_pending = m.nvic.pending(kFirstIrq + irq);
   m.nvic.set_line(irq, high);
-  // An interrupt that may now be taken ends the slice after the running instruction.
-  if (m.nvic.pending(kFirstIrq + irq) != was_pending || high) {
-    if (m.nvic.enabled(kFirstIrq + irq)) m.run_loop.end_slice_after_this_instruction();
-  }
+  // An interrupt that may now be taken ends the slice after the running instruction. A line
+  // going low only takes a pending interrupt away, which makes none takeable: the slice goes on.
+  if (high && m.nvic.enabled(kFirstIrq + irq)) m.run_loop.end_slice_after_this_instruction();
 }
 
 Scheduler& Machine::scheduler() {

@@ -43,9 +43,8 @@ void PeripheralBus::reset_devices() {
 
 // Two registers may share an address (the UART's COMTX for writes, COMRX for reads): the one
 // that takes this kind of access is preferred.
-const PeripheralBus::Target* PeripheralBus::register_at(std::uint32_t address, bool write) {
+const PeripheralBus::Target* PeripheralBus::look_up_register(std::uint32_t address, bool write) {
   LastTarget& last = recent_targets_[write][recent_slot(address)];
-  if (last.target && last.address == address) return &*last.target;
   for (const auto& w : windows_) {
     const auto& p = *w.peripheral;
     if (address < p.base || address - p.base >= p.size) continue;

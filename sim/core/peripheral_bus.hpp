@@ -61,8 +61,14 @@ class PeripheralBus : private GuestErrorSink {
     const regmap::Register* reg;
   };
   // The register that starts exactly at `address`; null when none does. Valid until the next
-  // call.
-  const Target* register_at(std::uint32_t address, bool write);
+  // call. Inline: nearly every access finds its register among the recent ones.
+  const Target* register_at(std::uint32_t address, bool write) {
+    const LastTarget& last = recent_targets_[write][recent_slot(address)];
+    if (last.target && last.address == address) return &*last.target;
+    return look_up_register(address, write);
+  }
+  // The same through the register map, remembered among the recent ones.
+  const Target* look_up_register(std::uint32_t address, bool write);
   // The register whose bytes include `address`; of two at the same bytes (COMTX, COMRX), the
   // one that takes reads, or writes when `write`.
   std::optional<Target> register_containing(std::uint32_t address, bool write = false);

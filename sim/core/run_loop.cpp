@@ -35,6 +35,7 @@ std::uint64_t RunLoop::instructions() const {
 AccessContext RunLoop::begin_access() {
   const Tick tick = now();
   m_.scheduler.advance_to(tick);
+  m_.scheduler.fire_quiet_due();  // what the access may see of them, it sees
   return {tick, m_.cpu.current_pc()};
 }
 
@@ -47,7 +48,7 @@ void RunLoop::end_access(bool state_changed) {
     return;
   }
   // A device may have scheduled an event sooner than the slice would end.
-  auto next = m_.scheduler.next_event();
+  auto next = m_.scheduler.next_loud_event();
   if (!next) return;
   const std::uint64_t needed =
       *next > slice_start_ ? ceil_div(*next - slice_start_, ticks_per_instruction_) : 0;
@@ -201,10 +202,16 @@ std::optional<StopReason> RunLoop::on_bkpt(std::uint32_t pc) {
   return std::nullopt;
 }
 
+// A plain load first: the locked exchange is dear, and almost always there is no request.
+inline bool RunLoop::take_stop_request() {
+  return stop_requested_.load(std::memory_order_relaxed) &&
+         stop_requested_.exchange(false, std::memory_order_relaxed);
+}
+
 inline std::uint64_t RunLoop::slice_budget(Tick now, Tick deadline,
                                            std::uint64_t instruction_limit) const {
   Tick end = deadline;
-  if (auto next = m_.scheduler.next_event()) end = std::min(end, *next);
+  if (auto next = m_.scheduler.next_loud_event()) end = std::min(end, *next);
   return std::min({ceil_div(end - now, ticks_per_instruction_), instruction_limit - instructions_,
                    kLongestSlice});
 }
@@ -214,6 +221,7 @@ StopReason RunLoop::run(Tick deadline, std::uint64_t max_instructions, bool step
   m_.watch_hit.reset();
   const StopReason stop = run_until(deadline, max_instructions, step);
   catch_up();  // whoever looks at the machine after the run finds the core where it counted
+  m_.scheduler.fire_quiet_due();  // and the devices where the time says
   return stop;
 }
 
@@ -222,10 +230,10 @@ StopReason RunLoop::run_until(Tick deadline, std::uint64_t max_instructions, boo
                                   ? UINT64_MAX
                                   : instructions_ + max_instructions;
   for (;;) {
-    if (stop_requested_.exchange(false, std::memory_order_relaxed)) return StopReason::Requested;
+    if (take_stop_request()) return StopReason::Requested;
     m_.scheduler.run_due();
     // An event may have asked for the stop: the run ends before the next instruction.
-    if (stop_requested_.exchange(false, std::memory_order_relaxed)) return StopReason::Requested;
+    if (take_stop_request()) return StopReason::Requested;
     if (m_.fast_forward) {
       if (skip_idle_time(deadline, limit)) continue;
       if (m_.idle.probe_due(m_.cpu.regs().r[15]) && take_known_probe(deadline, limit)) continue;

@@ -68,6 +68,7 @@ class RunLoop {
   bool take_known_probe(Tick deadline, std::uint64_t instruction_limit);
   // Something asked for needs the core where it stands: an idle skip or a known probe waits.
   bool core_needed_now() const;
+  bool take_stop_request();  // a stop asked for, now taken
   // Time passes without instructions: idle time, and the recorder's too.
   void pass_idle(Tick from, Tick to);
   void use_ticks_per_instruction(unsigned ticks);

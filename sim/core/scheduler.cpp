@@ -101,15 +101,55 @@ void Scheduler::cancel(EventId id) {
   kill(slot);
 }
 
-void Scheduler::advance_to(Tick when) {
-  if (when > now_) now_ = when;
+bool Scheduler::quiet_first(Tick reached) const {
+  if (quiet_.empty() || quiet_.front().when > reached) return false;
+  if (heap_.empty() || heap_.front().when > reached) return true;
+  const QuietEntry& q = quiet_.front();
+  const Entry& e = heap_.front();
+  return q.when != e.when ? q.when < e.when : q.order < e.order;
+}
+
+void Scheduler::fire_first_quiet() {
+  const QuietEntry due = quiet_.front();
+  quiet_.erase(quiet_.begin());
+  due.timer->pending_ = false;
+  now_ = due.when;
+  due.timer->fn_();
+}
+
+void Scheduler::fire_quiet() {
+  Tick reached = now_;
+  while (quiet_first(reached)) {
+    fire_first_quiet();
+    reached = std::max(reached, now_);
+  }
+  now_ = reached;
+}
+
+void Scheduler::add_quiet(Timer& timer, Tick when) {
+  const QuietEntry e{std::max(when, now_), next_order_++, &timer};
+  const auto later = std::upper_bound(
+      quiet_.begin(), quiet_.end(), e, [](const QuietEntry& a, const QuietEntry& b) {
+        return a.when != b.when ? a.when < b.when : a.order < b.order;
+      });
+  quiet_.insert(later, e);
+}
+
+void Scheduler::drop_quiet(const Timer& timer) {
+  std::erase_if(quiet_, [&timer](const QuietEntry& e) { return e.timer == &timer; });
 }
 
 void Scheduler::fire_due() {
   // Each event runs at its own time, so that what it schedules from now() does not drift
   // when the core's last instruction ended past it; then time is back where it was.
   Tick reached = now_;
-  while (!heap_.empty() && heap_.front().when <= reached) {
+  for (;;) {
+    if (quiet_first(reached)) {
+      fire_first_quiet();
+      reached = std::max(reached, now_);
+      continue;
+    }
+    if (heap_.empty() || heap_.front().when > reached) break;
     const Entry due = heap_.front();
     Slot& slot = slots_[due.slot];
     if (Timer* timer = slot.timer) {
@@ -153,6 +193,7 @@ void Scheduler::end_firing(Timer& timer) {
 
 void Scheduler::clear() {
   heap_.clear();
+  quiet_.clear();
   free_slots_.clear();
   for (std::uint32_t slot = 0; slot < slots_.size(); ++slot) {
     ++slots_[slot].generation;
@@ -169,8 +210,11 @@ void Scheduler::clear() {
 
 // ---- Timer ---------------------------------------------------------------------------------
 
-Scheduler::Timer::Timer(Scheduler& scheduler, Callback fn)
-    : scheduler_(scheduler), fn_(std::move(fn)), slot_(scheduler.take_slot()) {
+Scheduler::Timer::Timer(Scheduler& scheduler, Callback fn, Seen seen)
+    : scheduler_(scheduler),
+      fn_(std::move(fn)),
+      slot_(scheduler.take_slot()),
+      quiet_(seen == Seen::ByAccess) {
   scheduler_.slots_[slot_].timer = this;
 }
 
@@ -183,6 +227,10 @@ Scheduler::Timer::~Timer() {
 void Scheduler::Timer::schedule_at(Tick when) {
   cancel();
   pending_ = true;
+  if (quiet_) {
+    scheduler_.add_quiet(*this, when);
+    return;
+  }
   if (scheduler_.firing_ != this) {
     scheduler_.push(when, slot_);
     return;
@@ -195,6 +243,10 @@ void Scheduler::Timer::schedule_at(Tick when) {
 void Scheduler::Timer::cancel() {
   if (!pending_) return;
   pending_ = false;
+  if (quiet_) {
+    scheduler_.drop_quiet(*this);
+    return;
+  }
   scheduler_.kill(slot_);
 }
 

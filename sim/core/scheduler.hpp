@@ -30,15 +30,33 @@ class Scheduler {
   void cancel(EventId id);
 
   std::optional<Tick> next_event() const {
+    if (quiet_.empty()) return next_loud_event();
+    if (heap_.empty()) return quiet_.front().when;
+    return std::min(heap_.front().when, quiet_.front().when);
+  }
+  // The next event the core may notice without a device access: a slice of the core ends at
+  // it. A quiet timer's events (Timer::Seen::ByAccess) run late, before the access that could
+  // see them (fire_quiet_due).
+  std::optional<Tick> next_loud_event() const {
     if (heap_.empty()) return std::nullopt;
     return heap_.front().when;
   }
+  // Fires the quiet events due at or before now(), in order, up to the first event due that
+  // is not quiet. Inline: most calls find none due.
+  void fire_quiet_due() {
+    if (!quiet_.empty() && quiet_.front().when <= now_) fire_quiet();
+  }
   // Moves time forward to `when` (never backwards) without firing anything.
-  void advance_to(Tick when);
+  void advance_to(Tick when) {
+    if (when > now_) now_ = when;
+  }
   // Fires every event due at or before now(), including those that due events schedule for now.
   // While an event runs, now() is the time it was due. Inline: most calls find none due.
   void run_due() {
-    if (!heap_.empty() && heap_.front().when <= now_) fire_due();
+    if ((!heap_.empty() && heap_.front().when <= now_) ||
+        (!quiet_.empty() && quiet_.front().when <= now_)) {
+      fire_due();
+    }
   }
   // Drops every pending event and sets time back to 0. Not from an event.
   void clear();
@@ -58,8 +76,20 @@ class Scheduler {
   static bool later(const Entry& a, const Entry& b) {
     return a.when != b.when ? a.when > b.when : a.order > b.order;
   }
+  // A quiet timer's pending event, outside the heap: few are ever pending at once.
+  struct QuietEntry {
+    Tick when;
+    std::uint64_t order;
+    Timer* timer;
+  };
   bool live(const Entry& e) const { return slots_[e.slot].generation == e.generation; }
   void fire_due();
+  // True when the first quiet event comes before every due event of the heap.
+  bool quiet_first(Tick reached) const;
+  void fire_quiet();
+  void fire_first_quiet();
+  void add_quiet(Timer& timer, Tick when);
+  void drop_quiet(const Timer& timer);
   void fire_timer(Timer& timer, Tick when);
   void end_firing(Timer& timer);
   std::uint32_t take_slot();
@@ -77,6 +107,7 @@ class Scheduler {
   std::vector<std::uint32_t> free_slots_;
   std::size_t dead_entries_ = 0;  // cancelled events still in the heap
   Timer* firing_ = nullptr;       // the timer whose callback runs, its entry still on top
+  std::vector<QuietEntry> quiet_;  // in the order they fire
 };
 
 // An event a device schedules again and again with the same callback (the next bit on a line,
@@ -86,7 +117,11 @@ class Scheduler {
 // outlive its callback's run.
 class Scheduler::Timer {
  public:
-  Timer(Scheduler& scheduler, Callback fn);
+  // How the core can see what the callback does. AtOnce: in any way, so a slice of the core
+  // ends at the event. ByAccess: only through a device access (it moves pins that no one hears,
+  // say), so the event may run late, at its own tick, before the next access or the slice's end.
+  enum class Seen { AtOnce, ByAccess };
+  Timer(Scheduler& scheduler, Callback fn, Seen seen = Seen::AtOnce);
   ~Timer();
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
@@ -101,6 +136,7 @@ class Scheduler::Timer {
   Scheduler& scheduler_;
   const Callback fn_;
   const std::uint32_t slot_;
+  const bool quiet_;
   bool pending_ = false;
 };
 

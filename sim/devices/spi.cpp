@@ -1,5 +1,7 @@
 #include "devices/spi.hpp"
 
+#include <array>
+
 #include "regmap/registers.hpp"
 
 namespace velmor {
@@ -86,8 +88,12 @@ std::uint32_t Spi::peek(std::uint32_t offset, unsigned) {
 std::uint32_t Spi::read(std::uint32_t offset, unsigned width) {
   std::uint32_t value = peek(offset, width);
   if (offset == reg::SPISTA_OFFSET) {
-    regs_.rx_overflow = false;  // RXOF clears when the status is read
-    update();
+    // RXOF clears when the status is read; the interrupt line follows the status, so it can
+    // change only when RXOF was set.
+    if (regs_.rx_overflow) {
+      regs_.rx_overflow = false;
+      update();
+    }
   } else if (offset == reg::SPIRX_OFFSET) {
     if (!regs_.rx_fifo.empty()) {
       regs_.last_rx = regs_.rx_fifo.front();
@@ -105,7 +111,7 @@ std::uint32_t Spi::read(std::uint32_t offset, unsigned width) {
 void Spi::write(std::uint32_t offset, unsigned, std::uint32_t value) {
   switch (offset) {
     case reg::SPITX_OFFSET:
-      if (regs_.tx_fifo.size() == kFifoDepth) {
+      if (regs_.tx_fifo.full()) {
         guest_error("write dropped: the transmit FIFO is full");
       } else if (!(regs_.con & reg::SPICON_TFLUSH)) {
         regs_.tx_fifo.push_back(static_cast<std::uint8_t>(value));
@@ -137,6 +143,7 @@ void Spi::write(std::uint32_t offset, unsigned, std::uint32_t value) {
 
 void Spi::reset() {
   timer_.cancel();
+  quiet_timer_.cancel();
   regs_ = reset_registers(index_);
   active_ = false;
   idle_lines();
@@ -160,8 +167,7 @@ void Spi::try_start() {
   mux_.drive(lines_.cs, false);
   mux_.drive(lines_.sclk, regs_.con & reg::SPICON_CPOL);
   if (!(regs_.con & reg::SPICON_CPHA)) mux_.drive(lines_.mosi, wire_bit(0));
-  next_edge_ = 1;
-  timer_.schedule_at(start_ + half_);
+  schedule_from(1);
 }
 
 void Spi::on_timer() {
@@ -176,28 +182,83 @@ bool Spi::wire_bit(int i) const {
   return (regs_.con & reg::SPICON_LSB) ? (tx_byte_ >> i) & 1 : (tx_byte_ >> (7 - i)) & 1;
 }
 
-void Spi::edge(int k) {
+bool Spi::samples(int k) const {
+  const bool leading = k % 2 == 1;
+  return leading != static_cast<bool>(regs_.con & reg::SPICON_CPHA);
+}
+
+Spi::EdgeLines Spi::lines_at(int k) const {
   const bool leading = k % 2 == 1;
   const bool cpha = regs_.con & reg::SPICON_CPHA;
-  const int i = (k - 1) / 2;  // the bit this edge belongs to, in wire order
-  if (leading != cpha) {
+  const bool cpol = regs_.con & reg::SPICON_CPOL;
+  const int i = (k - 1) / 2;
+  EdgeLines lines{leading ? !cpol : cpol, std::nullopt};
+  if (cpha && leading) {
+    lines.mosi = wire_bit(i);
+  } else if (!cpha && !leading && i + 1 < 8) {
+    lines.mosi = wire_bit(i + 1);
+  }
+  return lines;
+}
+
+void Spi::move_lines(int k) {
+  const EdgeLines lines = lines_at(k);
+  mux_.drive(lines_.sclk, lines.sclk);
+  if (lines.mosi) mux_.drive(lines_.mosi, *lines.mosi);
+}
+
+void Spi::edge(int k) {
+  edge_work(k);
+  if (k == kEdgesPerByte) {
+    finish();
+    return;
+  }
+  schedule_from(k + 1);
+}
+
+void Spi::edge_work(int k) {
+  if (samples(k)) {
     // Sample before the clock moves: a slave that shifts on this edge is seen with its old bit.
+    const int i = (k - 1) / 2;  // the bit this edge belongs to, in wire order
     bool in =
         (regs_.con & reg::SPICON_LOOPBACK) ? mux_.output(lines_.mosi) : mux_.sense(lines_.miso);
     if (in) rx_byte_ |= (regs_.con & reg::SPICON_LSB) ? (1u << i) : (0x80u >> i);
   }
-  const bool cpol = regs_.con & reg::SPICON_CPOL;
-  mux_.drive(lines_.sclk, leading ? !cpol : cpol);
-  if (cpha && leading) {
-    mux_.drive(lines_.mosi, wire_bit(i));
-  } else if (!cpha && !leading && i + 1 < 8) {
-    mux_.drive(lines_.mosi, wire_bit(i + 1));
+  move_lines(k);
+}
+
+// The edges before the last whose lines no one hears at once are quiet: the core sees them
+// only through a device access (the status changes at the end of the byte only), so they need
+// not end its run. Decided here, where the core's run ends anyway: the next edge that is not
+// quiet goes on the timer that ends it.
+void Spi::schedule_from(int k) {
+  // Who hears each level of the two lines, asked once for all the edges.
+  const std::array<std::array<bool, 2>, 2> heard{{
+      {mux_.heard(lines_.sclk, false), mux_.heard(lines_.sclk, true)},
+      {mux_.heard(lines_.mosi, false), mux_.heard(lines_.mosi, true)},
+  }};
+  auto heard_at = [&](int edge) {
+    const EdgeLines lines = lines_at(edge);
+    return heard[0][lines.sclk] || (lines.mosi && heard[1][*lines.mosi]);
+  };
+  const bool any_heard = heard[0][0] || heard[0][1] || heard[1][0] || heard[1][1];
+  int loud = any_heard ? k : kEdgesPerByte;  // as a rule no one hears them: all go quiet
+  while (loud < kEdgesPerByte && !heard_at(loud)) ++loud;
+  if (loud > k) {
+    quiet_edge_ = k;
+    last_quiet_edge_ = loud - 1;
+    quiet_timer_.schedule_at(start_ + Tick(k) * half_);
   }
-  if (k == kEdgesPerByte) {
-    finish();
-  } else {
-    next_edge_ = k + 1;
-    timer_.schedule_at(start_ + Tick(k + 1) * half_);
+  next_edge_ = loud;
+  timer_.schedule_at(start_ + Tick(loud) * half_);
+}
+
+void Spi::on_quiet_edge() {
+  const int k = quiet_edge_;
+  edge_work(k);  // first, as the edge's own event would: what it schedules comes before
+  if (k < last_quiet_edge_) {
+    quiet_edge_ = k + 1;
+    quiet_timer_.schedule_at(start_ + Tick(k + 1) * half_);
   }
 }
 
@@ -206,7 +267,7 @@ void Spi::finish() {
   ++transfers_;
   regs_.cnt = static_cast<std::uint16_t>((regs_.cnt + 1) & 0xFF);
   if (!(regs_.con & reg::SPICON_RFLUSH)) {
-    if (regs_.rx_fifo.size() < kFifoDepth) {
+    if (!regs_.rx_fifo.full()) {
       regs_.rx_fifo.push_back(rx_byte_);
     } else {
       regs_.rx_overflow = true;
@@ -232,6 +293,7 @@ void Spi::finish() {
 
 void Spi::abandon() {
   timer_.cancel();
+  quiet_timer_.cancel();
   active_ = false;
   idle_lines();
   mux_.drive(lines_.mosi, false);

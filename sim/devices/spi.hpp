@@ -32,30 +32,32 @@
 // CS go idle and the byte is lost; the FIFOs keep their contents.
 #pragma once
 #include <cstdint>
-#include <deque>
+#include <optional>
 
 #include "chip/pin_mux.hpp"
 #include "core/device.hpp"
 #include "core/scheduler.hpp"
+#include "devices/byte_fifo.hpp"
 #include "devices/clock_control.hpp"
 
 namespace velmor {
 
 // What an SPI controller's registers hold; reset() assigns the reset values (spi.cpp).
+inline constexpr int kSpiFifoDepth = 4;
 struct SpiRegisters {
   std::uint16_t con;  // SPICON
   std::uint16_t div;  // SPIDIV
   std::uint16_t dma;  // SPIDMA
   std::uint16_t cnt;  // SPICNT
-  std::deque<std::uint8_t> tx_fifo;
-  std::deque<std::uint8_t> rx_fifo;
+  ByteFifo<kSpiFifoDepth> tx_fifo;
+  ByteFifo<kSpiFifoDepth> rx_fifo;
   bool rx_overflow;      // SPISTA's RXOF
   std::uint8_t last_rx;  // what SPIRX reads with the receive FIFO empty
 };
 
 class Spi : public Device {
  public:
-  static constexpr int kFifoDepth = 4;
+  static constexpr int kFifoDepth = kSpiFifoDepth;
 
   // index 0 or 1: SPI0 (IRQ 18) or SPI1 (IRQ 19).
   Spi(int index, Scheduler& scheduler, InterruptSink& irq, PinMux& mux, ClockControl& clocks);
@@ -76,7 +78,20 @@ class Spi : public Device {
   bool can_run() const;
   void try_start();
   void on_timer();
+  // Clock edge k (1 to 16): sample if it is a sampling edge, move the lines, go on.
   void edge(int k);
+  struct EdgeLines {
+    bool sclk;
+    std::optional<bool> mosi;  // when the edge moves MOSI
+  };
+  void edge_work(int k);
+  bool samples(int k) const;
+  EdgeLines lines_at(int k) const;
+  void move_lines(int k);
+  // Schedules edge k and those after it: the quiet ones on quiet_timer_, the next other one
+  // on timer_.
+  void schedule_from(int k);
+  void on_quiet_edge();
   void finish();
   void abandon();
   void idle_lines();
@@ -105,6 +120,11 @@ class Spi : public Device {
   Tick half_ = 0;
   int next_edge_ = 0;  // what the timer does next: clock edge 1 to 16, or 0 to start a transfer
   Scheduler::Timer timer_{scheduler_, [this] { on_timer(); }};
+  // The edges no one hears at once, quiet_edge_ to last_quiet_edge_, ahead of timer_'s next.
+  int quiet_edge_ = 0;
+  int last_quiet_edge_ = 0;
+  Scheduler::Timer quiet_timer_{scheduler_, [this] { on_quiet_edge(); },
+                                Scheduler::Timer::Seen::ByAccess};
   std::uint64_t transfers_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "regmap/registers.hpp"
 
@@ -106,23 +107,28 @@ std::uint32_t Uart::peek(std::uint32_t offset, unsigned) {
 
 std::uint32_t Uart::read(std::uint32_t offset, unsigned width) {
   const std::uint32_t value = peek(offset, width);
+  // What a read clears; the interrupt line follows the registers, so it can move only when
+  // the read did clear something.
+  bool cleared = false;
   switch (offset) {
     case reg::COMRX_OFFSET:
-      regs_.dr = false;
+      cleared = std::exchange(regs_.dr, false);
       break;
     case reg::COMIIR_OFFSET:
-      if (value == reg::COMIIR_STA_TXBUFEMPTY) regs_.thre_pending = false;
+      if (value == reg::COMIIR_STA_TXBUFEMPTY) cleared = std::exchange(regs_.thre_pending, false);
       break;
     case reg::COMLSR_OFFSET:
+      cleared = regs_.oe || regs_.pe || regs_.fe || regs_.bi;
       regs_.oe = regs_.pe = regs_.fe = regs_.bi = false;
       break;
     case reg::COMMSR_OFFSET:
+      cleared = regs_.msr & kModemDeltas;
       regs_.msr &= static_cast<std::uint8_t>(~kModemDeltas);
       break;
     default:
-      return value;
+      break;
   }
-  update();
+  if (cleared) update();
   return value;
 }
 
@@ -228,9 +234,8 @@ void Uart::try_start_frame() {
   std::uint32_t halves = 0;
   int n = 0;
   auto put = [&](bool level, int count) {
-    for (int i = 0; i < count; ++i, ++n) {
-      if (level) halves |= 1u << n;
-    }
+    if (level) halves |= ((1u << count) - 1) << n;
+    n += count;
   };
   put(false, 2);
   for (unsigned b = 0; b < word_length(regs_.lcr); ++b) put((data >> b) & 1, 2);

@@ -101,6 +101,42 @@ TEST(Scheduler, RescheduledTimeOutsKeepTheOrderOfEverythingElse) {
 
 // A timer's events take their place among all others by time, then by scheduling order; one
 // scheduled again replaces the one still pending.
+// A quiet timer's events do not bound a slice of the core (next_loud_event), fire in order
+// with all others, and run late at their own tick before an access (fire_quiet_due), but never
+// past an event due that is not quiet.
+TEST(SchedulerTimer, QuietEventsFireInOrderAndOnlyUpToTheFirstLoudOneDue) {
+  Scheduler s;
+  std::vector<std::pair<std::string, Tick>> fired;
+  Scheduler::Timer quiet(s, [&] { fired.emplace_back("quiet", s.now()); },
+                         Scheduler::Timer::Seen::ByAccess);
+  Scheduler::Timer late_quiet(s, [&] { fired.emplace_back("late quiet", s.now()); },
+                              Scheduler::Timer::Seen::ByAccess);
+  quiet.schedule_at(10);
+  s.schedule_at(20, [&] { fired.emplace_back("loud", s.now()); });
+  late_quiet.schedule_at(20);
+  EXPECT_EQ(s.next_event(), Tick{10});
+  EXPECT_EQ(s.next_loud_event(), Tick{20});
+
+  s.advance_to(15);  // an access inside a slice, past the quiet event
+  s.fire_quiet_due();
+  EXPECT_EQ(fired, (std::vector<std::pair<std::string, Tick>>{{"quiet", 10}}));
+  EXPECT_EQ(s.now(), Tick{15});
+
+  s.advance_to(25);
+  s.fire_quiet_due();  // the loud event at 20 was scheduled first: nothing may pass it
+  EXPECT_EQ(fired.size(), 1u);
+  s.run_due();
+  EXPECT_EQ(fired, (std::vector<std::pair<std::string, Tick>>{
+                       {"quiet", 10}, {"loud", 20}, {"late quiet", 20}}));
+
+  quiet.schedule_at(30);
+  quiet.cancel();
+  s.advance_to(40);
+  s.run_due();
+  EXPECT_EQ(fired.size(), 3u);
+  EXPECT_FALSE(s.next_event());
+}
+
 TEST(SchedulerTimer, FiresInOrderWithOtherEventsAndReschedulingReplacesThePendingOne) {
   Scheduler s;
   std::vector<char> fired;

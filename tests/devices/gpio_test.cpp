@@ -154,6 +154,55 @@ TEST(Pins, DelayedDriveShowsAfterItsDelayAndReachesWatchersInTimeOrder) {
                                                              {sdo, PinTime{10, 12'500}}}));
 }
 
+// A delayed change of a pin no watcher hears takes no event, yet its level shows on time; a
+// watcher added in the tick of the drive still hears it at its moment, one added after it
+// does not hear a change that was over before it came.
+TEST(Pins, ADelayedChangeOfAnUnheardPinShowsOnTimeAndReachesWatchersAddedInItsTick) {
+  struct Case {
+    Tick watch_after;  // ticks after the drive that the watcher is added
+    std::vector<PinTime> heard;
+  };
+  for (const Case& c : {Case{0, {PinTime{10, 12'500}}}, Case{2, {}}}) {
+    Rig rig;
+    const PinId sdo{2, 4};
+    rig.run_until(10);
+    rig.pins.drive_external_after(sdo, true, 12'500);
+    rig.run_for(c.watch_after);
+    std::vector<PinTime> heard;
+    rig.pins.watch(sdo, [&](PinId, bool, PinTime when) { heard.push_back(when); });
+    rig.run_for(3);
+    EXPECT_TRUE(rig.pins.level(sdo)) << c.watch_after;
+    EXPECT_EQ(heard, c.heard) << c.watch_after;
+  }
+}
+
+// heard() tells whether a change would call a watcher whose reaction could be seen at once:
+// one watching changes to one level hears only those, and one that says it reacts late does
+// not count while it says so; each is still called with the changes it watches.
+TEST(Pins, AChangeIsHeardOnlyByWatchersOfItsLevelThatReactAtOnce) {
+  struct Case {
+    const char* what;
+    std::optional<bool> reacts_at_once;  // none: the watcher gives no say
+    bool heard_falling, heard_rising;
+  };
+  for (const Case& c : {Case{"no say", std::nullopt, true, false},
+                        Case{"reacts at once", true, true, false},
+                        Case{"reacts late", false, false, false}}) {
+    Rig rig;
+    const PinId sck{2, 5};
+    rig.pins.drive_external(sck, true);
+    int calls = 0;
+    Pins::Reaction reaction;
+    if (c.reacts_at_once) reaction = [r = *c.reacts_at_once] { return r; };
+    rig.pins.watch_changes_to(sck, false, [&](PinId, bool, PinTime) { ++calls; }, reaction);
+    EXPECT_EQ(rig.pins.heard(sck, false), c.heard_falling) << c.what;
+    EXPECT_EQ(rig.pins.heard(sck, true), c.heard_rising) << c.what;
+    rig.pins.drive_external(sck, false);
+    rig.pins.drive_external(sck, true);
+    EXPECT_EQ(calls, 1) << c.what;
+  }
+}
+
 // A delayed drive back to the level the part already drives takes the place of one still
 // pending: the pin does not change at all.
 TEST(Pins, ADelayedDriveBackToTheCurrentLevelCancelsThePendingChange) {
