@@ -77,7 +77,7 @@ IdleSkipper::HeadVerdict IdleSkipper::at_loop_head(const cpu::Registers& regs,
   const std::uint64_t round = instructions - probe_.start_instructions;
   if (round == 0) return HeadVerdict::Continue;
   prove(round, accesses);
-  remembered_.remember(loops_.head(), loops_.tail(), regs, round, fetch_);
+  if (remember_probes_) remembered_.remember(loops_.head(), loops_.tail(), regs, round, fetch_);
   return HeadVerdict::Continue;
 }
 

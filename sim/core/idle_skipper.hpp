@@ -55,6 +55,11 @@ class IdleSkipper {
   void take_known_probe_as_run(std::uint64_t round, std::uint64_t accesses);
   // Something outside changed what a probe would see (a breakpoint, a watchpoint, code).
   void forget_remembered_round() { remembered_.forget(); }
+  // Whether probes are remembered at all: not while a recorder must see every probe run.
+  void remember_probes(bool on) {
+    remember_probes_ = on;
+    if (!on) remembered_.forget();
+  }
   // A run of the core ended elsewhere than at the head: a probe in progress is over.
   void run_ended_elsewhere() {
     if (loops_.probing()) loops_.end_probe();
@@ -107,6 +112,7 @@ class IdleSkipper {
   IdleLoop idle_;
   DecodedLoop decoded_;
   RememberedRound remembered_;  // of the loop decoded last
+  bool remember_probes_ = true;
 };
 
 }  // namespace velmor

@@ -401,6 +401,7 @@ void Machine::record_execution() {
                                                    m.run_loop.ticks_per_instruction());
   m.exceptions.set_recorder(m.recorder.get());
   m.cpu.set_observer(m.recorder.get());
+  m.idle.remember_probes(false);  // the recorder sees each probe run (RunLoop::take_known_probe)
 }
 
 std::optional<ExecutionRecord> Machine::execution_record() const {
