@@ -38,6 +38,10 @@ struct Entry {
   // it (BlockCache::dropped_).
   mutable const Entry* link = &kUnlinked;
   std::uint16_t remaining = 0;  // instructions from this one to the end of the block
+  // On a block's first entry: an observer can be told of the instructions that ran from the
+  // entries once the block is left (observed_run.hpp). Not so with an IT block in it, whose
+  // skipped instructions no entry shows, nor at a breakpoint's stop.
+  bool told_by_entries = false;
 };
 
 inline constexpr unsigned kPageShift = 7;  // 128-byte pages for decoded-code tracking

@@ -111,14 +111,16 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
     const std::uint32_t pc = last_pc = s.r.r[15];
     Observer* const observer = s.observer;
     const Entry* first;
-    if (s.r.itstate == 0 && s.r.thumb && !observer) [[likely]] {
+    if (s.r.itstate == 0 && s.r.thumb) [[likely]] {
       first = cache.get(pc, exit.fault);
+      if (observer && first && !first->told_by_entries) [[unlikely]]
+        first = cache.get_single(pc, 0, exit.fault);
     } else if (!s.r.thumb) {
       exit.fault = Fault{FaultKind::InvalidState, pc, pc, 0};
       first = nullptr;
     } else {
-      // One instruction at a time: observed, or inside an IT block entered from outside this
-      // run (an exception return, a stop) until the IT block is over.
+      // One instruction at a time inside an IT block entered from outside this run (an
+      // exception return, a stop) until the IT block is over.
       first = cache.get_single(pc, s.r.itstate, exit.fault);
     }
     if (!first) {
@@ -133,10 +135,16 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
       s.step_over_breakpoint = false;
     }
     if (observer) [[unlikely]] {
-      const Outcome before = condition_before(s, *first);
+      // One block an iteration: chain_end lets no chain go on from it.
       s.chain_end = s.done;
-      first->run(s, *first);
-      tell_observer(s, *first, *s.left, before);
+      if (first->told_by_entries) {
+        first->run(s, *first);
+        tell_block(s, *first, *s.left);
+      } else {
+        const Outcome before = condition_before(s, *first);
+        first->run(s, *first);
+        tell_observer(s, *first, *s.left, before);
+      }
     } else {
       s.chain_end = s.done + std::min(room, kChainedInstructions);
       first->run(s, *first);
