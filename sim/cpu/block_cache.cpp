@@ -85,6 +85,11 @@ void align_sp(CoreState& s, const Entry& e) {
 void end_of_block(CoreState& s, const Entry& e) {
   return fall_through(s, e);
 }
+// The end of a one-instruction block: the run loop goes on from there, as it runs those
+// blocks one at a time.
+void end_of_single(CoreState& s, const Entry& e) {
+  return stop_before(s, e);
+}
 // First in a block at a breakpoint: the run stops before the instruction, unless it resumes
 // from there.
 void at_breakpoint(CoreState& s, const Entry& e) {
@@ -386,6 +391,7 @@ const Entry* BlockCache::get_single(std::uint32_t pc, std::uint8_t itstate, Faul
   if (home && !home->empty() && home->front().it_before == itstate) return home->data();
   Block block;
   if (!decode_one(pc, itstate, block, fault) || !home) return nullptr;
+  block.entries.back().run = end_of_single;
   if (pc - sram_base_ < sram_.size()) mark_sram_code(pc, block.entries.back().pc);
   *home = std::move(block.entries);
   return home->data();
