@@ -229,9 +229,10 @@ void BlockCache::finish(Block& block, std::uint32_t end, std::uint8_t itstate) c
   for (Entry& entry : block.entries) {
     entry.remaining = static_cast<std::uint16_t>(block.count - entry.index);
   }
-  block.entries.front().told_by_entries = std::ranges::none_of(block.entries, [](const Entry& entry) {
+  const auto untold = std::ranges::find_if(block.entries, [](const Entry& entry) {
     return entry.it_before != 0 || entry.in.op == Op::It || entry.run == at_breakpoint;
   });
+  block.entries.front().told = untold == block.entries.end() ? block.count : untold->index;
   drop_it_entries(block);
   fuse_pairs(block);
 }

@@ -38,10 +38,10 @@ struct Entry {
   // it (BlockCache::dropped_).
   mutable const Entry* link = &kUnlinked;
   std::uint16_t remaining = 0;  // instructions from this one to the end of the block
-  // On a block's first entry: an observer can be told of the instructions that ran from the
-  // entries once the block is left (observed_run.hpp). Not so with an IT block in it, whose
-  // skipped instructions no entry shows, nor at a breakpoint's stop.
-  bool told_by_entries = false;
+  // On a block's first entry: how many of its first instructions an observer can be told of
+  // from the entries once the block is left (observed_run.hpp). Those before an IT: no entry
+  // shows which of an IT block's instructions were skipped. None at a breakpoint's stop.
+  std::uint8_t told = 0;
 };
 
 inline constexpr unsigned kPageShift = 7;  // 128-byte pages for decoded-code tracking

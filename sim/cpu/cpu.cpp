@@ -113,7 +113,8 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
     const Entry* first;
     if (s.r.itstate == 0 && s.r.thumb) [[likely]] {
       first = cache.get(pc, exit.fault);
-      if (observer && first && !first->told_by_entries) [[unlikely]]
+      // Observed, a block that starts with what its entries cannot tell runs one instruction.
+      if (observer && first && first->told == 0 && first->remaining > 1) [[unlikely]]
         first = cache.get_single(pc, 0, exit.fault);
     } else if (!s.r.thumb) {
       exit.fault = Fault{FaultKind::InvalidState, pc, pc, 0};
@@ -127,9 +128,12 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
       exit.kind = ExitKind::Fault;
       break;
     }
-    if (room < first->remaining) [[unlikely]] {
-      // The budget ends inside the block: run the part of it the budget allows.
-      first = cache.get_part(first, static_cast<unsigned>(room));
+    std::uint64_t allowed = room;
+    // Observed, a block runs as far as its entries can tell.
+    if (observer && first->told != 0) [[unlikely]] allowed = std::min<std::uint64_t>(room, first->told);
+    if (allowed < first->remaining) [[unlikely]] {
+      // The budget (or what can be told) ends inside the block: run the part of it allowed.
+      first = cache.get_part(first, static_cast<unsigned>(allowed));
     }
     if (s.step_over_breakpoint && !BlockCache::starts_at_breakpoint(first)) {
       s.step_over_breakpoint = false;
@@ -137,7 +141,7 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
     if (observer) [[unlikely]] {
       // One block an iteration: chain_end lets no chain go on from it.
       s.chain_end = s.done;
-      if (first->told_by_entries) {
+      if (first->told != 0) {
         first->run(s, *first);
         tell_block(s, *first, *s.left);
       } else {
