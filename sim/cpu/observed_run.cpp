@@ -22,20 +22,4 @@ void tell_observer(CoreState& s, const Entry& first, const Entry& left, Outcome 
   s.observer->retired(first.pc, first.in, outcome);
 }
 
-void tell_block(CoreState& s, const Entry& first, const Entry& left) {
-  // The instructions that ran have indexes below `end`; a guard or align_sp entry shares its
-  // instruction's index, and a fused entry's partners keep their own entries.
-  Observer& observer = *s.observer;
-  const unsigned end = left.index + (s.skipped ? 0 : 1);
-  unsigned index = first.index;
-  for (const Entry* e = &first; index < end; ++e) {
-    if (e->index < index) continue;
-    Outcome outcome = Outcome::Unconditional;
-    if (e->in.is_conditional_branch())
-      outcome = e->index == left.index ? Outcome::Taken : Outcome::NotTaken;
-    observer.retired(e->pc, e->in, outcome);
-    index = e->index + 1u;
-  }
-}
-
 }  // namespace velmor::cpu

@@ -15,6 +15,22 @@ void tell_observer(CoreState& s, const Entry& first, const Entry& left, Outcome 
 // After the block at `first`, whose entries can tell of it all (Entry::told), was left at `left`: each instruction that
 // ran, in order. Its conditional branch (the last instruction) was taken if the block was left
 // there.
-void tell_block(CoreState& s, const Entry& first, const Entry& left);
+// Inline: the run loop calls it for every block it runs observed.
+inline void tell_block(CoreState& s, const Entry& first, const Entry& left) {
+  // The instructions that ran have indexes below `end`; a guard or align_sp entry shares its
+  // instruction's index, and a fused entry's partners keep their own entries.
+  Observer& observer = *s.observer;
+  const unsigned end = left.index + (s.skipped ? 0 : 1);
+  unsigned index = first.index;
+  for (const Entry* e = &first; index < end; ++e) {
+    if (e->index < index) continue;
+    index = e->index + 1u;
+    // Only a block's last instruction branches.
+    Outcome outcome = Outcome::Unconditional;
+    if (index == end && e->in.is_conditional_branch())
+      outcome = e->index == left.index ? Outcome::Taken : Outcome::NotTaken;
+    observer.retired(e->pc, e->in, outcome);
+  }
+}
 
 }  // namespace velmor::cpu
