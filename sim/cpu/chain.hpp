@@ -48,6 +48,7 @@ inline void enter_or_leave(CoreState& s, const Entry& e, const Entry* next, std:
 // chain at its end.
 [[gnu::noinline]] inline void continue_slowly(CoreState& s, const Entry& e) {
   const std::uint32_t target = direct_target(e);
+  if (s.chain_end == s.done) return leave_for(s, e, target);  // no chain at all (observed)
   return enter_or_leave(s, e, link_block(s, e, target), s.done + e.index + 1, target);
 }
 
@@ -69,6 +70,7 @@ inline void continue_direct(CoreState& s, const Entry& e) {
 }
 
 [[gnu::noinline]] inline void fall_through_slowly(CoreState& s, const Entry& end) {
+  if (s.chain_end == s.done) return stop_before(s, end);  // no chain at all (observed)
   const Entry* next = link_block(s, end, end.pc);
   const std::uint64_t done = s.done + end.index;
   if (!next || done + next->remaining > s.chain_end) return stop_before(s, end);
