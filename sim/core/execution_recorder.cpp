@@ -1,6 +1,7 @@
 #include "core/execution_recorder.hpp"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "core/machine.hpp"
@@ -29,6 +30,34 @@ bool may_return(const cpu::Instruction& in) {
       return false;
   }
 }
+
+// What an instruction may do to the call frames, by its operation alone: one table load for
+// the many that do nothing, where the tests of is_call() and may_return() take a dozen.
+enum class FrameEffect : std::uint8_t { None, Call, MayReturn };
+
+constexpr FrameEffect frame_effect(cpu::Op op) {
+  using cpu::Op;
+  switch (op) {
+    case Op::Bl:
+    case Op::Blx:
+      return FrameEffect::Call;
+    case Op::Bx:
+    case Op::MovPc:
+    case Op::Ldm:
+    case Op::LoadImm:
+    case Op::LoadReg:
+    case Op::LoadIndexed:
+      return FrameEffect::MayReturn;
+    default:
+      return FrameEffect::None;
+  }
+}
+
+constexpr auto kFrameEffects = [] {
+  std::array<FrameEffect, 256> effects{};
+  for (unsigned op = 0; op < effects.size(); ++op) effects[op] = frame_effect(static_cast<cpu::Op>(op));
+  return effects;
+}();
 
 }  // namespace
 
@@ -76,7 +105,10 @@ void ExecutionRecorder::retired(std::uint32_t pc, const cpu::Instruction& in,
   previous_pc_ = pc;
   last_slot_ = at;
   after_exception_return_ = false;
-  if (in.is_call()) {
+  const FrameEffect effect = kFrameEffects[static_cast<std::uint8_t>(in.op)];
+  if (effect == FrameEffect::None) [[likely]]
+    return;
+  if (effect == FrameEffect::Call) {
     call(pc, pc + in.size);
   } else if (may_return(in)) {
     return_to(regs_.r[15]);
