@@ -146,7 +146,8 @@ class Cpu {
   void set_watchpoints(std::vector<Watch> watches);
 
   // Told of every instruction from now on (cpu/observer.hpp); null for none. With none the
-  // interpreter runs as fast as ever; with one, an instruction a block.
+  // interpreter runs as fast as ever; with one, a block at a time without chaining (an
+  // instruction a block where an IT block is).
   void set_observer(Observer* observer);
 
   // The machine forgot what it counted of the loops (a reset, a new image): rounds it let the

@@ -1,6 +1,7 @@
 // What the core tells an observer (Cpu::set_observer) of the instructions it runs: each one in
 // turn, with the outcome of its condition. Coverage and profiles are built on this. Without an
-// observer the core runs as it always does; with one it runs its blocks entry by entry.
+// observer the core runs as it always does; with one it runs a block at a time and tells of
+// the instructions that ran once it is left (cpu/observed_run.hpp).
 #pragma once
 #include <cstdint>
 
