@@ -191,6 +191,9 @@ def read_until_the_end(args, source, csv_out, live, got, timed):
     parser = LineParser(joined_mid_stream=source.joins_mid_stream)
     got.reasons = parser.reasons
     start, start_wall = time.monotonic(), time.time()
+    # In whole microseconds, the CSV's resolution: each --rate time is the start plus a whole
+    # number of them, so that the spacing is exact however the start's fraction rounds.
+    start_us = round(start_wall * 1_000_000)
     while got.stopped is None:
         if stop.pressed:
             got.stopped = "interrupt"
@@ -211,7 +214,11 @@ def read_until_the_end(args, source, csv_out, live, got, timed):
             got.times.append(number / args.rate if args.rate else arrived)
             got.running.add(code)
             # With --rate the samples are evenly spaced from the start, in the CSV as well.
-            rows.append((start_wall + number / args.rate if args.rate else wall, number, code))
+            if args.rate:
+                at = (start_us + round(number * 1_000_000 / args.rate)) / 1_000_000
+            else:
+                at = wall
+            rows.append((at, number, code))
             if args.count and len(got.codes) >= args.count:
                 got.stopped = "count"
                 break
