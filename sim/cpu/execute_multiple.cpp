@@ -28,6 +28,15 @@ inline std::uint8_t* host_words(CoreState& s, std::uint32_t address, std::uint32
   return nullptr;
 }
 
+// Where a multiple transfer of `bytes` from `base` starts, and the base it leaves.
+struct Transfer {
+  std::uint32_t start, new_base;
+};
+template <bool Before>  // Before: decrement before (DB), else increment after (IA)
+inline Transfer transfer_at(std::uint32_t base, std::uint32_t bytes) {
+  return {Before ? base - bytes : base, Before ? base - bytes : base + bytes};
+}
+
 // The slow way of LDM/LDMDB: every word through load(), registers written once all succeeded.
 // Out of line, so that the fast way saves no registers for a call.
 [[gnu::noinline]] void load_multiple_slowly(CoreState& s, const Entry& e, std::uint32_t start,
@@ -55,9 +64,7 @@ void load_multiple(CoreState& s, const Entry& e) {
   const Instruction& in = e.in;
   const auto list = static_cast<std::uint16_t>(in.imm);
   const std::uint32_t bytes = 4u * in.shift_amount;
-  const std::uint32_t base = s.r.r[in.rn];
-  const std::uint32_t start = Before ? base - bytes : base;
-  const std::uint32_t new_base = Before ? base - bytes : base + bytes;
+  const auto [start, new_base] = transfer_at<Before>(s.r.r[in.rn], bytes);
   if (start & 3) return raise_fault(s, e, FaultKind::Unaligned, start, 4);
   const std::uint8_t* words = host_words(s, start, bytes, false);
   if (!words) [[unlikely]]
@@ -91,9 +98,7 @@ void store_multiple(CoreState& s, const Entry& e) {
   const Instruction& in = e.in;
   const auto list = static_cast<std::uint16_t>(in.imm);
   const std::uint32_t bytes = 4u * in.shift_amount;
-  const std::uint32_t base = s.r.r[in.rn];
-  const std::uint32_t start = Before ? base - bytes : base;
-  const std::uint32_t new_base = Before ? base - bytes : base + bytes;
+  const auto [start, new_base] = transfer_at<Before>(s.r.r[in.rn], bytes);
   if (start & 3) return raise_fault(s, e, FaultKind::Unaligned, start, 4);
   std::uint8_t* words = host_words(s, start, bytes, true);
   if (!words) [[unlikely]]
@@ -119,9 +124,7 @@ template <bool Before, unsigned Count, unsigned Extra, bool Writeback>
 void store_run(CoreState& s, const Entry& e) {
   const Instruction& in = e.in;
   constexpr std::uint32_t bytes = 4 * (Count + (Extra != 0));
-  const std::uint32_t base = s.r.r[in.rn];
-  const std::uint32_t start = Before ? base - bytes : base;
-  const std::uint32_t new_base = Before ? base - bytes : base + bytes;
+  const auto [start, new_base] = transfer_at<Before>(s.r.r[in.rn], bytes);
   if (start & 3) return raise_fault(s, e, FaultKind::Unaligned, start, 4);
   const std::uint32_t in_sram = start - s.sram_base;
   if (std::uint64_t{in_sram} + bytes > s.fast_sram_size || sram_code_in(s, in_sram, bytes))
@@ -141,9 +144,7 @@ template <bool Before, unsigned Count, unsigned Extra, bool Writeback>
 void load_run(CoreState& s, const Entry& e) {
   const Instruction& in = e.in;
   constexpr std::uint32_t bytes = 4 * (Count + (Extra != 0));
-  const std::uint32_t base = s.r.r[in.rn];
-  const std::uint32_t start = Before ? base - bytes : base;
-  const std::uint32_t new_base = Before ? base - bytes : base + bytes;
+  const auto [start, new_base] = transfer_at<Before>(s.r.r[in.rn], bytes);
   if (start & 3) return raise_fault(s, e, FaultKind::Unaligned, start, 4);
   const std::uint8_t* words;
   const std::uint32_t in_sram = start - s.sram_base;
