@@ -153,11 +153,10 @@ BlockCache::BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base,
       sram_(sram),
       flash_base_(flash_base),
       sram_base_(sram_base),
-      flash_blocks_((flash.size() + 1) / 2),
-      sram_blocks_((sram.size() + 1) / 2),
-      flash_starts_(flash_blocks_.size(), nullptr),
-      flash_singles_((flash.size() + 1) / 2),
-      sram_singles_((sram.size() + 1) / 2),
+      flash_blocks_(static_cast<std::uint32_t>(flash.size())),
+      sram_blocks_(static_cast<std::uint32_t>(sram.size())),
+      flash_singles_(static_cast<std::uint32_t>(flash.size())),
+      sram_singles_(static_cast<std::uint32_t>(sram.size())),
       sram_code_pages_(sram.size() / kPageBytes + 2, 0),
       sram_code_page_count_(sram_code_page_count) {
   sram_code_page_count_ = 0;
@@ -371,12 +370,11 @@ const Entry* BlockCache::build(std::uint32_t first_pc, Fault& fault) {
   }
   finish(block, pc, itstate);
 
-  std::vector<Entry>* home = slot(flash_blocks_, sram_blocks_, first_pc);
+  std::uint32_t offset = 0;
+  BlockTable* home = table(false, first_pc, offset);
   if (!home) return nullptr;  // cannot happen: code is fetched from flash and SRAM only
   if (in_sram) mark_sram_code(first_pc, pc);
-  *home = std::move(block.entries);
-  if (!in_sram) flash_starts_[(first_pc - flash_base_) >> 1] = home->data();
-  return home->data();
+  return home->put(offset, std::move(block.entries));
 }
 
 void BlockCache::mark_sram_code(std::uint32_t begin, std::uint32_t end) {
@@ -388,14 +386,15 @@ void BlockCache::mark_sram_code(std::uint32_t begin, std::uint32_t end) {
 }
 
 const Entry* BlockCache::get_single(std::uint32_t pc, std::uint8_t itstate, Fault& fault) {
-  std::vector<Entry>* home = slot(flash_singles_, sram_singles_, pc);
-  if (home && !home->empty() && home->front().it_before == itstate) return home->data();
+  std::uint32_t offset = 0;
+  BlockTable* home = table(true, pc, offset);
+  const Entry* kept = home ? home->first(offset) : nullptr;
+  if (kept && kept->it_before == itstate) return kept;
   Block block;
   if (!decode_one(pc, itstate, block, fault) || !home) return nullptr;
   block.entries.back().run = end_of_single;
   if (pc - sram_base_ < sram_.size()) mark_sram_code(pc, block.entries.back().pc);
-  *home = std::move(block.entries);
-  return home->data();
+  return home->put(offset, std::move(block.entries));
 }
 
 bool BlockCache::decode_one(std::uint32_t pc, std::uint8_t itstate, Block& block,
@@ -415,40 +414,28 @@ bool BlockCache::decode_one(std::uint32_t pc, std::uint8_t itstate, Block& block
   return true;
 }
 
-std::vector<Entry>* BlockCache::slot(Blocks& blocks_in_flash, Blocks& blocks_in_sram,
-                                     std::uint32_t pc) {
-  const std::uint32_t in_sram = pc - sram_base_;
-  if (in_sram < sram_.size()) return &blocks_in_sram[in_sram >> 1];
-  const std::uint32_t in_flash = pc - flash_base_;
-  if (in_flash < flash_.size()) return &blocks_in_flash[in_flash >> 1];
+BlockTable* BlockCache::table(bool singles, std::uint32_t pc, std::uint32_t& offset) {
+  offset = pc - sram_base_;
+  if (offset < sram_.size()) return singles ? &sram_singles_ : &sram_blocks_;
+  offset = pc - flash_base_;
+  if (offset < flash_.size()) return singles ? &flash_singles_ : &flash_blocks_;
   return nullptr;
 }
 
 // `linked`: links may name these blocks (not the one-instruction ones), so they are kept aside.
-void BlockCache::drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size, bool linked) {
-  const std::uint32_t page = offset >> kPageShift;
-  const std::uint32_t begin = page << kPageShift;
-  const std::uint32_t end = std::min<std::uint32_t>(begin + kPageBytes, size);
-  for (std::uint32_t a = begin; a < end; a += 2) {
-    std::vector<Entry>& block = blocks[a >> 1];
-    if (block.empty()) continue;
-    if (linked) {
-      block.front().remaining = kNoBlock;
-      dropped_.push_back(std::move(block));
-    }
-    block = std::vector<Entry>();
-    if (&blocks == &flash_blocks_) flash_starts_[a >> 1] = nullptr;
-  }
-}
-
-void BlockCache::drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t memory_size,
+void BlockCache::drop_range(BlockTable& blocks, std::uint32_t base, std::uint32_t memory_size,
                             std::uint64_t first, std::uint64_t end, bool sram, bool linked) {
   const std::uint64_t lo = std::max<std::uint64_t>(first, base);
   const std::uint64_t hi = std::min<std::uint64_t>(end, std::uint64_t{base} + memory_size);
   if (lo >= hi) return;
   const std::uint64_t last = (hi - 1 - base) >> kPageShift;
   for (std::uint64_t page = (lo - base) >> kPageShift; page <= last; ++page) {
-    drop_page(blocks, static_cast<std::uint32_t>(page << kPageShift), memory_size, linked);
+    blocks.drop_page(static_cast<std::uint32_t>(page << kPageShift),
+                     [this, linked](std::vector<Entry>&& block) {
+                       if (!linked) return;
+                       block.front().remaining = kNoBlock;
+                       dropped_.push_back(std::move(block));
+                     });
     if (sram) {
       sram_code_page_count_ -= sram_code_pages_[page] != 0;
       sram_code_pages_[page] = 0;
@@ -477,21 +464,20 @@ void BlockCache::invalidate(std::uint32_t address, std::uint32_t size) {
 }
 
 void BlockCache::unlink_all() {
-  for (Blocks* blocks : {&flash_blocks_, &sram_blocks_, &flash_singles_, &sram_singles_}) {
-    for (const auto& block : *blocks) {
+  for (const BlockTable* blocks : {&flash_blocks_, &sram_blocks_, &flash_singles_, &sram_singles_}) {
+    blocks->for_each([](const std::vector<Entry>& block) {
       for (const Entry& entry : block) entry.link = &kUnlinked;
-    }
+    });
   }
 }
 
 // No block is left for a link to name.
 void BlockCache::clear() {
-  for (Blocks* blocks : {&flash_blocks_, &sram_blocks_, &flash_singles_, &sram_singles_}) {
-    for (auto& block : *blocks) block = std::vector<Entry>();
+  for (BlockTable* blocks : {&flash_blocks_, &sram_blocks_, &flash_singles_, &sram_singles_}) {
+    blocks->clear();
   }
   dropped_.clear();
   forget_parts();
-  std::fill(flash_starts_.begin(), flash_starts_.end(), nullptr);
   std::fill(sram_code_pages_.begin(), sram_code_pages_.end(), 0);
   sram_code_page_count_ = 0;
 }

@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "cpu/block_table.hpp"
 #include "cpu/core_state.hpp"
 
 namespace velmor::cpu {
@@ -48,14 +49,14 @@ class BlockCache {
   const Entry* find(std::uint32_t pc) const {
     const std::uint32_t in_flash = pc - flash_base_;
     if (in_flash < flash_.size()) [[likely]]
-      return flash_starts_[in_flash >> 1];
+      return flash_blocks_.first(in_flash);
     const std::uint32_t in_sram = pc - sram_base_;
-    if (in_sram < sram_.size()) return sram_blocks_[in_sram >> 1].data();
+    if (in_sram < sram_.size()) return sram_blocks_.first(in_sram);
     return nullptr;
   }
   // The first entry of the block at each halfword of flash (null while none is decoded there):
   // for the lookups of indirect branches, which mostly land in flash.
-  const Entry* const* flash_starts() const { return flash_starts_.data(); }
+  const Entry* const* flash_starts() const { return flash_blocks_.starts(); }
   // Whether a block starts with the stop at a breakpoint.
   static bool starts_at_breakpoint(const Entry* first);
   // The first `count` instructions of the block at `first` (one this cache holds), as a block
@@ -75,9 +76,8 @@ class BlockCache {
   const std::uint8_t* sram_code_pages() const { return sram_code_pages_.data(); }
 
  private:
-  using Blocks = std::vector<std::vector<Entry>>;  // by halfword: the block starting there
-
-  std::vector<Entry>* slot(Blocks& blocks_in_flash, Blocks& blocks_in_sram, std::uint32_t pc);
+  // The table of `pc`'s memory, of blocks or of singles, and pc's offset in it; null outside.
+  BlockTable* table(bool singles, std::uint32_t pc, std::uint32_t& offset);
   bool decode_one(std::uint32_t pc, std::uint8_t itstate, Block& block, Fault& fault) const;
   void mark_sram_code(std::uint32_t begin, std::uint32_t end);
   const Entry* build(std::uint32_t pc, Fault& fault);
@@ -90,16 +90,14 @@ class BlockCache {
   static void truncate(const Entry* first, unsigned count, Block& block);
   void forget_parts();
   static void fuse_pairs(Block& block);
-  void drop_page(Blocks& blocks, std::uint32_t offset, std::uint32_t size, bool linked);
-  void drop_range(Blocks& blocks, std::uint32_t base, std::uint32_t memory_size,
+  void drop_range(BlockTable& blocks, std::uint32_t base, std::uint32_t memory_size,
                   std::uint64_t first, std::uint64_t end, bool sram, bool linked);
   void unlink_all();
 
   std::span<std::uint8_t> flash_, sram_;
   std::uint32_t flash_base_, sram_base_;
-  Blocks flash_blocks_, sram_blocks_;
-  std::vector<const Entry*> flash_starts_;  // flash_blocks_[i].data(), or null: one load a lookup
-  Blocks flash_singles_, sram_singles_;     // one-instruction blocks, by halfword
+  BlockTable flash_blocks_, sram_blocks_;
+  BlockTable flash_singles_, sram_singles_;  // one-instruction blocks
   std::vector<std::uint8_t> sram_code_pages_;
   std::uint32_t& sram_code_page_count_;
   std::vector<std::uint32_t> breakpoints_;  // sorted
