@@ -101,7 +101,7 @@ void ExecutionRecorder::retired(std::uint32_t pc, const cpu::Instruction& in,
   if (const std::uint32_t end = function_end_[at]; end && !(previous_pc_ >= pc && previous_pc_ < end)) {
     ++c.entries;
   }
-  ring_[ring_next_++ % kRing] = {at, outcome};
+  ring_[ring_next_++ % kRing] = {nullptr, 1, {at, outcome}};
   previous_pc_ = pc;
   last_slot_ = at;
   after_exception_return_ = false;
@@ -113,6 +113,98 @@ void ExecutionRecorder::retired(std::uint32_t pc, const cpu::Instruction& in,
   } else if (may_return(in)) {
     return_to(regs_.r[15]);
   }
+}
+
+void ExecutionRecorder::retired_block(const cpu::RanBlock& block) {
+  if (block.code_generation != shapes_generation_) {
+    forget_shapes();
+    shapes_generation_ = block.code_generation;
+  }
+  BlockShape& shape = shape_of(block);
+  ++shape.pending;
+  // A branch back to a function's first instruction from inside it is a loop, not an entry.
+  if (const std::uint32_t end = shape.first_function_end;
+      end && !(previous_pc_ >= shape.first_pc && previous_pc_ < end)) {
+    ++counts_[shape.first_slot].entries;
+  }
+  instructions_ += block.count;
+  ticks_ += Tick{block.count} * tick_cost_;
+  ring_[ring_next_++ % kRing] = {shape.instructions.data(), block.count, {}};
+  previous_pc_ = shape.last_pc;
+  last_slot_ = shape.last_slot;
+  after_exception_return_ = false;
+  if (shape.calls) {
+    call(shape.last_pc, shape.after_last);
+  } else if (shape.may_return) {
+    return_to(regs_.r[15]);
+  }
+}
+
+ExecutionRecorder::BlockShape& ExecutionRecorder::shape_of(const cpu::RanBlock& block) {
+  const std::uint64_t key = block.first_pc | std::uint64_t{block.count} << 32 |
+                            std::uint64_t{block.left_at_last} << 48;
+  std::uint32_t& cached = shape_cache_[((block.first_pc >> 1) ^ block.count * 97) % kShapeCache];
+  if (cached != 0 && shapes_[cached - 1].key == key) [[likely]]
+    return shapes_[cached - 1];
+  auto [found, added] = shape_index_.try_emplace(key, static_cast<std::uint32_t>(shapes_.size()));
+  cached = found->second + 1;
+  if (!added) return shapes_[found->second];
+
+  BlockShape& shape = shapes_.emplace_back();
+  shape.key = key;
+  shape.first_pc = block.first_pc;
+  shape.first_slot = slot(block.first_pc);
+  shape.first_function_end = function_end_[shape.first_slot];
+  block.for_each([&](std::uint32_t pc, const cpu::Instruction& in, cpu::Outcome outcome) {
+    const std::uint32_t at = slot(pc);
+    // After the first, each instruction follows the one before it: a function starting there
+    // is entered.
+    if (!shape.instructions.empty() && function_end_[at]) shape.entered.push_back(at);
+    shape.instructions.push_back({at, outcome});
+    shape.last_pc = pc;
+    shape.last_slot = at;
+    shape.after_last = pc + in.size;
+    const FrameEffect effect = kFrameEffects[static_cast<std::uint8_t>(in.op)];
+    shape.calls = effect == FrameEffect::Call;
+    shape.may_return = effect == FrameEffect::MayReturn && may_return(in);
+  });
+  return shape;
+}
+
+void ExecutionRecorder::add_pending_runs(std::vector<Counts>& counts) const {
+  for (const BlockShape& shape : shapes_) {
+    const std::uint64_t runs = shape.pending;
+    if (runs == 0) continue;
+    for (const RanInstruction& e : shape.instructions) {
+      Counts& c = counts[e.slot];
+      c.executed += runs;
+      c.ticks += runs * tick_cost_;
+      if (e.outcome == cpu::Outcome::Taken) c.taken += runs;
+      if (e.outcome == cpu::Outcome::NotTaken) c.not_taken += runs;
+    }
+    for (const std::uint32_t at : shape.entered) counts[at].entries += runs;
+  }
+}
+
+// The pending runs are added in at the tick cost they ran at, before it changes or the shapes
+// go; the ring keeps copies of what it holds of them.
+void ExecutionRecorder::forget_shapes() {
+  add_pending_runs(counts_);
+  for (std::size_t n = 0; n < kRing; ++n) {
+    RingRun& run = ring_[n];
+    if (!run.first || run.first == kept_runs_[n].data()) continue;
+    kept_runs_[n].assign(run.first, run.first + run.count);
+    run.first = kept_runs_[n].data();
+  }
+  shapes_.clear();
+  shape_index_.clear();
+  shape_cache_.fill(0);
+}
+
+void ExecutionRecorder::set_ticks_per_instruction(unsigned ticks) {
+  add_pending_runs(counts_);
+  for (BlockShape& shape : shapes_) shape.pending = 0;
+  tick_cost_ = ticks;
 }
 
 void ExecutionRecorder::call(std::uint32_t site, std::uint32_t return_to) {
@@ -144,16 +236,24 @@ void ExecutionRecorder::end_frames(std::size_t from) {
 }
 
 void ExecutionRecorder::repeat_last_round(std::uint64_t round, std::uint64_t rounds) {
-  if (round > kRing || round > ring_next_) {
-    throw std::logic_error("a skipped round is longer than the instructions kept of it");
-  }
-  for (std::uint64_t back = 1; back <= round; ++back) {
-    const RingEntry& e = ring_[(ring_next_ - back) % kRing];
-    Counts& c = counts_[e.slot];
-    c.executed += rounds;
-    c.ticks += rounds * tick_cost_;
-    if (e.outcome == cpu::Outcome::Taken) c.taken += rounds;
-    if (e.outcome == cpu::Outcome::NotTaken) c.not_taken += rounds;
+  // The round's instructions, from the last back: the ends of the last runs.
+  std::uint64_t left = round;
+  for (std::uint64_t n = ring_next_, looked = 0; left > 0; ++looked) {
+    if (n == 0 || looked == kRing) {
+      throw std::logic_error("a skipped round is longer than the instructions kept of it");
+    }
+    const RingRun& run = ring_[--n % kRing];
+    const RanInstruction* instructions = run.first ? run.first : &run.single;
+    const std::uint32_t take = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, run.count));
+    for (std::uint32_t i = run.count - take; i < run.count; ++i) {
+      const RanInstruction& e = instructions[i];
+      Counts& c = counts_[e.slot];
+      c.executed += rounds;
+      c.ticks += rounds * tick_cost_;
+      if (e.outcome == cpu::Outcome::Taken) c.taken += rounds;
+      if (e.outcome == cpu::Outcome::NotTaken) c.not_taken += rounds;
+    }
+    left -= take;
   }
   instructions_ += round * rounds;
   ticks_ += round * rounds * tick_cost_;
@@ -189,8 +289,10 @@ void ExecutionRecorder::reset() {
 
 ExecutionRecord ExecutionRecorder::record() const {
   ExecutionRecord r;
-  for (std::uint32_t n = 0; n < counts_.size(); ++n) {
-    const Counts& c = counts_[n];
+  std::vector<Counts> counts = counts_;
+  add_pending_runs(counts);
+  for (std::uint32_t n = 0; n < counts.size(); ++n) {
+    const Counts& c = counts[n];
     if (c.executed == 0 && c.ticks == 0) continue;
     r.addresses[address_of(n)] = {c.executed, c.ticks, c.taken, c.not_taken, c.entries};
   }

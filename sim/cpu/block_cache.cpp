@@ -445,6 +445,7 @@ void BlockCache::drop_range(BlockTable& blocks, std::uint32_t base, std::uint32_
 
 void BlockCache::invalidate(std::uint32_t address, std::uint32_t size) {
   if (size == 0) return;
+  ++generation_;
   forget_parts();
   const std::uint64_t end = std::uint64_t{address} + size;
   // A block in SRAM starts in the page before the one it ends in at the earliest (an IT block
@@ -473,6 +474,7 @@ void BlockCache::unlink_all() {
 
 // No block is left for a link to name.
 void BlockCache::clear() {
+  ++generation_;
   for (BlockTable* blocks : {&flash_blocks_, &sram_blocks_, &flash_singles_, &sram_singles_}) {
     blocks->clear();
   }

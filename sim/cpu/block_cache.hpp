@@ -69,6 +69,9 @@ class BlockCache {
 
   void invalidate(std::uint32_t address, std::uint32_t size);
   void clear();
+  // Counts the invalidations and clears: while it is unchanged, the code at an address that was
+  // decoded is the same.
+  std::uint64_t generation() const { return generation_; }
   void set_breakpoints(std::vector<std::uint32_t> addresses);
   bool is_breakpoint(std::uint32_t address) const;
 
@@ -101,6 +104,7 @@ class BlockCache {
   std::vector<std::uint8_t> sram_code_pages_;
   std::uint32_t& sram_code_page_count_;
   std::vector<std::uint32_t> breakpoints_;  // sorted
+  std::uint64_t generation_ = 0;
   // Dropped blocks that links (Entry::link) may still name, their first entry's `remaining` set
   // to kNoBlock so that a chain into one looks again; freed once every link is undone.
   std::vector<std::vector<Entry>> dropped_;

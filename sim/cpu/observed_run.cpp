@@ -22,4 +22,20 @@ void tell_observer(CoreState& s, const Entry& first, const Entry& left, Outcome 
   s.observer->retired(first.pc, first.in, outcome);
 }
 
+void RanBlock::for_each(
+    const std::function<void(std::uint32_t, const Instruction&, Outcome)>& visit) const {
+  // A guard or align_sp entry shares its instruction's index, and a fused entry's partners keep
+  // their own entries.
+  const unsigned end = first->index + count;
+  unsigned index = first->index;
+  for (const Entry* e = first; index < end; ++e) {
+    if (e->index < index) continue;
+    index = e->index + 1u;
+    Outcome outcome = Outcome::Unconditional;
+    if (index == end && e->in.is_conditional_branch())
+      outcome = left_at_last ? Outcome::Taken : Outcome::NotTaken;
+    visit(e->pc, e->in, outcome);
+  }
+}
+
 }  // namespace velmor::cpu
