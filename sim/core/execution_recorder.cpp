@@ -222,16 +222,18 @@ void ExecutionRecorder::return_to(std::uint32_t target) {
   }
 }
 
-void ExecutionRecorder::add_cost(std::map<CallEdge, CallCost>& calls, const Frame& frame,
-                                 std::uint64_t instructions, Tick ticks) {
-  CallCost& cost = calls[frame.edge];
+void ExecutionRecorder::add_cost(CallCost& cost, const Frame& frame, std::uint64_t instructions,
+                                 Tick ticks) {
   ++cost.calls;
   cost.instructions += instructions - frame.instructions;
   cost.ticks += ticks - frame.ticks;
 }
 
 void ExecutionRecorder::end_frames(std::size_t from) {
-  for (std::size_t n = from; n < frames_.size(); ++n) add_cost(calls_, frames_[n], instructions_, ticks_);
+  for (std::size_t n = from; n < frames_.size(); ++n) {
+    const CallEdge& edge = frames_[n].edge;
+    add_cost(calls_[std::uint64_t{edge.site} << 32 | edge.callee], frames_[n], instructions_, ticks_);
+  }
   frames_.resize(from);
 }
 
@@ -296,8 +298,10 @@ ExecutionRecord ExecutionRecorder::record() const {
     if (c.executed == 0 && c.ticks == 0) continue;
     r.addresses[address_of(n)] = {c.executed, c.ticks, c.taken, c.not_taken, c.entries};
   }
-  r.calls = calls_;
-  for (const Frame& f : frames_) add_cost(r.calls, f, instructions_, ticks_);
+  for (const auto& [edge, cost] : calls_) {
+    r.calls[{static_cast<std::uint32_t>(edge >> 32), static_cast<std::uint32_t>(edge)}] = cost;
+  }
+  for (const Frame& f : frames_) add_cost(r.calls[f.edge], f, instructions_, ticks_);
   r.instructions = instructions_;
   r.ticks = ticks_;
   return r;

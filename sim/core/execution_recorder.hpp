@@ -97,8 +97,7 @@ class ExecutionRecorder final : public cpu::Observer {
   void call(std::uint32_t site, std::uint32_t return_to);
   void return_to(std::uint32_t target);
   void end_frames(std::size_t from);
-  static void add_cost(std::map<CallEdge, CallCost>& calls, const Frame& frame,
-                       std::uint64_t instructions, Tick ticks);
+  static void add_cost(CallCost& cost, const Frame& frame, std::uint64_t instructions, Tick ticks);
   BlockShape& shape_of(const cpu::RanBlock& block);
   void add_pending_runs(std::vector<Counts>& counts) const;
   void forget_shapes();
@@ -116,7 +115,9 @@ class ExecutionRecorder final : public cpu::Observer {
   std::uint32_t previous_pc_ = kNowhere;  // kNowhere after a call or an exception entry
   std::uint32_t last_slot_;               // of the last instruction that ran
   std::vector<Frame> frames_;
-  std::map<CallEdge, CallCost> calls_;
+  // By edge (site in the high half, callee in the low): a hash on every return, sorted into
+  // the record's map when it is read.
+  std::unordered_map<std::uint64_t, CallCost> calls_;
   // Between an exception return and the next instruction: the site of the frame that ended.
   bool after_exception_return_ = false;
   std::uint32_t returned_site_ = 0;
