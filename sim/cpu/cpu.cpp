@@ -275,4 +275,30 @@ bool Cpu::write32(std::uint32_t address, std::uint32_t value) {
   return s.bus->write(address, 4, value, true);
 }
 
+bool Cpu::write_words(std::uint32_t address, std::span<const std::uint32_t> words) {
+  CoreState& s = impl_->s;
+  const auto bytes = static_cast<std::uint32_t>(4 * words.size());
+  const std::uint32_t offset = address - s.sram_base;
+  if (words.empty() || std::uint64_t{offset} + bytes > s.sram_size) {
+    for (const std::uint32_t word : words) {
+      if (!write32(address, word)) return false;
+      address += 4;
+    }
+    return true;
+  }
+  for (std::uint32_t page = offset >> kPageShift; page <= (offset + bytes - 1) >> kPageShift;
+       ++page) {
+    if (s.sram_code_pages[page]) {
+      impl_->drop_code(address, bytes);
+      break;
+    }
+  }
+  std::uint8_t* to = s.sram + offset;
+  for (const std::uint32_t word : words) {
+    write_host<4>(to, word);
+    to += 4;
+  }
+  return true;
+}
+
 }  // namespace velmor::cpu

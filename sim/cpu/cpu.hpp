@@ -161,6 +161,9 @@ class Cpu {
   // SRAM and the SystemBus, privileged. False on a bus error.
   bool read32(std::uint32_t address, std::uint32_t& value);
   bool write32(std::uint32_t address, std::uint32_t value);
+  // Consecutive words from `address` as write32 stores them one by one; a block that lies in
+  // SRAM (an exception frame) is stored at once, with one look for code decoded there.
+  bool write_words(std::uint32_t address, std::span<const std::uint32_t> words);
 
  private:
   struct Impl;
