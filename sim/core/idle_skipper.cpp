@@ -16,7 +16,7 @@ std::optional<IdleSkipper::LoopCode> IdleSkipper::code_of(std::uint32_t head,
                                                           std::uint32_t tail) const {
   LoopCode code{};
   for (std::uint32_t n = 0; n <= (tail - head) / 2 + 1; ++n) {
-    auto halfword = fetch_(head + 2 * n);
+    auto halfword = memory_.halfword(head + 2 * n);
     if (!halfword) return std::nullopt;
     code[n] = *halfword;
   }
@@ -37,7 +37,7 @@ std::optional<LoopBody> IdleSkipper::decode_loop(std::uint32_t head, std::uint32
 
 std::optional<std::uint64_t> IdleSkipper::known_probe_round(const cpu::Registers& regs) const {
   if (!probe_due(regs.r[15])) return std::nullopt;
-  return remembered_.round_from(loops_.head(), loops_.tail(), regs, fetch_);
+  return remembered_.round_from(loops_.head(), loops_.tail(), regs, memory_);
 }
 
 void IdleSkipper::take_known_probe_as_run(std::uint64_t round, std::uint64_t accesses) {
@@ -82,7 +82,7 @@ IdleSkipper::HeadVerdict IdleSkipper::at_loop_head(const cpu::Registers& regs,
 }
 
 void IdleSkipper::prove(std::uint64_t round, std::uint64_t accesses) {
-  const std::uint16_t branch = fetch_(loops_.tail()).value_or(0);
+  const std::uint16_t branch = memory_.halfword(loops_.tail()).value_or(0);
   idle_ = {epoch_ + 1, loops_.head(), loops_.tail() + cpu::instruction_size(branch), round,
            accesses};
 }

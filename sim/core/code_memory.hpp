@@ -1,0 +1,44 @@
+// Flash and SRAM read straight from the host arrays, for the code analyses that read the same
+// few halfwords again and again: the idle skipper looks at a wait loop's code and at what its
+// loads read each time the loop is entered.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+
+namespace velmor {
+
+class CodeMemory {
+ public:
+  CodeMemory(std::span<const std::uint8_t> flash, std::uint32_t flash_base,
+             std::span<const std::uint8_t> sram, std::uint32_t sram_base)
+      : flash_{flash.data(), flash_base, flash.size()}, sram_{sram.data(), sram_base, sram.size()} {}
+
+  // The halfword at `address`; nothing outside flash and SRAM.
+  std::optional<std::uint16_t> halfword(std::uint32_t address) const {
+    if (const std::uint8_t* at = flash_.find(address)) return read(at);
+    if (const std::uint8_t* at = sram_.find(address)) return read(at);
+    return std::nullopt;
+  }
+
+ private:
+  struct Region {
+    const std::uint8_t* data;
+    std::uint64_t base, size;
+    // The halfword at `address` in the region; null when it is not all there.
+    const std::uint8_t* find(std::uint32_t address) const {
+      return address >= base && address + std::uint64_t{2} <= base + size ? data + (address - base)
+                                                                            : nullptr;
+    }
+  };
+  static std::uint16_t read(const std::uint8_t* at) {
+    std::uint16_t value;
+    std::memcpy(&value, at, 2);
+    return value;
+  }
+
+  Region flash_, sram_;
+};
+
+}  // namespace velmor
