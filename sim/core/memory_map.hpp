@@ -42,6 +42,11 @@ class MemoryMap : public cpu::SystemBus {
   std::uint64_t accesses() const { return accesses_; }
 
  private:
+  // The bit-band aliases and the SCS.
+  [[gnu::noinline]] std::optional<std::uint32_t> read_elsewhere(std::uint32_t address,
+                                                                unsigned width, bool privileged);
+  [[gnu::noinline]] bool write_elsewhere(std::uint32_t address, unsigned width,
+                                         std::uint32_t value, bool privileged);
   std::optional<std::uint32_t> read_sram_alias(std::uint32_t address, unsigned width,
                                                AccessContext at);
   bool write_sram_alias(std::uint32_t address, unsigned width, std::uint32_t value,

@@ -49,10 +49,8 @@ void RunLoop::end_access(bool state_changed) {
   }
   // A device may have scheduled an event sooner than the slice would end.
   auto next = m_.scheduler.next_loud_event();
-  if (!next) return;
-  const std::uint64_t needed =
-      *next > slice_start_ ? ceil_div(*next - slice_start_, ticks_per_instruction_) : 0;
-  limit_slice(needed);
+  if (!next || *next > slice_last_tick_) return;
+  limit_slice(*next > slice_start_ ? ceil_div(*next - slice_start_, ticks_per_instruction_) : 0);
 }
 
 void RunLoop::end_slice_after_this_instruction() {
@@ -63,6 +61,7 @@ void RunLoop::limit_slice(std::uint64_t count) {
   // The core leaves its block to take a lower budget: only when the budget does go down.
   if (count >= slice_budget_) return;
   slice_budget_ = std::min(slice_budget_, std::max(count, m_.cpu.executed() + 1));
+  slice_last_tick_ = slice_start_ + (slice_budget_ - 1) * ticks_per_instruction_;
   m_.cpu.limit_budget(count);
 }
 
@@ -100,6 +99,7 @@ std::optional<StopReason> RunLoop::run_slice(std::uint64_t budget) {
   in_slice_ = true;
   slice_start_ = m_.scheduler.now();
   slice_budget_ = budget;
+  slice_last_tick_ = slice_start_ + (budget - 1) * ticks_per_instruction_;
   const cpu::Exit exit = m_.cpu.run(budget, resume_);
   in_slice_ = false;
   resume_ = false;

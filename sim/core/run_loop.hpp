@@ -84,6 +84,8 @@ class RunLoop {
   bool in_slice_ = false;
   Tick slice_start_ = 0;
   std::uint64_t slice_budget_ = 0;  // the core's budget for the slice, as lowered so far
+  // The tick of the slice's last instruction: an event at or before it lowers the budget.
+  Tick slice_last_tick_ = 0;
   bool resume_ = false;    // the run resumes on the breakpoint it stopped at
   bool sleeping_ = false;  // after WFI, until an interrupt that would preempt is pending
   std::atomic<bool> stop_requested_{false};
