@@ -17,21 +17,32 @@ class CodeMemory {
 
   // The halfword at `address`; nothing outside flash and SRAM.
   std::optional<std::uint16_t> halfword(std::uint32_t address) const {
-    if (const std::uint8_t* at = flash_.find(address)) return read(at);
-    if (const std::uint8_t* at = sram_.find(address)) return read(at);
+    if (const std::uint8_t* at = find(address, 2)) return read(at);
     return std::nullopt;
+  }
+  // The `count` halfwords from `address` into `out`; false (and `out` unchanged) unless all of
+  // them lie in flash or all in SRAM.
+  bool halfwords(std::uint32_t address, std::size_t count, std::uint16_t* out) const {
+    const std::uint8_t* at = find(address, 2 * count);
+    if (!at) return false;
+    std::memcpy(out, at, 2 * count);
+    return true;
   }
 
  private:
   struct Region {
     const std::uint8_t* data;
     std::uint64_t base, size;
-    // The halfword at `address` in the region; null when it is not all there.
-    const std::uint8_t* find(std::uint32_t address) const {
-      return address >= base && address + std::uint64_t{2} <= base + size ? data + (address - base)
-                                                                            : nullptr;
+    // The `bytes` from `address` in the region; null when they are not all there.
+    const std::uint8_t* find(std::uint32_t address, std::uint64_t bytes) const {
+      return address >= base && address + bytes <= base + size ? data + (address - base)
+                                                               : nullptr;
     }
   };
+  const std::uint8_t* find(std::uint32_t address, std::uint64_t bytes) const {
+    if (const std::uint8_t* at = flash_.find(address, bytes)) return at;
+    return sram_.find(address, bytes);
+  }
   static std::uint16_t read(const std::uint8_t* at) {
     std::uint16_t value;
     std::memcpy(&value, at, 2);

@@ -15,11 +15,7 @@ std::array<std::uint32_t, 18> IdleSkipper::snapshot(const cpu::Registers& regs) 
 std::optional<IdleSkipper::LoopCode> IdleSkipper::code_of(std::uint32_t head,
                                                           std::uint32_t tail) const {
   LoopCode code{};
-  for (std::uint32_t n = 0; n <= (tail - head) / 2 + 1; ++n) {
-    auto halfword = memory_.halfword(head + 2 * n);
-    if (!halfword) return std::nullopt;
-    code[n] = *halfword;
-  }
+  if (!memory_.halfwords(head, (tail - head) / 2 + 2, code.data())) return std::nullopt;
   return code;
 }
 

@@ -264,7 +264,9 @@ StopReason RunLoop::run_until(Tick deadline, std::uint64_t max_instructions, boo
     if (m_.exceptions.take_pending()) {
       resume_ = false;
       if (step) return StopReason::Deadline;
-      continue;
+      // No time has passed and nothing pending preempts the handler just entered: its first
+      // instruction runs now, unless the entry locked the core up.
+      if (m_.exceptions.locked_up()) continue;
     }
     const Tick now = m_.scheduler.now();
     if (now >= deadline) return StopReason::Deadline;
@@ -326,8 +328,7 @@ bool RunLoop::take_known_probe(Tick deadline, std::uint64_t instruction_limit) {
   return true;
 }
 
-void RunLoop::catch_up() {
-  if (owed_ == 0) return;
+void RunLoop::run_owed() {
   const std::uint64_t owed = owed_;
   owed_ = 0;
   m_.cpu.set_config({m_.scs.unaligned_traps(), m_.scs.divide_by_zero_traps()});

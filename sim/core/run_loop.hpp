@@ -32,7 +32,9 @@ class RunLoop {
   // (see skip_idle_time), so that the registers are where the counts say. Call before
   // anything reads the core or changes what a proven loop would notice; nothing when none
   // are owed.
-  void catch_up();
+  void catch_up() {
+    if (owed_ != 0) run_owed();
+  }
 
   // The time now: inside a slice, the tick of the instruction making an access.
   Tick now() const;
@@ -53,6 +55,7 @@ class RunLoop {
   void wake() { sleeping_ = false; }
 
  private:
+  void run_owed();
   std::optional<StopReason> run_slice(std::uint64_t budget);
   // The instructions the next slice from `now` may run: up to the next event, the deadline or
   // the instruction limit.

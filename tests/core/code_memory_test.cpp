@@ -28,5 +28,19 @@ TEST(CodeMemory, ReadsHalfwordsWhollyInsideFlashOrSram) {
   }
 }
 
+TEST(CodeMemory, ReadsARunOfHalfwordsOnlyWhenAllOfItIsInOneRegion) {
+  std::vector<std::uint8_t> flash(16), sram(8);
+  for (std::size_t n = 0; n < flash.size(); ++n) flash[n] = static_cast<std::uint8_t>(n);
+  const CodeMemory memory(flash, 0x1000, sram, 0x2000);
+  std::uint16_t out[3] = {};
+  ASSERT_TRUE(memory.halfwords(0x100A, 3, out));
+  EXPECT_EQ(out[0], 0x0B0Au);
+  EXPECT_EQ(out[2], 0x0F0Eu);
+  EXPECT_FALSE(memory.halfwords(0x100C, 3, out));  // its last halfword is past the end
+  EXPECT_FALSE(memory.halfwords(0x0FFE, 2, out));  // its first is before the start
+  EXPECT_FALSE(memory.halfwords(0x2006, 2, out));
+  EXPECT_EQ(out[0], 0x0B0Au) << "left as it was";
+}
+
 }  // namespace
 }  // namespace velmor
