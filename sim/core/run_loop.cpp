@@ -23,34 +23,15 @@ constexpr std::uint64_t kLongestSlice = std::uint64_t{1} << 20;
 
 }  // namespace
 
-Tick RunLoop::now() const {
-  if (!in_slice_) return m_.scheduler.now();
-  return slice_start_ + m_.cpu.executed() * ticks_per_instruction_;
-}
+RunLoop::RunLoop(Machine::Impl& machine)
+    : m_(machine), scheduler_(machine.scheduler), cpu_(machine.cpu) {}
 
 std::uint64_t RunLoop::instructions() const {
   return instructions_ + (in_slice_ ? m_.cpu.executed() : 0);
 }
 
-AccessContext RunLoop::begin_access() {
-  const Tick tick = now();
-  m_.scheduler.advance_to(tick);
-  m_.scheduler.fire_quiet_due();  // what the access may see of them, it sees
-  return {tick, m_.cpu.current_pc()};
-}
-
-void RunLoop::end_access(bool state_changed) {
-  if (!in_slice_) return;
-  // A stop asked for by what the access did (an observer of the bus, a device) ends the slice
-  // after this instruction.
-  if (state_changed || stop_requested_.load(std::memory_order_relaxed)) {
-    end_slice_after_this_instruction();
-    return;
-  }
-  // A device may have scheduled an event sooner than the slice would end.
-  auto next = m_.scheduler.next_loud_event();
-  if (!next || *next > slice_last_tick_) return;
-  limit_slice(*next > slice_start_ ? ceil_div(*next - slice_start_, ticks_per_instruction_) : 0);
+void RunLoop::end_slice_at(Tick tick) {
+  limit_slice(tick > slice_start_ ? ceil_div(tick - slice_start_, ticks_per_instruction_) : 0);
 }
 
 void RunLoop::end_slice_after_this_instruction() {

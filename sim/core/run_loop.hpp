@@ -25,7 +25,7 @@ namespace velmor {
 
 class RunLoop {
  public:
-  explicit RunLoop(Machine::Impl& machine) : m_(machine) {}
+  explicit RunLoop(Machine::Impl& machine);
 
   StopReason run(Tick deadline, std::uint64_t max_instructions, bool step);
   // Runs on the core the instructions of a proven idle loop that were counted but not run
@@ -37,13 +37,32 @@ class RunLoop {
   }
 
   // The time now: inside a slice, the tick of the instruction making an access.
-  Tick now() const;
+  Tick now() const {
+    return in_slice_ ? slice_start_ + cpu_.executed() * ticks_per_instruction_ : scheduler_.now();
+  }
   std::uint64_t instructions() const;
   Tick idle_ticks() const { return idle_; }
-  AccessContext begin_access();
+  // Inline, as the two below: every device access comes through them.
+  AccessContext begin_access() {
+    const Tick tick = now();
+    scheduler_.advance_to(tick);
+    scheduler_.fire_quiet_due();  // what the access may see of them, it sees
+    return {tick, cpu_.current_pc()};
+  }
   // After a device access: an event scheduled sooner, or a change of what is taken next
   // (`state_changed`), ends the slice in time.
-  void end_access(bool state_changed);
+  void end_access(bool state_changed) {
+    if (!in_slice_) return;
+    // A stop asked for by what the access did (an observer of the bus, a device) ends the
+    // slice after this instruction.
+    if (state_changed || stop_requested_.load(std::memory_order_relaxed)) {
+      end_slice_after_this_instruction();
+      return;
+    }
+    // A device may have scheduled an event sooner than the slice would end.
+    auto next = scheduler_.next_loud_event();
+    if (next && *next <= slice_last_tick_) end_slice_at(*next);
+  }
   void end_slice_after_this_instruction();
 
   void set_ticks_per_instruction(unsigned ticks);
@@ -62,6 +81,8 @@ class RunLoop {
   std::uint64_t slice_budget(Tick now, Tick deadline, std::uint64_t instruction_limit) const;
   // Ends the slice once `count` of its instructions have run (never before the running one).
   void limit_slice(std::uint64_t count);
+  // Ends the slice with the instruction an event at `tick` comes after.
+  void end_slice_at(Tick tick);
   std::optional<StopReason> on_exit(const cpu::Exit& exit);
   std::optional<StopReason> on_bkpt(std::uint32_t pc);
   std::optional<StopReason> idle_in_lockup(Tick deadline, bool counting_instructions);
@@ -77,6 +98,9 @@ class RunLoop {
   void use_ticks_per_instruction(unsigned ticks);
 
   Machine::Impl& m_;
+  // Of the parts of m_, the two each device access asks.
+  Scheduler& scheduler_;
+  cpu::Cpu& cpu_;
   unsigned ticks_per_instruction_ = 1;
   std::optional<unsigned> pending_ticks_per_instruction_;
   std::uint64_t instructions_ = 0;
