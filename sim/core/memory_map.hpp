@@ -36,6 +36,10 @@ class MemoryMap : public cpu::SystemBus {
                              std::uint32_t quiet_rounds_taken) override {
     return idle_.backward_branch(from, target, quiet_rounds_taken);
   }
+  // Returns go to the run loop, which makes them inside the core's run when it can.
+  Return exception_return(std::uint32_t value, std::uint32_t pc) override {
+    return run_loop_.return_in_slice(value, pc);
+  }
 
   // Every access that reached a device, an alias region or the SCS: a wait loop that changes
   // it is not idle.

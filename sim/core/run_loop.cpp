@@ -34,6 +34,15 @@ void RunLoop::end_slice_at(Tick tick) {
   limit_slice(tick > slice_start_ ? ceil_div(tick - slice_start_, ticks_per_instruction_) : 0);
 }
 
+cpu::SystemBus::Return RunLoop::return_in_slice(std::uint32_t exc_return, std::uint32_t pc) {
+  // As on_exit() does for an exit of this kind. Nothing else a turn looks at can have changed:
+  // no time has passed, the slice's budget already ends at the next event, and the return
+  // changed the epoch, so no wait loop is proven and none is probed.
+  m_.idle.run_ended_elsewhere();
+  m_.exceptions.exception_return(exc_return, pc);
+  return core_needed_now() ? cpu::SystemBus::Return::EndRun : cpu::SystemBus::Return::GoOn;
+}
+
 void RunLoop::end_slice_after_this_instruction() {
   if (in_slice_) limit_slice(m_.cpu.executed() + 1);
 }

@@ -64,6 +64,10 @@ class RunLoop {
     if (next && *next <= slice_last_tick_) end_slice_at(*next);
   }
   void end_slice_after_this_instruction();
+  // The core's exception return (cpu::SystemBus::exception_return), made at once: the slice
+  // goes on from the return address unless the run loop must look first (a stop, a reset, an
+  // exception to take, a lockup), as it would between two slices.
+  cpu::SystemBus::Return return_in_slice(std::uint32_t exc_return, std::uint32_t pc);
 
   void set_ticks_per_instruction(unsigned ticks);
   unsigned ticks_per_instruction() const { return ticks_per_instruction_; }

@@ -79,6 +79,16 @@ bool Cpu::Impl::settle(Exit& exit) {
     exit.fault = s.fault;
     return true;
   }
+  if (s.stopping && s.stop_kind == ExitKind::ExceptionReturn && !s.watch_hit) {
+    // The machine may return at once, and the run go on from where it returned to.
+    s.current = nullptr;
+    const SystemBus::Return made = s.bus->exception_return(s.stop_value, s.left->pc);
+    if (made != SystemBus::Return::Later) {
+      s.stopping = false;
+      if (made == SystemBus::Return::EndRun) s.budget = s.done;
+      return false;
+    }
+  }
   if (s.stopping) {
     exit.kind = s.stop_kind;
     exit.value = s.stop_value;
@@ -187,8 +197,8 @@ Exit Cpu::run(std::uint64_t budget, bool resume) {
 
 std::uint64_t Cpu::executed() const {
   const CoreState& s = impl_->s;
-  if (!s.running || !s.current) return impl_->executed;
-  return s.done + s.current->index;
+  if (!s.running) return impl_->executed;
+  return s.current ? s.done + s.current->index : s.done;
 }
 
 std::uint32_t Cpu::current_pc() const {
