@@ -44,10 +44,12 @@ class RunLoop {
   Tick idle_ticks() const { return idle_; }
   // Inline, as the two below: every device access comes through them.
   AccessContext begin_access() {
-    const Tick tick = now();
+    const cpu::Cpu::AccessPoint at = cpu_.access_point();
+    const Tick tick =
+        in_slice_ ? slice_start_ + at.executed * ticks_per_instruction_ : scheduler_.now();
     scheduler_.advance_to(tick);
     scheduler_.fire_quiet_due();  // what the access may see of them, it sees
-    return {tick, cpu_.current_pc()};
+    return {tick, at.pc};
   }
   // After a device access: an event scheduled sooner, or a change of what is taken next
   // (`state_changed`), ends the slice in time.

@@ -201,6 +201,12 @@ std::uint64_t Cpu::executed() const {
   return s.current ? s.done + s.current->index : s.done;
 }
 
+Cpu::AccessPoint Cpu::access_point() const {
+  const CoreState& s = impl_->s;
+  if (s.running && s.current) return {s.done + s.current->index, s.current->pc};
+  return {s.running ? s.done : impl_->executed, s.last_pc};
+}
+
 std::uint32_t Cpu::current_pc() const {
   const CoreState& s = impl_->s;
   if (s.running && s.current) return s.current->pc;

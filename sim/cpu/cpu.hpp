@@ -149,6 +149,13 @@ class Cpu {
   // During a SystemBus call: the address of the instruction making the access (the other
   // registers may be stale then). After a run: the instruction it last executed or stopped at.
   std::uint32_t current_pc() const;
+  // Both at once, for a SystemBus call that needs both (the machine's time and trace of an
+  // access).
+  struct AccessPoint {
+    std::uint64_t executed;
+    std::uint32_t pc;
+  };
+  AccessPoint access_point() const;
 
   // Code changed outside the core (a load, a debugger write): drop what was decoded there.
   // The core's own stores into decoded SRAM code drop it by themselves.
