@@ -28,6 +28,11 @@ class CodeMemory {
     std::memcpy(out, at, 2 * count);
     return true;
   }
+  // Whether the `count` halfwords from `address` read as `expected` does.
+  bool holds(std::uint32_t address, std::size_t count, const std::uint16_t* expected) const {
+    const std::uint8_t* at = find(address, 2 * count);
+    return at && std::memcmp(at, expected, 2 * count) == 0;
+  }
 
  private:
   struct Region {

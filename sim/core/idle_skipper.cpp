@@ -21,11 +21,13 @@ std::optional<IdleSkipper::LoopCode> IdleSkipper::code_of(std::uint32_t head,
 
 std::optional<LoopBody> IdleSkipper::decode_loop(std::uint32_t head, std::uint32_t tail) {
   if (tail < head || tail - head > kMaxLoopBytes) return std::nullopt;
-  const auto code = code_of(head, tail);
-  if (!code) return decode_wait_loop(head, tail, fetch_);
-  if (decoded_.valid && decoded_.head == head && decoded_.tail == tail && decoded_.code == *code) {
+  // The same loop as last time, with its code unchanged, is not decoded again.
+  if (decoded_.valid && decoded_.head == head && decoded_.tail == tail &&
+      memory_.holds(head, (tail - head) / 2 + 2, decoded_.code.data())) {
     return decoded_.body;
   }
+  const auto code = code_of(head, tail);
+  if (!code) return decode_wait_loop(head, tail, fetch_);
   decoded_ = {head, tail, *code, decode_wait_loop(head, tail, fetch_), true};
   remembered_.forget();
   return decoded_.body;
@@ -57,7 +59,11 @@ IdleSkipper::HeadVerdict IdleSkipper::at_loop_head(const cpu::Registers& regs,
       loops_.reject();
       return HeadVerdict::Continue;
     }
-    probe_ = {snapshot(regs), accesses, regs.ipsr, instructions, *body};
+    probe_.registers = snapshot(regs);
+    probe_.accesses = accesses;
+    probe_.ipsr = regs.ipsr;
+    probe_.start_instructions = instructions;
+    probe_.body = *body;
     loops_.begin_probe();
     return HeadVerdict::Continue;
   }

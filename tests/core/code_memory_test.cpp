@@ -40,6 +40,10 @@ TEST(CodeMemory, ReadsARunOfHalfwordsOnlyWhenAllOfItIsInOneRegion) {
   EXPECT_FALSE(memory.halfwords(0x0FFE, 2, out));  // its first is before the start
   EXPECT_FALSE(memory.halfwords(0x2006, 2, out));
   EXPECT_EQ(out[0], 0x0B0Au) << "left as it was";
+  const std::uint16_t expected[2] = {0x0B0A, 0x0D0C};
+  EXPECT_TRUE(memory.holds(0x100A, 2, expected));
+  EXPECT_FALSE(memory.holds(0x100C, 2, expected));  // other bytes
+  EXPECT_FALSE(memory.holds(0x100E, 2, expected));  // past the end
 }
 
 }  // namespace
