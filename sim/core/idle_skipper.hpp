@@ -74,7 +74,11 @@ class IdleSkipper {
   bool proven() const { return idle_.epoch == epoch_ + 1; }
   // Whether the core, at `pc` after `accesses` device accesses, is still in that loop.
   bool still_in_loop(std::uint32_t pc, std::uint64_t accesses) const {
-    return proven() && pc >= idle_.head && pc < idle_.end && accesses == idle_.accesses;
+    return proven() && in_loop(pc, accesses);
+  }
+  // The same, when the loop is known to be proven.
+  bool in_loop(std::uint32_t pc, std::uint64_t accesses) const {
+    return pc >= idle_.head && pc < idle_.end && accesses == idle_.accesses;
   }
   std::uint64_t round() const { return idle_.round; }
   void drop() { idle_.epoch = 0; }

@@ -280,7 +280,7 @@ inline bool RunLoop::core_needed_now() const {
 // when something needs it (catch_up), on the very state it would have run on.
 bool RunLoop::skip_idle_time(Tick deadline, std::uint64_t instruction_limit) {
   if (!m_.idle.proven() || core_needed_now()) return false;
-  if (!m_.idle.still_in_loop(m_.cpu.regs().r[15], m_.map.accesses())) {
+  if (!m_.idle.in_loop(m_.cpu.regs().r[15], m_.map.accesses())) {
     m_.idle.drop();
     return false;
   }
