@@ -76,11 +76,7 @@ bool ExceptionModel::push_frame(std::uint32_t frame, std::uint32_t return_addres
   const std::uint32_t xpsr = (r.xpsr() & ~kFrameAlignBit) | (realigned ? kFrameAlignBit : 0);
   const std::uint32_t words[8] = {r.r[0], r.r[1],  r.r[2],         r.r[3],
                                   r.r[12], r.r[14], return_address, xpsr};
-  if (!frame_in_sram(frame)) return false;
-  for (unsigned n = 0; n < 8; ++n) {
-    if (!cpu_.write32(frame + 4 * n, words[n])) return false;
-  }
-  return true;
+  return frame_in_sram(frame) && cpu_.write_words(frame, words);
 }
 
 // Pushes r0-r3, r12, lr, the return address and xPSR on the stack in use, then takes the

@@ -15,21 +15,19 @@ std::array<std::uint32_t, 18> IdleSkipper::snapshot(const cpu::Registers& regs) 
 std::optional<IdleSkipper::LoopCode> IdleSkipper::code_of(std::uint32_t head,
                                                           std::uint32_t tail) const {
   LoopCode code{};
-  for (std::uint32_t n = 0; n <= (tail - head) / 2 + 1; ++n) {
-    auto halfword = fetch_(head + 2 * n);
-    if (!halfword) return std::nullopt;
-    code[n] = *halfword;
-  }
+  if (!memory_.halfwords(head, (tail - head) / 2 + 2, code.data())) return std::nullopt;
   return code;
 }
 
 std::optional<LoopBody> IdleSkipper::decode_loop(std::uint32_t head, std::uint32_t tail) {
   if (tail < head || tail - head > kMaxLoopBytes) return std::nullopt;
-  const auto code = code_of(head, tail);
-  if (!code) return decode_wait_loop(head, tail, fetch_);
-  if (decoded_.valid && decoded_.head == head && decoded_.tail == tail && decoded_.code == *code) {
+  // The same loop as last time, with its code unchanged, is not decoded again.
+  if (decoded_.valid && decoded_.head == head && decoded_.tail == tail &&
+      memory_.holds(head, (tail - head) / 2 + 2, decoded_.code.data())) {
     return decoded_.body;
   }
+  const auto code = code_of(head, tail);
+  if (!code) return decode_wait_loop(head, tail, fetch_);
   decoded_ = {head, tail, *code, decode_wait_loop(head, tail, fetch_), true};
   remembered_.forget();
   return decoded_.body;
@@ -37,7 +35,7 @@ std::optional<LoopBody> IdleSkipper::decode_loop(std::uint32_t head, std::uint32
 
 std::optional<std::uint64_t> IdleSkipper::known_probe_round(const cpu::Registers& regs) const {
   if (!probe_due(regs.r[15])) return std::nullopt;
-  return remembered_.round_from(loops_.head(), loops_.tail(), regs, fetch_);
+  return remembered_.round_from(loops_.head(), loops_.tail(), regs, memory_);
 }
 
 void IdleSkipper::take_known_probe_as_run(std::uint64_t round, std::uint64_t accesses) {
@@ -61,7 +59,11 @@ IdleSkipper::HeadVerdict IdleSkipper::at_loop_head(const cpu::Registers& regs,
       loops_.reject();
       return HeadVerdict::Continue;
     }
-    probe_ = {snapshot(regs), accesses, regs.ipsr, instructions, *body};
+    probe_.registers = snapshot(regs);
+    probe_.accesses = accesses;
+    probe_.ipsr = regs.ipsr;
+    probe_.start_instructions = instructions;
+    probe_.body = *body;
     loops_.begin_probe();
     return HeadVerdict::Continue;
   }
@@ -82,7 +84,7 @@ IdleSkipper::HeadVerdict IdleSkipper::at_loop_head(const cpu::Registers& regs,
 }
 
 void IdleSkipper::prove(std::uint64_t round, std::uint64_t accesses) {
-  const std::uint16_t branch = fetch_(loops_.tail()).value_or(0);
+  const std::uint16_t branch = memory_.halfword(loops_.tail()).value_or(0);
   idle_ = {epoch_ + 1, loops_.head(), loops_.tail() + cpu::instruction_size(branch), round,
            accesses};
 }

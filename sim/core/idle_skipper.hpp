@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/code_memory.hpp"
 #include "core/remembered_round.hpp"
 #include "core/wait_loop.hpp"
 #include "cpu/cpu.hpp"
@@ -27,7 +28,11 @@ namespace velmor {
 class IdleSkipper {
  public:
   using Fetch = std::function<std::optional<std::uint16_t>(std::uint32_t)>;
-  IdleSkipper(const std::uint64_t& epoch, Fetch fetch) : epoch_(epoch), fetch_(std::move(fetch)) {}
+  // `memory` is where the loops' code is and what their loads read.
+  IdleSkipper(const std::uint64_t& epoch, CodeMemory memory)
+      : epoch_(epoch),
+        memory_(memory),
+        fetch_([memory](std::uint32_t address) { return memory.halfword(address); }) {}
 
   // A taken short backward branch (see cpu::SystemBus::backward_branch). A proven loop is not
   // counted; the core only gets there catching up with a part of a round, or spinning with
@@ -69,7 +74,11 @@ class IdleSkipper {
   bool proven() const { return idle_.epoch == epoch_ + 1; }
   // Whether the core, at `pc` after `accesses` device accesses, is still in that loop.
   bool still_in_loop(std::uint32_t pc, std::uint64_t accesses) const {
-    return proven() && pc >= idle_.head && pc < idle_.end && accesses == idle_.accesses;
+    return proven() && in_loop(pc, accesses);
+  }
+  // The same, when the loop is known to be proven.
+  bool in_loop(std::uint32_t pc, std::uint64_t accesses) const {
+    return pc >= idle_.head && pc < idle_.end && accesses == idle_.accesses;
   }
   std::uint64_t round() const { return idle_.round; }
   void drop() { idle_.epoch = 0; }
@@ -106,7 +115,8 @@ class IdleSkipper {
   std::optional<LoopCode> code_of(std::uint32_t head, std::uint32_t tail) const;
 
   const std::uint64_t& epoch_;
-  Fetch fetch_;
+  CodeMemory memory_;
+  Fetch fetch_;  // the same, for the decoders
   WaitLoopDetector loops_;
   Probe probe_;
   IdleLoop idle_;

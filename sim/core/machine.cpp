@@ -19,7 +19,7 @@ bool in_region(std::uint32_t address, std::uint32_t base, std::uint32_t size) {
 }  // namespace
 
 Machine::Impl::Impl()
-    : idle(epoch, [this](std::uint32_t address) { return fetch_halfword(address); }),
+    : idle(epoch, CodeMemory{flash, kFlashBase, sram, kSramBase}),
       map(sram, bus, scs, trace, guest_errors, idle, run_loop),
       cpu(flash, kFlashBase, sram, kSramBase, map),
       exceptions(cpu, sram, nvic, scs, symbols, epoch) {

@@ -24,13 +24,30 @@ AccessContext MemoryMap::begin() {
   return run_loop_.begin_access();
 }
 
+// Nearly every access is to a device register: the rest is out of line, so that this path
+// saves and sets up no more than it needs.
 std::optional<std::uint32_t> MemoryMap::read(std::uint32_t address, unsigned width,
                                              bool privileged) {
-  if (in_region(address, kPeripheralBase, kPeripheralSize)) {
+  if (in_region(address, kPeripheralBase, kPeripheralSize)) [[likely]] {
     auto value = bus_.read(address, width, begin());
     run_loop_.end_access(false);
     return value;
   }
+  return read_elsewhere(address, width, privileged);
+}
+
+bool MemoryMap::write(std::uint32_t address, unsigned width, std::uint32_t value,
+                      bool privileged) {
+  if (in_region(address, kPeripheralBase, kPeripheralSize)) [[likely]] {
+    bool ok = bus_.write(address, width, value, begin());
+    run_loop_.end_access(false);
+    return ok;
+  }
+  return write_elsewhere(address, width, value, privileged);
+}
+
+std::optional<std::uint32_t> MemoryMap::read_elsewhere(std::uint32_t address, unsigned width,
+                                                       bool privileged) {
   if (in_region(address, kBitbandBase, kBitbandSize)) {
     auto value = bus_.read_alias(address, width, begin());
     run_loop_.end_access(false);
@@ -45,13 +62,8 @@ std::optional<std::uint32_t> MemoryMap::read(std::uint32_t address, unsigned wid
   return std::nullopt;
 }
 
-bool MemoryMap::write(std::uint32_t address, unsigned width, std::uint32_t value,
-                      bool privileged) {
-  if (in_region(address, kPeripheralBase, kPeripheralSize)) {
-    bool ok = bus_.write(address, width, value, begin());
-    run_loop_.end_access(false);
-    return ok;
-  }
+bool MemoryMap::write_elsewhere(std::uint32_t address, unsigned width, std::uint32_t value,
+                                bool privileged) {
   if (in_region(address, kBitbandBase, kBitbandSize)) {
     bool ok = bus_.write_alias(address, width, value, begin());
     run_loop_.end_access(false);

@@ -36,12 +36,21 @@ class MemoryMap : public cpu::SystemBus {
                              std::uint32_t quiet_rounds_taken) override {
     return idle_.backward_branch(from, target, quiet_rounds_taken);
   }
+  // Returns go to the run loop, which makes them inside the core's run when it can.
+  Return exception_return(std::uint32_t value, std::uint32_t pc) override {
+    return run_loop_.return_in_slice(value, pc);
+  }
 
   // Every access that reached a device, an alias region or the SCS: a wait loop that changes
   // it is not idle.
   std::uint64_t accesses() const { return accesses_; }
 
  private:
+  // The bit-band aliases and the SCS.
+  [[gnu::noinline]] std::optional<std::uint32_t> read_elsewhere(std::uint32_t address,
+                                                                unsigned width, bool privileged);
+  [[gnu::noinline]] bool write_elsewhere(std::uint32_t address, unsigned width,
+                                         std::uint32_t value, bool privileged);
   std::optional<std::uint32_t> read_sram_alias(std::uint32_t address, unsigned width,
                                                AccessContext at);
   bool write_sram_alias(std::uint32_t address, unsigned width, std::uint32_t value,

@@ -67,8 +67,9 @@ class Nvic {
   // The priority the core runs at with the given masks, from the active exceptions.
   int execution_priority(const PriorityMasks& masks) const;
   // The pending, enabled exception with the highest priority, or none (asked before every
-  // instruction slice and idle skip, so the common answer is inline).
-  std::optional<int> highest_pending() const {
+  // instruction slice and idle skip, so the common answer is inline, whatever else the
+  // compiler inlines around it).
+  [[gnu::always_inline]] std::optional<int> highest_pending() const {
     const std::uint64_t waiting = pending_mask() & enabled_;
     if (waiting == 0) return std::nullopt;
     return highest_of(waiting);

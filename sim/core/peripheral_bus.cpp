@@ -88,11 +88,14 @@ std::optional<std::uint32_t> PeripheralBus::read(std::uint32_t address, unsigned
     served();
     ++device_accesses_;
   }
-  if (trace_.wanted()) {
-    trace_.record({at.tick, at.pc, address, static_cast<std::uint8_t>(width), false, value,
-                   t->window->peripheral->name, t->reg->name, false});
-  }
+  if (trace_.wanted()) trace(*t, address, width, false, value, at);
   return value;
+}
+
+void PeripheralBus::trace(const Target& t, std::uint32_t address, unsigned width, bool write,
+                          std::uint32_t value, AccessContext at) {
+  trace_.record({at.tick, at.pc, address, static_cast<std::uint8_t>(width), write, value,
+                 t.window->peripheral->name, t.reg->name, false});
 }
 
 bool PeripheralBus::write(std::uint32_t address, unsigned width, std::uint32_t value,
@@ -101,10 +104,7 @@ bool PeripheralBus::write(std::uint32_t address, unsigned width, std::uint32_t v
   if (!t || t->reg->width != width) return false;
   value &= width_mask(width);
   // A read-only register ignores writes; the trace still shows what the firmware did.
-  if (trace_.wanted()) {
-    trace_.record({at.tick, at.pc, address, static_cast<std::uint8_t>(width), true, value,
-                   t->window->peripheral->name, t->reg->name, false});
-  }
+  if (trace_.wanted()) trace(*t, address, width, true, value, at);
   if (t->reg->writable) {
     serve(*t, at);
     t->window->device->write(t->reg->offset, width, value);

@@ -84,6 +84,9 @@ class PeripheralBus : private GuestErrorSink {
   void serve(const Target& t, AccessContext at) { serving_ = Serving{at, &t}; }
   void served() { serving_.reset(); }
   void guest_error(std::string_view what) override;
+  // The trace entry of a register access; out of line, as it is rarely wanted.
+  [[gnu::noinline]] void trace(const Target& t, std::uint32_t address, unsigned width, bool write,
+                               std::uint32_t value, AccessContext at);
 
   AccessTrace& trace_;
   GuestErrors& errors_;

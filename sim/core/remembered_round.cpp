@@ -75,7 +75,7 @@ void RememberedRound::remember(std::uint32_t head, std::uint32_t tail, const cpu
 
 std::optional<std::uint64_t> RememberedRound::round_from(std::uint32_t head, std::uint32_t tail,
                                                          const cpu::Registers& regs,
-                                                         const HalfwordFetch& fetch) const {
+                                                         const CodeMemory& memory) const {
   if (!kept_ || head != head_ || tail != tail_) return std::nullopt;
   if (regs.xpsr() != xpsr_ || regs.primask != primask_) return std::nullopt;
   for (std::uint16_t left = registers_; left != 0; left &= left - 1) {
@@ -83,7 +83,7 @@ std::optional<std::uint64_t> RememberedRound::round_from(std::uint32_t head, std
     if (regs.r[n] != values_[n]) return std::nullopt;
   }
   for (const Halfword& h : memory_) {
-    if (fetch(h.address) != h.value) return std::nullopt;
+    if (memory.halfword(h.address) != h.value) return std::nullopt;
   }
   return round_;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/code_memory.hpp"
 #include "core/code_reader.hpp"
 #include "cpu/registers.hpp"
 
@@ -26,7 +27,7 @@ class RememberedRound {
   // The round a probe of [head, tail] from `regs` makes, when it is the one remembered.
   std::optional<std::uint64_t> round_from(std::uint32_t head, std::uint32_t tail,
                                           const cpu::Registers& regs,
-                                          const HalfwordFetch& fetch) const;
+                                          const CodeMemory& memory) const;
   void forget() { kept_ = false; }
 
  private:

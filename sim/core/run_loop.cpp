@@ -23,36 +23,24 @@ constexpr std::uint64_t kLongestSlice = std::uint64_t{1} << 20;
 
 }  // namespace
 
-Tick RunLoop::now() const {
-  if (!in_slice_) return m_.scheduler.now();
-  return slice_start_ + m_.cpu.executed() * ticks_per_instruction_;
-}
+RunLoop::RunLoop(Machine::Impl& machine)
+    : m_(machine), scheduler_(machine.scheduler), cpu_(machine.cpu) {}
 
 std::uint64_t RunLoop::instructions() const {
   return instructions_ + (in_slice_ ? m_.cpu.executed() : 0);
 }
 
-AccessContext RunLoop::begin_access() {
-  const Tick tick = now();
-  m_.scheduler.advance_to(tick);
-  m_.scheduler.fire_quiet_due();  // what the access may see of them, it sees
-  return {tick, m_.cpu.current_pc()};
+void RunLoop::end_slice_at(Tick tick) {
+  limit_slice(tick > slice_start_ ? ceil_div(tick - slice_start_, ticks_per_instruction_) : 0);
 }
 
-void RunLoop::end_access(bool state_changed) {
-  if (!in_slice_) return;
-  // A stop asked for by what the access did (an observer of the bus, a device) ends the slice
-  // after this instruction.
-  if (state_changed || stop_requested_.load(std::memory_order_relaxed)) {
-    end_slice_after_this_instruction();
-    return;
-  }
-  // A device may have scheduled an event sooner than the slice would end.
-  auto next = m_.scheduler.next_loud_event();
-  if (!next) return;
-  const std::uint64_t needed =
-      *next > slice_start_ ? ceil_div(*next - slice_start_, ticks_per_instruction_) : 0;
-  limit_slice(needed);
+cpu::SystemBus::Return RunLoop::return_in_slice(std::uint32_t exc_return, std::uint32_t pc) {
+  // As on_exit() does for an exit of this kind. Nothing else a turn looks at can have changed:
+  // no time has passed, the slice's budget already ends at the next event, and the return
+  // changed the epoch, so no wait loop is proven and none is probed.
+  m_.idle.run_ended_elsewhere();
+  m_.exceptions.exception_return(exc_return, pc);
+  return core_needed_now() ? cpu::SystemBus::Return::EndRun : cpu::SystemBus::Return::GoOn;
 }
 
 void RunLoop::end_slice_after_this_instruction() {
@@ -63,6 +51,7 @@ void RunLoop::limit_slice(std::uint64_t count) {
   // The core leaves its block to take a lower budget: only when the budget does go down.
   if (count >= slice_budget_) return;
   slice_budget_ = std::min(slice_budget_, std::max(count, m_.cpu.executed() + 1));
+  slice_last_tick_ = slice_start_ + (slice_budget_ - 1) * ticks_per_instruction_;
   m_.cpu.limit_budget(count);
 }
 
@@ -100,6 +89,7 @@ std::optional<StopReason> RunLoop::run_slice(std::uint64_t budget) {
   in_slice_ = true;
   slice_start_ = m_.scheduler.now();
   slice_budget_ = budget;
+  slice_last_tick_ = slice_start_ + (budget - 1) * ticks_per_instruction_;
   const cpu::Exit exit = m_.cpu.run(budget, resume_);
   in_slice_ = false;
   resume_ = false;
@@ -264,7 +254,9 @@ StopReason RunLoop::run_until(Tick deadline, std::uint64_t max_instructions, boo
     if (m_.exceptions.take_pending()) {
       resume_ = false;
       if (step) return StopReason::Deadline;
-      continue;
+      // No time has passed and nothing pending preempts the handler just entered: its first
+      // instruction runs now, unless the entry locked the core up.
+      if (m_.exceptions.locked_up()) continue;
     }
     const Tick now = m_.scheduler.now();
     if (now >= deadline) return StopReason::Deadline;
@@ -288,7 +280,7 @@ inline bool RunLoop::core_needed_now() const {
 // when something needs it (catch_up), on the very state it would have run on.
 bool RunLoop::skip_idle_time(Tick deadline, std::uint64_t instruction_limit) {
   if (!m_.idle.proven() || core_needed_now()) return false;
-  if (!m_.idle.still_in_loop(m_.cpu.regs().r[15], m_.map.accesses())) {
+  if (!m_.idle.in_loop(m_.cpu.regs().r[15], m_.map.accesses())) {
     m_.idle.drop();
     return false;
   }
@@ -326,8 +318,7 @@ bool RunLoop::take_known_probe(Tick deadline, std::uint64_t instruction_limit) {
   return true;
 }
 
-void RunLoop::catch_up() {
-  if (owed_ == 0) return;
+void RunLoop::run_owed() {
   const std::uint64_t owed = owed_;
   owed_ = 0;
   m_.cpu.set_config({m_.scs.unaligned_traps(), m_.scs.divide_by_zero_traps()});

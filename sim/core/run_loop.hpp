@@ -25,24 +25,51 @@ namespace velmor {
 
 class RunLoop {
  public:
-  explicit RunLoop(Machine::Impl& machine) : m_(machine) {}
+  explicit RunLoop(Machine::Impl& machine);
 
   StopReason run(Tick deadline, std::uint64_t max_instructions, bool step);
   // Runs on the core the instructions of a proven idle loop that were counted but not run
   // (see skip_idle_time), so that the registers are where the counts say. Call before
   // anything reads the core or changes what a proven loop would notice; nothing when none
   // are owed.
-  void catch_up();
+  void catch_up() {
+    if (owed_ != 0) run_owed();
+  }
 
   // The time now: inside a slice, the tick of the instruction making an access.
-  Tick now() const;
+  Tick now() const {
+    return in_slice_ ? slice_start_ + cpu_.executed() * ticks_per_instruction_ : scheduler_.now();
+  }
   std::uint64_t instructions() const;
   Tick idle_ticks() const { return idle_; }
-  AccessContext begin_access();
+  // Inline, as the two below: every device access comes through them.
+  AccessContext begin_access() {
+    const cpu::Cpu::AccessPoint at = cpu_.access_point();
+    const Tick tick =
+        in_slice_ ? slice_start_ + at.executed * ticks_per_instruction_ : scheduler_.now();
+    scheduler_.advance_to(tick);
+    scheduler_.fire_quiet_due();  // what the access may see of them, it sees
+    return {tick, at.pc};
+  }
   // After a device access: an event scheduled sooner, or a change of what is taken next
   // (`state_changed`), ends the slice in time.
-  void end_access(bool state_changed);
+  void end_access(bool state_changed) {
+    if (!in_slice_) return;
+    // A stop asked for by what the access did (an observer of the bus, a device) ends the
+    // slice after this instruction.
+    if (state_changed || stop_requested_.load(std::memory_order_relaxed)) {
+      end_slice_after_this_instruction();
+      return;
+    }
+    // A device may have scheduled an event sooner than the slice would end.
+    auto next = scheduler_.next_loud_event();
+    if (next && *next <= slice_last_tick_) end_slice_at(*next);
+  }
   void end_slice_after_this_instruction();
+  // The core's exception return (cpu::SystemBus::exception_return), made at once: the slice
+  // goes on from the return address unless the run loop must look first (a stop, a reset, an
+  // exception to take, a lockup), as it would between two slices.
+  cpu::SystemBus::Return return_in_slice(std::uint32_t exc_return, std::uint32_t pc);
 
   void set_ticks_per_instruction(unsigned ticks);
   unsigned ticks_per_instruction() const { return ticks_per_instruction_; }
@@ -53,12 +80,15 @@ class RunLoop {
   void wake() { sleeping_ = false; }
 
  private:
+  void run_owed();
   std::optional<StopReason> run_slice(std::uint64_t budget);
   // The instructions the next slice from `now` may run: up to the next event, the deadline or
   // the instruction limit.
   std::uint64_t slice_budget(Tick now, Tick deadline, std::uint64_t instruction_limit) const;
   // Ends the slice once `count` of its instructions have run (never before the running one).
   void limit_slice(std::uint64_t count);
+  // Ends the slice with the instruction an event at `tick` comes after.
+  void end_slice_at(Tick tick);
   std::optional<StopReason> on_exit(const cpu::Exit& exit);
   std::optional<StopReason> on_bkpt(std::uint32_t pc);
   std::optional<StopReason> idle_in_lockup(Tick deadline, bool counting_instructions);
@@ -74,6 +104,9 @@ class RunLoop {
   void use_ticks_per_instruction(unsigned ticks);
 
   Machine::Impl& m_;
+  // Of the parts of m_, the two each device access asks.
+  Scheduler& scheduler_;
+  cpu::Cpu& cpu_;
   unsigned ticks_per_instruction_ = 1;
   std::optional<unsigned> pending_ticks_per_instruction_;
   std::uint64_t instructions_ = 0;
@@ -84,6 +117,8 @@ class RunLoop {
   bool in_slice_ = false;
   Tick slice_start_ = 0;
   std::uint64_t slice_budget_ = 0;  // the core's budget for the slice, as lowered so far
+  // The tick of the slice's last instruction: an event at or before it lowers the budget.
+  Tick slice_last_tick_ = 0;
   bool resume_ = false;    // the run resumes on the breakpoint it stopped at
   bool sleeping_ = false;  // after WFI, until an interrupt that would preempt is pending
   std::atomic<bool> stop_requested_{false};

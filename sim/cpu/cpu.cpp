@@ -79,6 +79,16 @@ bool Cpu::Impl::settle(Exit& exit) {
     exit.fault = s.fault;
     return true;
   }
+  if (s.stopping && s.stop_kind == ExitKind::ExceptionReturn && !s.watch_hit) {
+    // The machine may return at once, and the run go on from where it returned to.
+    s.current = nullptr;
+    const SystemBus::Return made = s.bus->exception_return(s.stop_value, s.left->pc);
+    if (made != SystemBus::Return::Later) {
+      s.stopping = false;
+      if (made == SystemBus::Return::EndRun) s.budget = s.done;
+      return false;
+    }
+  }
   if (s.stopping) {
     exit.kind = s.stop_kind;
     exit.value = s.stop_value;
@@ -187,8 +197,14 @@ Exit Cpu::run(std::uint64_t budget, bool resume) {
 
 std::uint64_t Cpu::executed() const {
   const CoreState& s = impl_->s;
-  if (!s.running || !s.current) return impl_->executed;
-  return s.done + s.current->index;
+  if (!s.running) return impl_->executed;
+  return s.current ? s.done + s.current->index : s.done;
+}
+
+Cpu::AccessPoint Cpu::access_point() const {
+  const CoreState& s = impl_->s;
+  if (s.running && s.current) return {s.done + s.current->index, s.current->pc};
+  return {s.running ? s.done : impl_->executed, s.last_pc};
 }
 
 std::uint32_t Cpu::current_pc() const {
@@ -273,6 +289,32 @@ bool Cpu::write32(std::uint32_t address, std::uint32_t value) {
   }
   if (std::uint64_t{address - s.flash_base} + 4 <= s.flash_size) return false;
   return s.bus->write(address, 4, value, true);
+}
+
+bool Cpu::write_words(std::uint32_t address, std::span<const std::uint32_t> words) {
+  CoreState& s = impl_->s;
+  const auto bytes = static_cast<std::uint32_t>(4 * words.size());
+  const std::uint32_t offset = address - s.sram_base;
+  if (words.empty() || std::uint64_t{offset} + bytes > s.sram_size) {
+    for (const std::uint32_t word : words) {
+      if (!write32(address, word)) return false;
+      address += 4;
+    }
+    return true;
+  }
+  for (std::uint32_t page = offset >> kPageShift; page <= (offset + bytes - 1) >> kPageShift;
+       ++page) {
+    if (s.sram_code_pages[page]) {
+      impl_->drop_code(address, bytes);
+      break;
+    }
+  }
+  std::uint8_t* to = s.sram + offset;
+  for (const std::uint32_t word : words) {
+    write_host<4>(to, word);
+    to += 4;
+  }
+  return true;
 }
 
 }  // namespace velmor::cpu

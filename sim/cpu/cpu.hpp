@@ -45,6 +45,16 @@ class SystemBus {
   };
   virtual LoopAnswer backward_branch(std::uint32_t from, std::uint32_t target,
                                      std::uint32_t quiet_rounds_taken) = 0;
+  // In Handler mode the instruction at `pc` (executed, counted) wrote EXC_RETURN `value` to
+  // the PC. The machine may make the return at once: then the run goes on from the PC it set
+  // (GoOn), or ends there with Exit::Budget (EndRun). By default it does not (Later): the run
+  // ends with Exit::ExceptionReturn and the machine returns after it.
+  enum class Return { Later, GoOn, EndRun };
+  virtual Return exception_return(std::uint32_t value, std::uint32_t pc) {
+    (void)value;
+    (void)pc;
+    return Return::Later;
+  }
 };
 
 // Why an instruction did not execute.
@@ -68,12 +78,14 @@ struct Fault {
 };
 
 enum class ExitKind : std::uint8_t {
-  Budget,           // the budget was used up (or lowered to what has run: limit_budget())
+  Budget,           // the budget was used up (or lowered to what has run: limit_budget()), or
+                    // the machine ended the run at an exception return it made
   Fault,            // see Exit::fault; the faulting instruction is not counted
   Svc,              // SVC executed (counted); r[15] is the instruction after it
   Bkpt,             // BKPT (counted); r[15] still holds it, Exit::value its immediate
   Wfi,              // WFI executed (counted); the core should sleep
-  ExceptionReturn,  // in Handler mode a BX/POP/LDM/LDR wrote 0xFxxxxxxx to the PC (counted);
+  ExceptionReturn,  // in Handler mode a BX/POP/LDM/LDR wrote 0xFxxxxxxx to the PC (counted)
+                    // and the machine did not make the return (SystemBus::exception_return);
                     // Exit::value is that EXC_RETURN; r[15] is the address of the branch
   Breakpoint,       // r[15] is at a breakpoint, not executed
   LoopHead,         // SystemBus::backward_branch asked to stop; r[15] is the loop's head
@@ -137,6 +149,13 @@ class Cpu {
   // During a SystemBus call: the address of the instruction making the access (the other
   // registers may be stale then). After a run: the instruction it last executed or stopped at.
   std::uint32_t current_pc() const;
+  // Both at once, for a SystemBus call that needs both (the machine's time and trace of an
+  // access).
+  struct AccessPoint {
+    std::uint64_t executed;
+    std::uint32_t pc;
+  };
+  AccessPoint access_point() const;
 
   // Code changed outside the core (a load, a debugger write): drop what was decoded there.
   // The core's own stores into decoded SRAM code drop it by themselves.
@@ -161,6 +180,9 @@ class Cpu {
   // SRAM and the SystemBus, privileged. False on a bus error.
   bool read32(std::uint32_t address, std::uint32_t& value);
   bool write32(std::uint32_t address, std::uint32_t value);
+  // Consecutive words from `address` as write32 stores them one by one; a block that lies in
+  // SRAM (an exception frame) is stored at once, with one look for code decoded there.
+  bool write_words(std::uint32_t address, std::span<const std::uint32_t> words);
 
  private:
   struct Impl;

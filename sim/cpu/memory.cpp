@@ -49,19 +49,22 @@ void note_code_store(CoreState& s, std::uint32_t address, unsigned width) {
   s.pending = true;
 }
 
+// load() comes here for flash and SRAM only while watchpoints close its fast way.
 Loaded load_slow(CoreState& s, const Entry& e, std::uint32_t address, unsigned width,
                  bool privileged) {
-  if (!s.watches.empty()) check_watches(s, e, address, width, false);
-  const std::uint8_t* host = nullptr;
-  if (inside(address, width, s.sram_base, s.sram_size)) {
-    host = s.sram + (address - s.sram_base);
-  } else if (inside(address, width, s.flash_base, s.flash_size)) {
-    host = s.flash + (address - s.flash_base);
-  }
-  if (host) {
-    std::uint32_t value = 0;
-    for (unsigned i = 0; i < width; ++i) value |= std::uint32_t{host[i]} << (8 * i);
-    return {value, true};
+  if (!s.watches.empty()) [[unlikely]] {
+    check_watches(s, e, address, width, false);
+    const std::uint8_t* host = nullptr;
+    if (inside(address, width, s.sram_base, s.sram_size)) {
+      host = s.sram + (address - s.sram_base);
+    } else if (inside(address, width, s.flash_base, s.flash_size)) {
+      host = s.flash + (address - s.flash_base);
+    }
+    if (host) {
+      std::uint32_t value = 0;
+      for (unsigned i = 0; i < width; ++i) value |= std::uint32_t{host[i]} << (8 * i);
+      return {value, true};
+    }
   }
   s.current = &e;
   s.r.r[15] = e.pc;

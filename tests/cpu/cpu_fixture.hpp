@@ -39,12 +39,17 @@ class RecordingBus : public SystemBus {
     if (on_loop) on_loop();
     return {stop_at_loops, quiet_rounds};
   }
+  Return exception_return(std::uint32_t value, std::uint32_t pc) override {
+    return on_return ? on_return(value, pc) : Return::Later;
+  }
 
   Cpu* cpu = nullptr;
   std::map<std::uint32_t, std::uint32_t> registers;
   std::vector<BusAccess> accesses;
   std::function<void()> on_access;  // called inside each access
   std::function<void()> on_loop;    // called inside each backward_branch
+  // Answers each exception return; none: Return::Later.
+  std::function<Return(std::uint32_t value, std::uint32_t pc)> on_return;
   bool stop_at_loops = false;
   std::uint32_t quiet_rounds = 0;        // what each answer lets the core take unasked
   std::uint64_t quiet_rounds_taken = 0;  // what the core said it took

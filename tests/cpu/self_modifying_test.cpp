@@ -84,5 +84,22 @@ TEST_F(SelfModifyingTest, ExceptionStackingOverCodeDropsIt) {
   EXPECT_EQ(reg(0), 9u);
 }
 
+// A frame of words stored at once drops the code on either of the two pages it spans.
+TEST_F(SelfModifyingTest, WordsStoredOverCodeDropItOnEveryPageTheySpan) {
+  const std::uint32_t frame = kCode + 0x70;  // 0x70-0x8F: across the page boundary at 0x80
+  for (const std::uint32_t code : {frame, frame + 0x10}) {
+    SCOPED_TRACE(code);
+    load("movs r0, #1\n bkpt", code);
+    ASSERT_EQ(run().kind, ExitKind::Bkpt);
+    ASSERT_EQ(reg(0), 1u);
+    const std::uint32_t words[8] = {0xBE002009, 0xBE002009, 0xBE002009, 0xBE002009,
+                                    0xBE002009, 0xBE002009, 0xBE002009, 0xBE002009};
+    ASSERT_TRUE(cpu.write_words(frame, words));  // movs r0, #9; bkpt
+    reg(15) = code;
+    ASSERT_EQ(run().kind, ExitKind::Bkpt);
+    EXPECT_EQ(reg(0), 9u);
+  }
+}
+
 }  // namespace
 }  // namespace velmor::cpu::testing

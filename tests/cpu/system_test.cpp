@@ -50,6 +50,38 @@ INSTANTIATE_TEST_SUITE_P(
                       ReturnCase{"ldm pc", "sub sp, #4\n ldm sp, {r0, pc}", 0x102}),
     [](const auto& info) { return velmor::test::case_name(info.param.description); });
 
+// A return the machine makes at once: the run goes on from the PC it set, in the same count,
+// or ends there as if its budget were used up.
+TEST_F(SystemTest, ExceptionReturnMadeByTheMachineGoesOnOrEndsTheRun) {
+  for (const auto made : {SystemBus::Return::GoOn, SystemBus::Return::EndRun}) {
+    load("nop\n bx lr\n movs r0, #1\n movs r0, #2\n bkpt");
+    enter_handler();
+    reg(14) = 0xFFFFFFF9;
+    reg(0) = 0;
+    std::uint32_t asked_at = 0;
+    bus.on_return = [&](std::uint32_t value, std::uint32_t pc) {
+      EXPECT_EQ(value, 0xFFFFFFF9u);
+      EXPECT_EQ(cpu.executed(), 2u) << "the branch counted";
+      asked_at = pc;
+      cpu.regs().set_ipsr(0);
+      reg(15) = 0x106;  // the second movs
+      return made;
+    };
+    const Exit exit = run();
+    EXPECT_EQ(asked_at, 0x102u);
+    if (made == SystemBus::Return::GoOn) {
+      EXPECT_EQ(exit.kind, ExitKind::Bkpt);
+      EXPECT_EQ(exit.executed, 4u);
+      EXPECT_EQ(reg(0), 2u);
+    } else {
+      EXPECT_EQ(exit.kind, ExitKind::Budget);
+      EXPECT_EQ(exit.executed, 2u);
+      EXPECT_EQ(reg(15), 0x106u);
+      EXPECT_EQ(reg(0), 0u);
+    }
+  }
+}
+
 TEST_F(SystemTest, PopOfAnExceptionReturnWritesBackTheStack) {
   load("pop {pc}");
   enter_handler();
