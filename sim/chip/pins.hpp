@@ -164,8 +164,12 @@ class Pins {
   };
   // A list: a watcher added or erased leaves the others, and the one being called, in place.
   std::list<WatcherEntry> watchers_;
-  // Each pin's watchers, those of every pin included, in the order they were added.
-  std::array<std::vector<WatcherEntry*>, kPinCount> watchers_of_;
+  // Each pin's watchers that hear its changes to low ([0]) and to high ([1]), in the order they
+  // were added (by handle), so that a change calls only those. Made anew from watchers_ when a
+  // watcher comes, goes or hears other pins; the version counts those times.
+  std::array<std::array<std::vector<WatcherEntry*>, 2>, kPinCount> hearers_;
+  std::uint64_t hearers_version_ = 0;
+  void rebuild_hearers();
   bool watcher_removed_ = false;
   int next_handle_ = 1;
   int notify_depth_ = 0;
