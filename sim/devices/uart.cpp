@@ -44,6 +44,15 @@ bool parity_bit(std::uint8_t lcr, std::uint32_t data) {
   return even ? odd_ones : !odd_ones;
 }
 
+// Each of the eight low bits of `bits` twice in a row, bit 0 first: a byte in half bits.
+std::uint32_t in_half_bits(std::uint32_t bits) {
+  std::uint32_t x = bits & 0xFF;
+  x = (x | (x << 4)) & 0x0F0F;
+  x = (x | (x << 2)) & 0x3333;
+  x = (x | (x << 1)) & 0x5555;
+  return x | (x << 1);
+}
+
 }  // namespace
 
 Uart::Uart(Scheduler& scheduler, InterruptSink& irq, PinMux& mux, ClockControl& clocks)
@@ -238,7 +247,8 @@ void Uart::try_start_frame() {
     n += count;
   };
   put(false, 2);
-  for (unsigned b = 0; b < word_length(regs_.lcr); ++b) put((data >> b) & 1, 2);
+  halves |= in_half_bits(data) << n;
+  n += 2 * static_cast<int>(word_length(regs_.lcr));
   if (regs_.lcr & reg::COMLCR_PEN) put(parity_bit(regs_.lcr, data), 2);
   int stop_halves = 2;
   if (regs_.lcr & reg::COMLCR_STOP) stop_halves = word_length(regs_.lcr) == 5 ? 3 : 4;
