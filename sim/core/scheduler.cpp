@@ -225,19 +225,20 @@ Scheduler::Timer::~Timer() {
 }
 
 void Scheduler::Timer::schedule_at(Tick when) {
+  Scheduler& s = scheduler_;
+  if (s.firing_ == this) {  // from its own callback: in the place of the entry that fired
+    s.firing_ = nullptr;
+    pending_ = true;
+    s.sink_from_top({std::max(when, s.now_), s.next_order_++, slot_, s.slots_[slot_].generation});
+    return;
+  }
   cancel();
   pending_ = true;
   if (quiet_) {
-    scheduler_.add_quiet(*this, when);
-    return;
+    s.add_quiet(*this, when);
+  } else {
+    s.push(when, slot_);
   }
-  if (scheduler_.firing_ != this) {
-    scheduler_.push(when, slot_);
-    return;
-  }
-  scheduler_.firing_ = nullptr;  // from its own callback: in the place of the entry that fired
-  Scheduler& s = scheduler_;
-  s.sink_from_top({std::max(when, s.now_), s.next_order_++, slot_, s.slots_[slot_].generation});
 }
 
 void Scheduler::Timer::cancel() {

@@ -74,7 +74,7 @@ class Scheduler {
     std::uint32_t generation;
   };
   static bool later(const Entry& a, const Entry& b) {
-    return a.when != b.when ? a.when > b.when : a.order > b.order;
+    return a.when > b.when || (a.when == b.when && a.order > b.order);
   }
   // A quiet timer's pending event, outside the heap: few are ever pending at once.
   struct QuietEntry {
