@@ -142,13 +142,17 @@ void Pins::drive_external_after(PinId pin, std::optional<bool> level, std::uint3
   }
   const Wire& w = wire(pin);  // refuses a pin that does not exist now, not when the change is due
   apply_due_drives();
-  drop_pending(pin);
+  if (!delayed_.empty()) drop_pending(pin);
   if (w.external == level) return;  // the part already drives the pin so: nothing is to change
   // In the order of their moments; after those made earlier for the same moment.
   const PinTime at{clock_.now(), delay_ps};
-  const auto later = std::upper_bound(delayed_.begin(), delayed_.end(), at,
-                                      [](PinTime t, const DelayedDrive& d) { return t < d.at; });
-  delayed_.insert(later, {pin, level, at});
+  if (delayed_.empty() || !(at < delayed_.back().at)) {
+    delayed_.push_back({pin, level, at});  // as a rule the only one, or the latest
+  } else {
+    const auto later = std::upper_bound(delayed_.begin(), delayed_.end(), at,
+                                        [](PinTime t, const DelayedDrive& d) { return t < d.at; });
+    delayed_.insert(later, {pin, level, at});
+  }
   if (heard(index(pin))) apply_on_time();
 }
 
