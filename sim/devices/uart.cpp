@@ -79,7 +79,8 @@ std::uint8_t Uart::lsr() const {
 }
 
 std::uint8_t Uart::iir() const {
-  if ((regs_.ien & reg::COMIEN_ELSI) && (lsr() & kLineErrors)) return reg::COMIIR_STA_RXLINESTATUS;
+  const bool line_error = regs_.oe || regs_.pe || regs_.fe || regs_.bi;  // lsr() & kLineErrors
+  if ((regs_.ien & reg::COMIEN_ELSI) && line_error) return reg::COMIIR_STA_RXLINESTATUS;
   if ((regs_.ien & reg::COMIEN_ERBFI) && regs_.dr) return reg::COMIIR_STA_RXBUFFULL;
   if ((regs_.ien & reg::COMIEN_ETBEI) && regs_.thre_pending) return reg::COMIIR_STA_TXBUFEMPTY;
   if ((regs_.ien & reg::COMIEN_EDSSI) && (regs_.msr & kModemDeltas))
