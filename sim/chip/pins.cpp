@@ -59,7 +59,7 @@ void Pins::rebuild_hearers() {
   for (int i = 0; i < kPinCount; ++i) {
     const PinMask bit = PinMask{1} << i;
     for (int level = 0; level < 2; ++level) {
-      std::vector<WatcherEntry*>& hearers = hearers_[i][level];
+      std::vector<WatcherEntry*>& hearers = wires_[i].hearers[level];
       hearers.clear();
       for (WatcherEntry& entry : watchers_) {
         if (!entry.removed && (entry.hears[level] & bit)) hearers.push_back(&entry);
@@ -82,7 +82,7 @@ int Pins::watch_changes_to(PinId pin, bool level, Watcher fn, Reaction reacts_at
 }
 
 bool Pins::heard(PinId pin, bool level) const {
-  for (const WatcherEntry* entry : hearers_[index(pin)][level]) {
+  for (const WatcherEntry* entry : wire(pin).hearers[level]) {
     if (!entry->reacts_at_once || entry->reacts_at_once()) return true;
   }
   return false;
@@ -159,7 +159,7 @@ void Pins::drive_external_after(PinId pin, std::optional<bool> level, std::uint3
 // A pin no watcher hears needs no event for its delayed change: level() counts it once its
 // tick is over, and the next change of any pin applies it first (apply_due_drives).
 bool Pins::heard(int i) const {
-  return !hearers_[i][0].empty() || !hearers_[i][1].empty();
+  return !wires_[i].hearers[0].empty() || !wires_[i].hearers[1].empty();
 }
 
 void Pins::apply_on_time() {
@@ -216,12 +216,13 @@ void Pins::resolve(PinId pin, Wire& w, PinTime when) {
   const bool level = resolved_level(w, w.external);
   if (level == w.level) return;
   w.level = level;
-  notify(pin, level, when);
+  notify(pin, w, when);
 }
 
-void Pins::notify(PinId pin, bool level, PinTime when) {
+void Pins::notify(PinId pin, const Wire& w, PinTime when) {
   // Index loop: a watcher may watch, unwatch or drive other pins from its callback.
-  const auto& hearers = hearers_[pin.port * kPinsPerPort + pin.pin][level];  // a pin checked before
+  const bool level = w.level;
+  const auto& hearers = w.hearers[level];
   ++notify_depth_;
   std::uint64_t version = hearers_version_;
   std::size_t i = 0;
