@@ -224,20 +224,20 @@ Scheduler::Timer::~Timer() {
   scheduler_.release(slot_);
 }
 
-void Scheduler::Timer::schedule_at(Tick when) {
-  Scheduler& s = scheduler_;
-  if (s.firing_ == this) {  // from its own callback: in the place of the entry that fired
-    s.firing_ = nullptr;
-    pending_ = true;
-    s.sink_from_top({std::max(when, s.now_), s.next_order_++, slot_, s.slots_[slot_].generation});
-    return;
-  }
+// From its own callback: in the place of the entry that fired.
+void Scheduler::replace_firing(Timer& timer, Tick when) {
+  firing_ = nullptr;
+  timer.pending_ = true;
+  sink_from_top({std::max(when, now_), next_order_++, timer.slot_, slots_[timer.slot_].generation});
+}
+
+void Scheduler::Timer::schedule_anew(Tick when) {
   cancel();
   pending_ = true;
   if (quiet_) {
-    s.add_quiet(*this, when);
+    scheduler_.add_quiet(*this, when);
   } else {
-    s.push(when, slot_);
+    scheduler_.push(when, slot_);
   }
 }
 

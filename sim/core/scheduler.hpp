@@ -92,6 +92,7 @@ class Scheduler {
   void drop_quiet(const Timer& timer);
   void fire_timer(Timer& timer, Tick when);
   void end_firing(Timer& timer);
+  void replace_firing(Timer& timer, Tick when);
   std::uint32_t take_slot();
   void push(Tick when, std::uint32_t slot);
   void release(std::uint32_t slot);
@@ -126,13 +127,20 @@ class Scheduler::Timer {
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
 
-  void schedule_at(Tick when);
+  void schedule_at(Tick when) {  // inline: the next bit or edge is scheduled from the callback
+    if (scheduler_.firing_ == this) {
+      scheduler_.replace_firing(*this, when);
+    } else {
+      schedule_anew(when);
+    }
+  }
   void schedule_in(Tick delay) { schedule_at(scheduler_.now() + delay); }
   void cancel();
   bool pending() const { return pending_; }
 
  private:
   friend class Scheduler;
+  void schedule_anew(Tick when);
   Scheduler& scheduler_;
   const Callback fn_;
   const std::uint32_t slot_;
