@@ -88,6 +88,7 @@ class Scheduler {
   bool quiet_first(Tick reached) const;
   void fire_quiet();
   void fire_first_quiet();
+  void end_quiet_firing(Timer& timer);
   void add_quiet(Timer& timer, Tick when);
   void drop_quiet(const Timer& timer);
   void fire_timer(Timer& timer, Tick when);
@@ -107,7 +108,9 @@ class Scheduler {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_slots_;
   std::size_t dead_entries_ = 0;  // cancelled events still in the heap
-  Timer* firing_ = nullptr;       // the timer whose callback runs, its entry still on top
+  // The timer whose callback runs, its entry still first: on top of the heap, or at the front
+  // of the quiet ones.
+  Timer* firing_ = nullptr;
   std::vector<QuietEntry> quiet_;  // in the order they fire
 };
 
