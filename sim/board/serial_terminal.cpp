@@ -129,16 +129,19 @@ void SerialTerminal::decode_frame() {
     start_frame(next_start);
     return;
   }
-  // Every bit's level at the middle of its cell, in one pass over the edges.
+  // Every bit's level at the middle of its cell, in one pass over the edges: the bits sampled
+  // before an edge have the level the line had before it.
+  auto bits_from = [](unsigned first, unsigned end) { return (1u << end) - (1u << first); };
   std::uint32_t bits = 0;
-  bool level = false;
-  auto edge = rx_edges_.begin();
-  const auto last_edge = rx_edges_.end();
-  for (unsigned bit = 0; bit <= stop_bit_; ++bit) {
-    const Tick middle = rx_start_ + sample_offsets_[bit];
-    for (; edge != last_edge && edge->first <= middle; ++edge) level = edge->second;
-    bits |= std::uint32_t{level} << bit;
+  unsigned bit = 0;    // the first bit not sampled before the edges seen so far
+  bool level = false;  // the start bit's falling edge began the frame
+  for (const auto& [at, to] : rx_edges_) {
+    const unsigned first = bit;
+    while (bit <= stop_bit_ && sample_offsets_[bit] < at - rx_start_) ++bit;
+    if (level) bits |= bits_from(first, bit);
+    level = to;
   }
+  if (level) bits |= bits_from(bit, stop_bit_ + 1);
   const bool stop_level = (bits >> stop_bit_) & 1;
   receiving_ = false;
   rx_edges_.clear();
