@@ -148,6 +148,7 @@ class Pins {
   int add_watcher(Watcher fn, PinMask pins, std::optional<bool> only_to = std::nullopt,
                   Reaction reacts_at_once = {});
   void erase_removed_watchers();
+  void rebuild_hearers();
 
   Scheduler& clock_;
   std::array<Wire, kPinCount> wires_{};
@@ -170,7 +171,6 @@ class Pins {
   // A list: a watcher added or erased leaves the others, and the one being called, in place.
   std::list<WatcherEntry> watchers_;
   std::uint64_t hearers_version_ = 0;  // counts the times the wires' hearers were made anew
-  void rebuild_hearers();
   bool watcher_removed_ = false;
   int next_handle_ = 1;
   int notify_depth_ = 0;
