@@ -219,8 +219,11 @@ double Uart::baud() const {
 }
 
 bool Uart::running() const {
-  return !(regs_.con & reg::COMCON_DISABLE) && clocks_.running(PeripheralClock::Uart) &&
-         bit_length_2048() > 0;
+  return clock_runs() && bit_length_2048() > 0;
+}
+
+bool Uart::clock_runs() const {
+  return !(regs_.con & reg::COMCON_DISABLE) && clocks_.running(PeripheralClock::Uart);
 }
 
 void Uart::clocks_changed() {
@@ -236,7 +239,9 @@ void Uart::clocks_changed() {
 // ---- Transmitter -----------------------------------------------------------------------------
 
 void Uart::try_start_frame() {
-  if (tx_.busy || !regs_.thr || !running()) return;
+  if (tx_.busy || !regs_.thr || !clock_runs()) return;
+  const std::uint64_t bit_2048 = bit_length_2048();
+  if (bit_2048 == 0) return;  // no rate: stopped, as running() tells
   const std::uint32_t data = *regs_.thr & ((1u << word_length(regs_.lcr)) - 1);
   regs_.thr.reset();
   regs_.thre_pending = true;  // the holding register emptied into the shift register
@@ -258,7 +263,7 @@ void Uart::try_start_frame() {
   tx_.frame_length = n;
   tx_.frame_half = 0;
   tx_.frame_start = scheduler_.now();
-  tx_.bit_2048 = bit_length_2048();
+  tx_.bit_2048 = bit_2048;
   tx_.busy = true;
   tx_bit();
 }
