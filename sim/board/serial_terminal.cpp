@@ -18,6 +18,7 @@ bool parity_bit(char parity, std::uint32_t data) {
 
 SerialTerminal::SerialTerminal(Pins& pins, Scheduler& scheduler)
     : pins_(pins), scheduler_(scheduler) {
+  set_sampling();
   pins_.drive_external(kChipRx, true);  // an idle line is high
   watch_handle_ = pins_.watch(
       kChipTx, [this](PinId, bool level, PinTime when) { on_rx_edge(level, when.tick); });
@@ -42,6 +43,12 @@ void SerialTerminal::set_format(const SerialFormat& format) {
     throw std::invalid_argument("stop bits must be 1 or 2");
   }
   format_ = format;
+  set_sampling();
+}
+
+void SerialTerminal::set_sampling() {
+  stop_bit_ = stop_index();
+  for (unsigned bit = 0; bit <= stop_bit_; ++bit) sample_offsets_[bit] = half_bits(2 * bit + 1);
 }
 
 void SerialTerminal::set_baud(unsigned baud) {
@@ -90,7 +97,7 @@ void SerialTerminal::on_rx_edge(bool level, Tick when) {
 void SerialTerminal::start_frame(Tick start) {
   receiving_ = true;
   rx_start_ = start;
-  sample_timer_.schedule_at(rx_start_ + half_bits(2 * stop_index() + 1));
+  sample_timer_.schedule_at(rx_start_ + sample_offsets_[stop_bit_]);
 }
 
 unsigned SerialTerminal::stop_index() const {
@@ -107,7 +114,7 @@ bool SerialTerminal::level_at(Tick when) const {
 }
 
 void SerialTerminal::decode_frame() {
-  const Tick start_middle = rx_start_ + half_bits(1);
+  const Tick start_middle = rx_start_ + sample_offsets_[0];
   if (level_at(start_middle)) {
     // A glitch, not a start bit: the next falling edge after its middle may begin a frame.
     receiving_ = false;
@@ -122,16 +129,20 @@ void SerialTerminal::decode_frame() {
     start_frame(next_start);
     return;
   }
-  // Every bit's level at the middle of its cell, in one pass over the edges.
+  // Every bit's level at the middle of its cell, in one pass over the edges: the bits sampled
+  // before an edge have the level the line had before it.
+  auto bits_from = [](unsigned first, unsigned end) { return (1u << end) - (1u << first); };
   std::uint32_t bits = 0;
-  bool level = false;
-  auto edge = rx_edges_.begin();
-  for (unsigned bit = 0; bit <= stop_index(); ++bit) {
-    const Tick middle = rx_start_ + half_bits(2 * bit + 1);
-    for (; edge != rx_edges_.end() && edge->first <= middle; ++edge) level = edge->second;
-    if (level) bits |= 1u << bit;
+  unsigned bit = 0;    // the first bit not sampled before the edges seen so far
+  bool level = false;  // the start bit's falling edge began the frame
+  for (const auto& [at, to] : rx_edges_) {
+    const unsigned first = bit;
+    while (bit <= stop_bit_ && sample_offsets_[bit] < at - rx_start_) ++bit;
+    if (level) bits |= bits_from(first, bit);
+    level = to;
   }
-  const bool stop_level = (bits >> stop_index()) & 1;
+  if (level) bits |= bits_from(bit, stop_bit_ + 1);
+  const bool stop_level = (bits >> stop_bit_) & 1;
   receiving_ = false;
   rx_edges_.clear();
   const std::uint32_t data = (bits >> 1) & ((1u << format_.data_bits) - 1);

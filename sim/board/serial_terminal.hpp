@@ -6,6 +6,7 @@
 // byte is still delivered, as terminals do). Sending drives frames onto P0.1; the line idles
 // high from construction on.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -65,6 +66,7 @@ class SerialTerminal {
  private:
   // Offset of the boundary of half bit `half` from the start of a frame.
   Tick half_bits(unsigned half) const;
+  void set_sampling();
   unsigned frame_bits() const;             // start, data, parity and stop bits
   void on_rx_edge(bool level, Tick when);  // a change of P0.2
   void start_frame(Tick start);
@@ -83,6 +85,11 @@ class SerialTerminal {
   bool receiving_ = false;
   Tick rx_start_ = 0;
   std::vector<std::pair<Tick, bool>> rx_edges_;  // level changes since the start bit's edge
+  // Where each bit of a frame is sampled, from its start: the middles of the start bit to the
+  // (first) stop bit, worked out once for the format.
+  static constexpr unsigned kMaxFrameBits = 12;
+  std::array<Tick, kMaxFrameBits> sample_offsets_{};
+  unsigned stop_bit_ = 0;  // stop_index() of the format
   Scheduler::Timer sample_timer_{scheduler_, [this] { decode_frame(); }};
   std::string received_;
   std::uint64_t framing_errors_ = 0;

@@ -1,5 +1,7 @@
 #include "chip/pin_mux.hpp"
 
+#include <bit>
+
 namespace velmor {
 namespace {
 
@@ -97,13 +99,16 @@ void PinMux::configure(int port, const PortConfig& config) {
   ports_[port] = config;
   const bool routes_changed = config.con != before.con;
   if (routes_changed) update_routes();
-  const unsigned changed_bits = (config.oen ^ before.oen) | (config.pul ^ before.pul) |
-                                (config.oce ^ before.oce) | (config.out ^ before.out);
-  for (int pin = 0; pin < kPinsPerPort; ++pin) {
-    const bool function_changed = ((config.con ^ before.con) >> (2 * pin)) & 3u;
-    if (function_changed || ((changed_bits >> pin) & 1)) {
-      update_pin(PinId{std::uint8_t(port), std::uint8_t(pin)});
+  unsigned changed_pins = (config.oen ^ before.oen) | (config.pul ^ before.pul) |
+                          (config.oce ^ before.oce) | (config.out ^ before.out);
+  if (routes_changed) {
+    for (int pin = 0; pin < kPinsPerPort; ++pin) {
+      if (((config.con ^ before.con) >> (2 * pin)) & 3u) changed_pins |= 1u << pin;
     }
+  }
+  for (; changed_pins != 0; changed_pins &= changed_pins - 1) {  // in pin order
+    const int pin = std::countr_zero(changed_pins);
+    update_pin(PinId{std::uint8_t(port), std::uint8_t(pin)});
   }
   if (routes_changed) notify_inputs(std::nullopt, pins_.now());  // an input may sense elsewhere
 }

@@ -65,7 +65,10 @@ class PinMux {
   // where no pin carries it.
   void drive(Signal output, bool level) {
     // Only the drive of the signal's pins changes: their function and pull stay as configured.
-    outputs_[static_cast<int>(output)] = level;
+    // Their drive is the signal's level (update_pin), so a level it has already changes none.
+    bool& signal_level = outputs_[static_cast<int>(output)];
+    if (signal_level == level) return;
+    signal_level = level;
     for (PinId pin : output_pins_[static_cast<int>(output)]) pins_.drive_chip(pin, level);
   }
   bool output(Signal output) const { return outputs_[static_cast<int>(output)]; }

@@ -51,41 +51,46 @@ int Pins::add_watcher(Watcher fn, PinMask pins, std::optional<bool> only_to,
   const int handle = next_handle_++;
   watchers_.push_back({handle, std::move(fn), only_to, {}, std::move(reacts_at_once)});
   watchers_.back().hear(pins);
+  rebuild_hearers();
   return handle;
+}
+
+void Pins::rebuild_hearers() {
+  for (int i = 0; i < kPinCount; ++i) {
+    const PinMask bit = PinMask{1} << i;
+    for (int level = 0; level < 2; ++level) {
+      std::vector<WatcherEntry*>& hearers = wires_[i].hearers[level];
+      hearers.clear();
+      for (WatcherEntry& entry : watchers_) {
+        if (!entry.removed && (entry.hears[level] & bit)) hearers.push_back(&entry);
+      }
+    }
+  }
+  ++hearers_version_;
 }
 
 int Pins::watch(PinId pin, Watcher fn) {
-  const int i = index(pin);
+  const PinMask bit = PinMask{1} << index(pin);  // refuses a pin the chip does not have
   hear_delayed_drives();
-  const int handle = add_watcher(std::move(fn), pin_bit(pin));
-  watchers_of_[i].push_back(&watchers_.back());
-  return handle;
+  return add_watcher(std::move(fn), bit);
 }
 
 int Pins::watch_changes_to(PinId pin, bool level, Watcher fn, Reaction reacts_at_once) {
-  const int i = index(pin);
+  const PinMask bit = PinMask{1} << index(pin);
   hear_delayed_drives();
-  const int handle = add_watcher(std::move(fn), pin_bit(pin), level, std::move(reacts_at_once));
-  watchers_of_[i].push_back(&watchers_.back());
-  return handle;
+  return add_watcher(std::move(fn), bit, level, std::move(reacts_at_once));
 }
 
 bool Pins::heard(PinId pin, bool level) const {
-  const PinMask bit = pin_bit(pin);
-  for (const WatcherEntry* entry : watchers_of_[index(pin)]) {
-    if (!entry->removed && (entry->hears[level] & bit) &&
-        (!entry->reacts_at_once || entry->reacts_at_once())) {
-      return true;
-    }
+  for (const WatcherEntry* entry : wire(pin).hearers[level]) {
+    if (!entry->reacts_at_once || entry->reacts_at_once()) return true;
   }
   return false;
 }
 
 int Pins::watch(Watcher fn) {
   hear_delayed_drives();
-  const int handle = add_watcher(std::move(fn), kAllPins);
-  for (auto& of_pin : watchers_of_) of_pin.push_back(&watchers_.back());
-  return handle;
+  return add_watcher(std::move(fn), kAllPins);
 }
 
 void Pins::watch_only(int handle, PinMask pins) {
@@ -93,6 +98,7 @@ void Pins::watch_only(int handle, PinMask pins) {
   for (WatcherEntry& entry : watchers_) {
     if (entry.handle == handle) entry.hear(pins & kAllPins);
   }
+  rebuild_hearers();
 }
 
 void Pins::unwatch(int handle) {
@@ -101,14 +107,12 @@ void Pins::unwatch(int handle) {
     entry.removed = true;  // erased lazily: a watcher may unwatch from its callback
     watcher_removed_ = true;
   }
+  rebuild_hearers();
   if (notify_depth_ == 0) erase_removed_watchers();
 }
 
 void Pins::erase_removed_watchers() {
-  if (!watcher_removed_) return;
-  for (auto& of_pin : watchers_of_) {
-    std::erase_if(of_pin, [](const WatcherEntry* entry) { return entry->removed; });
-  }
+  if (!watcher_removed_) return;  // the hearers have left out the removed ones already
   watchers_.remove_if([](const WatcherEntry& entry) { return entry.removed; });
   watcher_removed_ = false;
 }
@@ -138,24 +142,24 @@ void Pins::drive_external_after(PinId pin, std::optional<bool> level, std::uint3
   }
   const Wire& w = wire(pin);  // refuses a pin that does not exist now, not when the change is due
   apply_due_drives();
-  drop_pending(pin);
+  if (!delayed_.empty()) drop_pending(pin);
   if (w.external == level) return;  // the part already drives the pin so: nothing is to change
   // In the order of their moments; after those made earlier for the same moment.
   const PinTime at{clock_.now(), delay_ps};
-  const auto later = std::upper_bound(delayed_.begin(), delayed_.end(), at,
-                                      [](PinTime t, const DelayedDrive& d) { return t < d.at; });
-  delayed_.insert(later, {pin, level, at});
+  if (delayed_.empty() || !(at < delayed_.back().at)) {
+    delayed_.push_back({pin, level, at});  // as a rule the only one, or the latest
+  } else {
+    const auto later = std::upper_bound(delayed_.begin(), delayed_.end(), at,
+                                        [](PinTime t, const DelayedDrive& d) { return t < d.at; });
+    delayed_.insert(later, {pin, level, at});
+  }
   if (heard(index(pin))) apply_on_time();
 }
 
 // A pin no watcher hears needs no event for its delayed change: level() counts it once its
 // tick is over, and the next change of any pin applies it first (apply_due_drives).
 bool Pins::heard(int i) const {
-  const PinMask bit = PinMask{1} << i;
-  for (const WatcherEntry* entry : watchers_of_[i]) {
-    if (!entry->removed && ((entry->hears[0] | entry->hears[1]) & bit)) return true;
-  }
-  return false;
+  return !wires_[i].hearers[0].empty() || !wires_[i].hearers[1].empty();
 }
 
 void Pins::apply_on_time() {
@@ -212,17 +216,27 @@ void Pins::resolve(PinId pin, Wire& w, PinTime when) {
   const bool level = resolved_level(w, w.external);
   if (level == w.level) return;
   w.level = level;
-  notify(pin, level, when);
+  notify(pin, w, when);
 }
 
-void Pins::notify(PinId pin, bool level, PinTime when) {
+void Pins::notify(PinId pin, const Wire& w, PinTime when) {
   // Index loop: a watcher may watch, unwatch or drive other pins from its callback.
-  const PinMask bit = pin_bit(pin);
-  const auto& watchers = watchers_of_[pin.port * kPinsPerPort + pin.pin];  // a pin checked before
+  const bool level = w.level;
+  const auto& hearers = w.hearers[level];
   ++notify_depth_;
-  for (std::size_t i = 0; i < watchers.size(); ++i) {
-    WatcherEntry& entry = *watchers[i];
-    if (!entry.removed && (entry.hears[level] & bit)) entry.fn(pin, level, when);
+  std::uint64_t version = hearers_version_;
+  std::size_t i = 0;
+  while (i < hearers.size()) {
+    const WatcherEntry& entry = *hearers[i];
+    entry.fn(pin, level, when);
+    if (version == hearers_version_) {
+      ++i;
+      continue;
+    }
+    // The callback changed the watchers: go on with those added after this one.
+    version = hearers_version_;
+    i = 0;
+    while (i < hearers.size() && hearers[i]->handle <= entry.handle) ++i;
   }
   if (--notify_depth_ == 0) erase_removed_watchers();
 }

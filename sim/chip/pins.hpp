@@ -107,12 +107,17 @@ class Pins {
   Tick now() const { return clock_.now(); }
 
  private:
+  struct WatcherEntry;
   struct Wire {
     std::optional<bool> chip;
     std::optional<bool> external;
     bool pull_enabled = false;
     bool pull_high = true;
     bool level = false;
+    // The watchers that hear its changes to low ([0]) and to high ([1]), in the order they were
+    // added (by handle), so that a change calls only those. Made anew from watchers_ when a
+    // watcher comes, goes or hears other pins (rebuild_hearers).
+    std::array<std::vector<WatcherEntry*>, 2> hearers;
   };
   struct DelayedDrive {
     PinId pin;
@@ -139,10 +144,11 @@ class Pins {
   void apply_on_time();     // the delayed drives get their event the tick after they were made
   void hear_delayed_drives();
   void resolve(PinId pin, Wire& w, PinTime when);
-  void notify(PinId pin, bool level, PinTime when);  // calls the pin's watchers
+  void notify(PinId pin, const Wire& w, PinTime when);  // calls the hearers of its level
   int add_watcher(Watcher fn, PinMask pins, std::optional<bool> only_to = std::nullopt,
                   Reaction reacts_at_once = {});
   void erase_removed_watchers();
+  void rebuild_hearers();
 
   Scheduler& clock_;
   std::array<Wire, kPinCount> wires_{};
@@ -164,8 +170,7 @@ class Pins {
   };
   // A list: a watcher added or erased leaves the others, and the one being called, in place.
   std::list<WatcherEntry> watchers_;
-  // Each pin's watchers, those of every pin included, in the order they were added.
-  std::array<std::vector<WatcherEntry*>, kPinCount> watchers_of_;
+  std::uint64_t hearers_version_ = 0;  // counts the times the wires' hearers were made anew
   bool watcher_removed_ = false;
   int next_handle_ = 1;
   int notify_depth_ = 0;

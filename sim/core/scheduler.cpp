@@ -109,12 +109,27 @@ bool Scheduler::quiet_first(Tick reached) const {
   return q.when != e.when ? q.when < e.when : q.order < e.order;
 }
 
+// As fire_timer() does for the heap: the entry stays first while the callback runs, so that the
+// timer scheduling itself again takes its place.
 void Scheduler::fire_first_quiet() {
   const QuietEntry due = quiet_.front();
-  quiet_.erase(quiet_.begin());
-  due.timer->pending_ = false;
+  Timer& timer = *due.timer;
+  timer.pending_ = false;
+  firing_ = &timer;
   now_ = due.when;
-  due.timer->fn_();
+  try {
+    timer.fn_();
+  } catch (...) {
+    end_quiet_firing(timer);
+    throw;
+  }
+  end_quiet_firing(timer);
+}
+
+void Scheduler::end_quiet_firing(Timer& timer) {
+  if (firing_ != &timer) return;  // scheduled again: its entry took the place of this one
+  firing_ = nullptr;
+  quiet_.erase(quiet_.begin());
 }
 
 void Scheduler::fire_quiet() {
@@ -224,20 +239,28 @@ Scheduler::Timer::~Timer() {
   scheduler_.release(slot_);
 }
 
-void Scheduler::Timer::schedule_at(Tick when) {
+// From its own callback: in the place of the entry that fired.
+void Scheduler::replace_firing(Timer& timer, Tick when) {
+  firing_ = nullptr;
+  timer.pending_ = true;
+  if (timer.quiet_) {  // the first quiet entry moves back to its place in order
+    const QuietEntry e{std::max(when, now_), next_order_++, &timer};
+    std::size_t i = 0;
+    for (; i + 1 < quiet_.size() && quiet_[i + 1].when <= e.when; ++i) quiet_[i] = quiet_[i + 1];
+    quiet_[i] = e;
+    return;
+  }
+  sink_from_top({std::max(when, now_), next_order_++, timer.slot_, slots_[timer.slot_].generation});
+}
+
+void Scheduler::Timer::schedule_anew(Tick when) {
   cancel();
   pending_ = true;
   if (quiet_) {
     scheduler_.add_quiet(*this, when);
-    return;
-  }
-  if (scheduler_.firing_ != this) {
+  } else {
     scheduler_.push(when, slot_);
-    return;
   }
-  scheduler_.firing_ = nullptr;  // from its own callback: in the place of the entry that fired
-  Scheduler& s = scheduler_;
-  s.sink_from_top({std::max(when, s.now_), s.next_order_++, slot_, s.slots_[slot_].generation});
 }
 
 void Scheduler::Timer::cancel() {

@@ -74,7 +74,7 @@ class Scheduler {
     std::uint32_t generation;
   };
   static bool later(const Entry& a, const Entry& b) {
-    return a.when != b.when ? a.when > b.when : a.order > b.order;
+    return a.when > b.when || (a.when == b.when && a.order > b.order);
   }
   // A quiet timer's pending event, outside the heap: few are ever pending at once.
   struct QuietEntry {
@@ -88,10 +88,12 @@ class Scheduler {
   bool quiet_first(Tick reached) const;
   void fire_quiet();
   void fire_first_quiet();
+  void end_quiet_firing(Timer& timer);
   void add_quiet(Timer& timer, Tick when);
   void drop_quiet(const Timer& timer);
   void fire_timer(Timer& timer, Tick when);
   void end_firing(Timer& timer);
+  void replace_firing(Timer& timer, Tick when);
   std::uint32_t take_slot();
   void push(Tick when, std::uint32_t slot);
   void release(std::uint32_t slot);
@@ -106,7 +108,9 @@ class Scheduler {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_slots_;
   std::size_t dead_entries_ = 0;  // cancelled events still in the heap
-  Timer* firing_ = nullptr;       // the timer whose callback runs, its entry still on top
+  // The timer whose callback runs, its entry still first: on top of the heap, or at the front
+  // of the quiet ones.
+  Timer* firing_ = nullptr;
   std::vector<QuietEntry> quiet_;  // in the order they fire
 };
 
@@ -126,13 +130,20 @@ class Scheduler::Timer {
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
 
-  void schedule_at(Tick when);
+  void schedule_at(Tick when) {  // inline: the next bit or edge is scheduled from the callback
+    if (scheduler_.firing_ == this) {
+      scheduler_.replace_firing(*this, when);
+    } else {
+      schedule_anew(when);
+    }
+  }
   void schedule_in(Tick delay) { schedule_at(scheduler_.now() + delay); }
   void cancel();
   bool pending() const { return pending_; }
 
  private:
   friend class Scheduler;
+  void schedule_anew(Tick when);
   Scheduler& scheduler_;
   const Callback fn_;
   const std::uint32_t slot_;

@@ -182,17 +182,18 @@ bool Spi::wire_bit(int i) const {
   return (regs_.con & reg::SPICON_LSB) ? (tx_byte_ >> i) & 1 : (tx_byte_ >> (7 - i)) & 1;
 }
 
+// Edge k is 1 to 16: odd ones lead, and bit (k - 1) / 2 is the one they belong to.
 bool Spi::samples(int k) const {
-  const bool leading = k % 2 == 1;
+  const bool leading = k & 1;
   return leading != static_cast<bool>(regs_.con & reg::SPICON_CPHA);
 }
 
 Spi::EdgeLines Spi::lines_at(int k) const {
-  const bool leading = k % 2 == 1;
+  const bool leading = k & 1;
   const bool cpha = regs_.con & reg::SPICON_CPHA;
   const bool cpol = regs_.con & reg::SPICON_CPOL;
-  const int i = (k - 1) / 2;
-  EdgeLines lines{leading ? !cpol : cpol, std::nullopt};
+  const int i = (k - 1) >> 1;
+  EdgeLines lines{leading != cpol, std::nullopt};
   if (cpha && leading) {
     lines.mosi = wire_bit(i);
   } else if (!cpha && !leading && i + 1 < 8) {
@@ -219,7 +220,7 @@ void Spi::edge(int k) {
 void Spi::edge_work(int k) {
   if (samples(k)) {
     // Sample before the clock moves: a slave that shifts on this edge is seen with its old bit.
-    const int i = (k - 1) / 2;  // the bit this edge belongs to, in wire order
+    const int i = (k - 1) >> 1;  // the bit this edge belongs to, in wire order
     bool in =
         (regs_.con & reg::SPICON_LOOPBACK) ? mux_.output(lines_.mosi) : mux_.sense(lines_.miso);
     if (in) rx_byte_ |= (regs_.con & reg::SPICON_LSB) ? (1u << i) : (0x80u >> i);

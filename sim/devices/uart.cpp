@@ -44,6 +44,15 @@ bool parity_bit(std::uint8_t lcr, std::uint32_t data) {
   return even ? odd_ones : !odd_ones;
 }
 
+// Each of the eight low bits of `bits` twice in a row, bit 0 first: a byte in half bits.
+std::uint32_t in_half_bits(std::uint32_t bits) {
+  std::uint32_t x = bits & 0xFF;
+  x = (x | (x << 4)) & 0x0F0F;
+  x = (x | (x << 2)) & 0x3333;
+  x = (x | (x << 1)) & 0x5555;
+  return x | (x << 1);
+}
+
 }  // namespace
 
 Uart::Uart(Scheduler& scheduler, InterruptSink& irq, PinMux& mux, ClockControl& clocks)
@@ -70,7 +79,8 @@ std::uint8_t Uart::lsr() const {
 }
 
 std::uint8_t Uart::iir() const {
-  if ((regs_.ien & reg::COMIEN_ELSI) && (lsr() & kLineErrors)) return reg::COMIIR_STA_RXLINESTATUS;
+  const bool line_error = regs_.oe || regs_.pe || regs_.fe || regs_.bi;  // lsr() & kLineErrors
+  if ((regs_.ien & reg::COMIEN_ELSI) && line_error) return reg::COMIIR_STA_RXLINESTATUS;
   if ((regs_.ien & reg::COMIEN_ERBFI) && regs_.dr) return reg::COMIIR_STA_RXBUFFULL;
   if ((regs_.ien & reg::COMIEN_ETBEI) && regs_.thre_pending) return reg::COMIIR_STA_TXBUFEMPTY;
   if ((regs_.ien & reg::COMIEN_EDSSI) && (regs_.msr & kModemDeltas))
@@ -209,8 +219,11 @@ double Uart::baud() const {
 }
 
 bool Uart::running() const {
-  return !(regs_.con & reg::COMCON_DISABLE) && clocks_.running(PeripheralClock::Uart) &&
-         bit_length_2048() > 0;
+  return clock_runs() && bit_length_2048() > 0;
+}
+
+bool Uart::clock_runs() const {
+  return !(regs_.con & reg::COMCON_DISABLE) && clocks_.running(PeripheralClock::Uart);
 }
 
 void Uart::clocks_changed() {
@@ -226,7 +239,9 @@ void Uart::clocks_changed() {
 // ---- Transmitter -----------------------------------------------------------------------------
 
 void Uart::try_start_frame() {
-  if (tx_.busy || !regs_.thr || !running()) return;
+  if (tx_.busy || !regs_.thr || !clock_runs()) return;
+  const std::uint64_t bit_2048 = bit_length_2048();
+  if (bit_2048 == 0) return;  // no rate: stopped, as running() tells
   const std::uint32_t data = *regs_.thr & ((1u << word_length(regs_.lcr)) - 1);
   regs_.thr.reset();
   regs_.thre_pending = true;  // the holding register emptied into the shift register
@@ -238,7 +253,8 @@ void Uart::try_start_frame() {
     n += count;
   };
   put(false, 2);
-  for (unsigned b = 0; b < word_length(regs_.lcr); ++b) put((data >> b) & 1, 2);
+  halves |= in_half_bits(data) << n;
+  n += 2 * static_cast<int>(word_length(regs_.lcr));
   if (regs_.lcr & reg::COMLCR_PEN) put(parity_bit(regs_.lcr, data), 2);
   int stop_halves = 2;
   if (regs_.lcr & reg::COMLCR_STOP) stop_halves = word_length(regs_.lcr) == 5 ? 3 : 4;
@@ -247,7 +263,7 @@ void Uart::try_start_frame() {
   tx_.frame_length = n;
   tx_.frame_half = 0;
   tx_.frame_start = scheduler_.now();
-  tx_.bit_2048 = bit_length_2048();
+  tx_.bit_2048 = bit_2048;
   tx_.busy = true;
   tx_bit();
 }

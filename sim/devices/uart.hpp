@@ -73,6 +73,7 @@ class Uart : public Device {
   // One bit in units of 1/2048 tick, so fractional divisors keep their exact length.
   std::uint64_t bit_length_2048() const;
   bool running() const;
+  bool clock_runs() const;  // neither disabled nor without its clock; a rate is asked apart
   std::uint8_t iir() const;
   std::uint8_t lsr() const;
   void update();

@@ -193,6 +193,42 @@ TEST(SchedulerTimer, SchedulingItselfFromItsCallbackKeepsTheOrderOfEverything) {
   EXPECT_FALSE(s.next_event());
 }
 
+// The same for a quiet timer among other quiet events: scheduled again from its callback it
+// comes after what was scheduled before, also at the same tick, and cancelled it does not fire.
+TEST(SchedulerTimer, AQuietTimerSchedulingItselfFromItsCallbackKeepsTheOrderOfEverything) {
+  Scheduler s;
+  std::vector<std::string> fired;
+  int round = 0;
+  std::unique_ptr<Scheduler::Timer> other;
+  std::unique_ptr<Scheduler::Timer> timer;
+  other = std::make_unique<Scheduler::Timer>(
+      s, [&] { fired.push_back("o" + std::to_string(s.now())); }, Scheduler::Timer::Seen::ByAccess);
+  timer = std::make_unique<Scheduler::Timer>(
+      s,
+      [&] {
+        fired.push_back("t" + std::to_string(s.now()));
+        ++round;
+        if (round == 1) {
+          other->schedule_in(0);
+          timer->schedule_in(0);  // after other, at the same tick
+        } else if (round == 2) {
+          other->schedule_in(2);
+          timer->schedule_in(5);
+        } else if (round == 3) {
+          timer->schedule_in(1);
+          timer->cancel();
+        }
+      },
+      Scheduler::Timer::Seen::ByAccess);
+  timer->schedule_at(10);
+  s.advance_to(100);
+  s.fire_quiet_due();
+  EXPECT_EQ(fired, (std::vector<std::string>{"t10", "o10", "t10", "o12", "t15"}));
+  EXPECT_FALSE(timer->pending());
+  EXPECT_FALSE(s.next_event());
+  EXPECT_EQ(s.now(), Tick{100});
+}
+
 // A timer's callback runs where the timer keeps it, so it may schedule itself and many more
 // events (the scheduler's slots grow meanwhile) and go on using what it captured.
 TEST(SchedulerTimer, ACallbackSchedulingManyEventsRunsToItsEnd) {

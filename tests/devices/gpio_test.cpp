@@ -266,6 +266,24 @@ TEST(Pins, WatchersAddedOrRemovedByAWatcherTakeEffectAtOnce) {
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "third", "first", "third"}));
 }
 
+// A watcher that narrows or widens a later one while a change is told decides whether that one
+// hears this very change.
+TEST(Pins, AWatcherNarrowedOrWidenedByAnEarlierOneHearsTheChangeAsItNowWatches) {
+  for (const bool widen : {false, true}) {
+    Rig rig;
+    const PinId x{2, 4}, y{2, 5};
+    int later_calls = 0;
+    int later = 0;
+    rig.pins.watch(x, [&](PinId, bool, PinTime) {
+      rig.pins.watch_only(later, widen ? pin_bit(x) : pin_bit(y));
+    });
+    later = rig.pins.watch([&](PinId, bool, PinTime) { ++later_calls; });
+    if (widen) rig.pins.watch_only(later, pin_bit(y));
+    rig.pins.drive_external(x, true);
+    EXPECT_EQ(later_calls, widen ? 1 : 0) << widen;
+  }
+}
+
 TEST(PinId, NamesAndParsesPins) {
   EXPECT_EQ(to_string(PinId{1, 3}), "P1.3");
   EXPECT_EQ(parse_pin("P0.2"), (PinId{0, 2}));
