@@ -152,7 +152,7 @@ void SerialTerminal::decode_frame() {
     ++parity_errors_;
   }
   const auto byte = static_cast<std::uint8_t>(data);
-  received_.push_back(static_cast<char>(byte));
+  if (keep_received_) received_.push_back(static_cast<char>(byte));
   const Tick now = scheduler_.now();
   // Those there when the byte arrived hear it, unless one of them removes another first.
   telling_ = true;

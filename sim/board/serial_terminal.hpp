@@ -47,9 +47,14 @@ class SerialTerminal {
   // Called with every byte decoded from P0.2, at the tick its stop bit was sampled.
   int on_byte(ByteListener fn);
   void remove_listener(int handle);
-  // Everything received so far, and the count of frames with a low stop bit or a bad parity.
+  // Everything received so far (kept unless told not to, for a long run whose bytes go to
+  // listeners only), and the count of frames with a low stop bit or a bad parity.
   const std::string& received() const { return received_; }
   void clear_received() { received_.clear(); }
+  void keep_received(bool keep) {
+    keep_received_ = keep;
+    if (!keep) received_.clear();
+  }
   std::uint64_t framing_errors() const { return framing_errors_; }
   std::uint64_t parity_errors() const { return parity_errors_; }
 
@@ -92,6 +97,7 @@ class SerialTerminal {
   unsigned stop_bit_ = 0;  // stop_index() of the format
   Scheduler::Timer sample_timer_{scheduler_, [this] { decode_frame(); }};
   std::string received_;
+  bool keep_received_ = true;
   std::uint64_t framing_errors_ = 0;
   std::uint64_t parity_errors_ = 0;
   struct Listener {

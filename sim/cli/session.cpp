@@ -218,6 +218,9 @@ void Session::prepare() {
   ::close(fd);
 
   board_ = std::make_unique<Board>();
+  // The session's outputs take the bytes as they come; kept as well, a long run's memory would
+  // grow by every byte.
+  board_->terminal().keep_received(false);
   try {
     board_->load_firmware(o_.firmware);
     resets_at_load_ = machine().reset_count();

@@ -42,6 +42,21 @@ TEST(SerialTerminal, DecodesFramesAndCountsALowStopBitAsFramingError) {
 
 // A listener may add and remove listeners while a byte is told: one removed hears no more,
 // one added hears the bytes after this one.
+// A long run's terminal tells its listeners and keeps nothing: its memory stays flat.
+TEST(SerialTerminal, KeepsNothingWhenToldNotToAndStillTellsItsListeners) {
+  Rig rig;
+  SerialTerminal term(rig.pins, rig.scheduler);
+  rig.pins.drive_external(kTx, true);
+  term.keep_received(false);
+  std::string told;
+  term.on_byte([&](std::uint8_t b, Tick) { told.push_back(static_cast<char>(b)); });
+  const Tick bit = 1667;
+  drive_frame(rig, 0x41u << 1 | 1u << 9, 10, bit);
+  rig.run_for(2 * bit);
+  EXPECT_EQ(told, "A");
+  EXPECT_TRUE(term.received().empty());
+}
+
 TEST(SerialTerminal, ListenersAddedOrRemovedByAListenerTakeEffectFromTheNextByte) {
   Rig rig;
   SerialTerminal term(rig.pins, rig.scheduler);
