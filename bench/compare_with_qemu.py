@@ -10,7 +10,7 @@ Usage: compare_with_qemu.py [--pairs N] VELMOR_SIM FIRMWARE_ELF BENCH_PROGRAMS_D
 - shipped image: the firmware for 60 s of simulated time, as a factor of real time.
 - coverage and profile: the same run with --coverage and with --profile, its host time over
   the plain run's.
-- memory: peak resident size of 60 s and 600 s runs of the shipped image.
+- memory: peak resident size of 60 s and 600 s runs of the shipped image, by GNU time.
 
 Each speed is measured at two lengths of its program; the difference of their times is the
 program's own cost, free of start-up. The machine is shared, so every figure is the median of
@@ -40,9 +40,8 @@ MB = 2**20
 
 @dataclass
 class Run:
-    """One finished child: its host time, peak resident size and output."""
+    """One finished child: its host time and output."""
     seconds: float
-    peak_bytes: int
     stdout: str
     stderr: str
 
@@ -55,17 +54,26 @@ def run(command, expect=None):
         child = subprocess.Popen(command, stdout=out, stderr=err)
         watchdog = threading.Timer(LONGEST_RUN, child.kill)
         watchdog.start()
-        _, status, usage = os.wait4(child.pid, 0)
+        _, status = os.waitpid(child.pid, 0)
         seconds = time.perf_counter() - start
         watchdog.cancel()
         child.returncode = os.waitstatus_to_exitcode(status)  # reaped here, not by Popen
         out.seek(0)
         err.seek(0)
-        result = Run(seconds, usage.ru_maxrss * 1024, out.read().decode(errors="replace"),
+        result = Run(seconds, out.read().decode(errors="replace"),
                      err.read().decode(errors="replace"))
     if child.returncode != 0 or (expect and expect not in result.stderr):
         sys.exit(f"compare_with_qemu: {' '.join(command)} failed: {result.stderr.strip()}")
     return result
+
+
+def peak_memory(command):
+    """The peak resident size of a run, in bytes. GNU time forks the run from its own small
+    process: the ru_maxrss of a child forked from this interpreter starts at the interpreter's
+    size (about 14 MB), which would hide what the emulator itself takes."""
+    with tempfile.NamedTemporaryFile(mode="r") as report:
+        run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command)
+        return int(report.read().split()[-1]) * 1024
 
 
 def checksum(result, emulator):
@@ -137,7 +145,8 @@ def shipped_runs(sim, firmware, pairs):
     runs = []
     for _ in range(pairs):
         short = run(shipped + ["60s"])
-        runs.append((60 / short.seconds, short.peak_bytes, run(shipped + ["600s"]).peak_bytes))
+        runs.append((60 / short.seconds, peak_memory(shipped + ["60s"]),
+                     peak_memory(shipped + ["600s"])))
     return runs
 
 
