@@ -1,6 +1,6 @@
 // The C libraries' semihosting runtimes on velmor-sim: each program of tests/runtimes/programs,
 // built for newlib-nano's rdimon (through this board's start-up) and for picolibc's
-// semihost library (--crt0=hosted and --crt0=semihost), must print exactly what its case says
+// semihost library (crt0-hosted and crt0-semihost), must print exactly what its case says
 // and end with its status under `velmor-sim --semihosting`. QEMU's Cortex-M3 (mps2-an385) must
 // print and end the same, except for what a case lists where QEMU serves another thing, and
 // except for the cases it cannot serve as this board does, each with the reason.
@@ -101,7 +101,7 @@ const Case kCases[] = {
      std::string("checking the answer\n") + kAssert, "", 134},
     {"a failed assert of newlib", "assert_fail", {kNewlib}, {}, "", "checking the answer\n",
      kAssert, 134, nullptr, {}, 1},
-    // picolibc's --crt0=semihost has fault handlers of its own: they print the registers and
+    // picolibc's crt0-semihost has fault handlers of its own: they print the registers and
     // exit with 1.
     {"a fault of newlib ends the run with 3", "fault", {kNewlib}, {}, "", "before the fault\n",
      "velmor-sim: fault: __vectors: lockup: HardFault has no handler (vector slot is 0) in "
@@ -114,11 +114,11 @@ const Case kCases[] = {
     {"the command line of newlib", "cmdline", {kNewlib}, {"--semihosting-cmdline", "alpha beta"},
      "", "argc 3\nargv[0] {image}\nargv[1] alpha\nargv[2] beta\n", "", 0, nullptr, {}, {},
      {"-append", "alpha beta"}},
-    {"the command line of picolibc's --crt0=semihost", "cmdline", {kSemihost},
+    {"the command line of picolibc's crt0-semihost", "cmdline", {kSemihost},
      {"--semihosting-cmdline", "alpha beta"}, "",
      "argc 4\nargv[0] program-name\nargv[1] {image}\nargv[2] alpha\nargv[3] beta\n", "", 0,
      nullptr, {}, {}, {"-append", "alpha beta"}},
-    {"no command line with picolibc's --crt0=hosted", "cmdline", {kHosted},
+    {"no command line with picolibc's crt0-hosted", "cmdline", {kHosted},
      {"--semihosting-cmdline", "alpha beta"}, "", "argc 0\n", "", 0, nullptr, {}, {},
      {"-append", "alpha beta"}},
 };
