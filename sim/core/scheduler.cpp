@@ -109,27 +109,10 @@ bool Scheduler::quiet_first(Tick reached) const {
   return q.when != e.when ? q.when < e.when : q.order < e.order;
 }
 
-// As fire_timer() does for the heap: the entry stays first while the callback runs, so that the
-// timer scheduling itself again takes its place.
+// As fire_timer() does for the heap: the entry stays first while the callback runs.
 void Scheduler::fire_first_quiet() {
   const QuietEntry due = quiet_.front();
-  Timer& timer = *due.timer;
-  timer.pending_ = false;
-  firing_ = &timer;
-  now_ = due.when;
-  try {
-    timer.fn_();
-  } catch (...) {
-    end_quiet_firing(timer);
-    throw;
-  }
-  end_quiet_firing(timer);
-}
-
-void Scheduler::end_quiet_firing(Timer& timer) {
-  if (firing_ != &timer) return;  // scheduled again: its entry took the place of this one
-  firing_ = nullptr;
-  quiet_.erase(quiet_.begin());
+  fire_in_place(*due.timer, due.when, [this] { quiet_.erase(quiet_.begin()); });
 }
 
 void Scheduler::fire_quiet() {
@@ -187,23 +170,29 @@ void Scheduler::fire_due() {
 // before it), so that the timer scheduling itself again, for its next bit or clock edge, takes
 // that entry's place: one step down the heap instead of a pop and a push.
 void Scheduler::fire_timer(Timer& timer, Tick when) {
+  fire_in_place(timer, when, [this] {
+    pop_top();
+    drop_dead_top();
+  });
+}
+
+template <class RemoveEntry>
+void Scheduler::fire_in_place(Timer& timer, Tick when, RemoveEntry remove_entry) {
   timer.pending_ = false;
   firing_ = &timer;
   now_ = when;
+  const auto finish = [&] {
+    if (firing_ != &timer) return;  // scheduled again: its entry took the place of this one
+    firing_ = nullptr;
+    remove_entry();
+  };
   try {
     timer.fn_();  // where the timer keeps it, which a slot added meanwhile does not move
   } catch (...) {
-    end_firing(timer);
+    finish();
     throw;
   }
-  end_firing(timer);
-}
-
-void Scheduler::end_firing(Timer& timer) {
-  if (firing_ != &timer) return;  // scheduled again: its entry took the place of this one
-  firing_ = nullptr;
-  pop_top();
-  drop_dead_top();
+  finish();
 }
 
 void Scheduler::clear() {

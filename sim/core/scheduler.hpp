@@ -88,11 +88,13 @@ class Scheduler {
   bool quiet_first(Tick reached) const;
   void fire_quiet();
   void fire_first_quiet();
-  void end_quiet_firing(Timer& timer);
   void add_quiet(Timer& timer, Tick when);
   void drop_quiet(const Timer& timer);
   void fire_timer(Timer& timer, Tick when);
-  void end_firing(Timer& timer);
+  // Runs the timer's callback at `when` with its entry left in place, then `remove_entry`
+  // unless the callback scheduled the timer again (its new time then took that entry's place).
+  template <class RemoveEntry>
+  void fire_in_place(Timer& timer, Tick when, RemoveEntry remove_entry);
   void replace_firing(Timer& timer, Tick when);
   std::uint32_t take_slot();
   void push(Tick when, std::uint32_t slot);

@@ -18,11 +18,9 @@ struct RunRecord {
 // flag itself fall inside the waits.
 RunRecord serve_interrupts(bool fast_forward) {
   RunRecord run;
-  Machine machine;
-  ProbeDevice probe(machine.scheduler(), machine);
-  machine.map_device(kProbePeripheral, probe);
-  machine.load_elf(kProbeElf);
-  machine.reset();
+  ProbeMachine board;
+  Machine& machine = board.machine;
+  ProbeDevice& probe = board.probe;
   machine.set_trace_enabled(true);
   machine.set_fast_forward(fast_forward);
   std::function<void()> tick = [&] {
@@ -84,11 +82,9 @@ struct SecondWait {
 };
 
 SecondWait interrupt_twice(Tick gap, bool fast_forward) {
-  Machine machine;
-  ProbeDevice probe(machine.scheduler(), machine);
-  machine.map_device(kProbePeripheral, probe);
-  machine.load_elf(kProbeElf);
-  machine.reset();
+  ProbeMachine board;
+  Machine& machine = board.machine;
+  ProbeDevice& probe = board.probe;
   machine.set_fast_forward(fast_forward);
   // IRQ 1, whose handler has no loop of its own: the rounds of the wait are counted on
   // across it.

@@ -62,6 +62,18 @@ class ProbeDevice : public Device {
   std::array<std::uint32_t, 16> regs_{};
 };
 
+// A bare Machine with the probe device mapped and the probe program loaded and reset, for a
+// test that compares runs of its own.
+struct ProbeMachine {
+  ProbeMachine() {
+    machine.map_device(kProbePeripheral, probe);
+    machine.load_elf(kProbeElf);
+    machine.reset();
+  }
+  Machine machine;
+  ProbeDevice probe{machine.scheduler(), machine};
+};
+
 class ProbeTest : public ::testing::Test {
  protected:
   void SetUp() override {

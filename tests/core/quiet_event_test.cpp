@@ -13,11 +13,9 @@ struct PollRecord {
 
 // The core polls the probe's STATUS while an event sets its bit 0 a while later.
 PollRecord poll_until_set(Scheduler::Timer::Seen seen) {
-  Machine machine;
-  ProbeDevice probe(machine.scheduler(), machine);
-  machine.map_device(kProbePeripheral, probe);
-  machine.load_elf(kProbeElf);
-  machine.reset();
+  ProbeMachine board;
+  Machine& machine = board.machine;
+  ProbeDevice& probe = board.probe;
   machine.set_trace_enabled(true);
   Scheduler::Timer set_status(machine.scheduler(), [&] { probe.set(0x10, 1); }, seen);
   set_status.schedule_in(3'001);
