@@ -103,6 +103,16 @@ void at_breakpoint(CoreState& s, const Entry& e) {
   return stop_before(s, e);
 }
 
+// What each entry is to the translator.
+EntryKind entry_kind(const Entry& e) {
+  if (e.run == align_sp) return EntryKind::AlignSp;
+  if (e.it_before != 0 || e.run == guard_pc || e.run == end_of_block || e.run == end_of_single ||
+      e.run == at_breakpoint) {
+    return EntryKind::Other;
+  }
+  return EntryKind::Instruction;
+}
+
 // ITSTATE after `in`, run with ITSTATE `itstate`.
 std::uint8_t state_after(const Instruction& in, std::uint8_t itstate) {
   if (in.op == Op::It)
@@ -294,13 +304,14 @@ bool BlockCache::starts_at_breakpoint(const Entry* first) {
   return first->run == at_breakpoint;
 }
 
-void BlockCache::truncate(const Entry* first, unsigned count, Block& block) {
+void BlockCache::truncate(const Entry* first, unsigned count, Block& block) const {
   block.entries.clear();
   const Entry* entry = first;
   for (; entry->index < count; ++entry) block.entries.push_back(*entry);
-  // A fused entry whose partners are cut off runs its own instruction alone.
+  // A fused entry whose partners are cut off runs its own instruction alone; so does a first
+  // entry whose host code would run on past the part.
   for (Entry& kept : block.entries) {
-    if (kept.fused && kept.index + kept.fused >= count) {
+    if ((kept.fused && kept.index + kept.fused >= count) || translator_.made(kept.run)) {
       kept.run = handler_for(kept.in);
       kept.fused = 0;
     }
@@ -373,7 +384,15 @@ const Entry* BlockCache::build(std::uint32_t first_pc, Fault& fault) {
   std::uint32_t offset = 0;
   BlockTable* home = table(false, first_pc, offset);
   if (!home) return nullptr;  // cannot happen: code is fetched from flash and SRAM only
-  if (in_sram) mark_sram_code(first_pc, pc);
+  if (in_sram) {
+    mark_sram_code(first_pc, pc);
+  } else {
+    // SRAM code is left to the entries: a store into it drops its blocks, and the host code
+    // made for them would be left behind in the arena.
+    for (const Translated& run : translator_.translate(block.entries, entry_kind)) {
+      block.entries[run.entry].run = run.code;
+    }
+  }
   return home->put(offset, std::move(block.entries));
 }
 
@@ -480,6 +499,7 @@ void BlockCache::clear() {
   }
   dropped_.clear();
   forget_parts();
+  translator_.reset();
   std::fill(sram_code_pages_.begin(), sram_code_pages_.end(), 0);
   sram_code_page_count_ = 0;
 }

@@ -17,6 +17,7 @@
 
 #include "cpu/block_table.hpp"
 #include "cpu/core_state.hpp"
+#include "cpu/translator.hpp"
 
 namespace velmor::cpu {
 
@@ -90,7 +91,7 @@ class BlockCache {
               std::uint8_t it_after) const;
   void finish(Block& block, std::uint32_t end, std::uint8_t itstate) const;
   static void drop_it_entries(Block& block);
-  static void truncate(const Entry* first, unsigned count, Block& block);
+  void truncate(const Entry* first, unsigned count, Block& block) const;
   void forget_parts();
   static void fuse_pairs(Block& block);
   void drop_range(BlockTable& blocks, std::uint32_t base, std::uint32_t memory_size,
@@ -115,6 +116,8 @@ class BlockCache {
     Block block;
   };
   std::array<Part, 64> parts_;
+  // Host code for the blocks in flash (the first entry of such a block may run it).
+  Translator translator_;
 };
 
 }  // namespace velmor::cpu

@@ -97,33 +97,49 @@ std::string Lockstep::check_block_runs(const StreamSetup& setup,
                                        const std::vector<CoreState>& trace) {
   const std::uint64_t total = trace.size() - 1;
   // The whole stream in one run, then runs of a few instructions that end anywhere (inside IT
-  // blocks too).
-  for (const std::uint64_t chunk : {total, std::uint64_t{3}, std::uint64_t{7}}) {
+  // blocks too), then runs that stop at breakpoints every few instructions. The breakpoints
+  // split the blocks there, so that whole blocks (and the host code made for them) are
+  // compared instruction by instruction, where a budget would cut a block into a part.
+  struct Pass {
+    std::uint64_t chunk;
+    std::uint64_t breakpoint_every;  // 0: none
+  };
+  for (const Pass pass : {Pass{total, 0}, Pass{3, 0}, Pass{7, 0}, Pass{total, 3}, Pass{total, 5}}) {
     own_.load(setup.flash, setup.sram, setup.start);
+    if (pass.breakpoint_every) {
+      std::vector<std::uint32_t> breakpoints;
+      for (std::uint64_t i = pass.breakpoint_every; i < total; i += pass.breakpoint_every) {
+        breakpoints.push_back(trace[i].r[15]);
+      }
+      own_.set_breakpoints(std::move(breakpoints));
+    }
+    const std::string runs = pass.breakpoint_every
+                                 ? fmt::format("runs to breakpoints every {} instructions",
+                                               pass.breakpoint_every)
+                                 : fmt::format("runs of {}", pass.chunk);
     std::uint64_t executed = 0;
     while (executed < total) {
       const CoreState before = own_.state();
-      const OwnCore::Run run = own_.run(std::min(chunk, total - executed));
+      const OwnCore::Run run = own_.run(std::min(pass.chunk, total - executed), true);
       if (run.executed == 0 || !run.stop.empty()) {
         return report(setup, before.r[15], before,
-                      {fmt::format("a run of {} from here: {}", chunk,
+                      {fmt::format("{} from here: {}", runs,
                                    run.stop.empty() ? "executed nothing" : run.stop)});
       }
       executed += run.executed;
       auto differences = state_differences(own_.state(), trace[executed]);
       if (!differences.empty()) {
         differences.insert(differences.begin(),
-                           fmt::format("a run of {} from here differs from single steps ('unicorn' "
-                                       "below is our core stepped one instruction a time, which "
+                           fmt::format("{} from here differ from single steps ('unicorn' below "
+                                       "is our core stepped one instruction a time, which "
                                        "agreed with Unicorn)",
-                                       chunk));
+                                       runs));
         return report(setup, before.r[15], before, differences);
       }
     }
     auto differences = memory_differences(own_.sram(), unicorn_.sram(), kSramBase);
     if (!differences.empty()) {
-      differences.insert(differences.begin(),
-                         fmt::format("SRAM at the end of the stream, runs of {}", chunk));
+      differences.insert(differences.begin(), fmt::format("SRAM at the end of the stream, {}", runs));
       return report(setup, setup.stream.here(), own_.state(), differences);
     }
   }

@@ -58,11 +58,12 @@ void OwnCore::load(std::span<const std::uint8_t> flash, std::span<const std::uin
   regs.basepri = start.basepri & kImplementedPriorityBits;
 }
 
-OwnCore::Run OwnCore::run(std::uint64_t budget) {
-  const cpu::Exit exit = cpu_->run(budget);
+OwnCore::Run OwnCore::run(std::uint64_t budget, bool resume) {
+  const cpu::Exit exit = cpu_->run(budget, resume);
   switch (exit.kind) {
     case cpu::ExitKind::Budget:
     case cpu::ExitKind::Unmask:
+    case cpu::ExitKind::Breakpoint:
       return {exit.executed, {}};
     case cpu::ExitKind::Fault:
       return {exit.executed, fmt::format("fault {} at 0x{:08x} (address 0x{:08x}, {} bytes)",

@@ -25,8 +25,12 @@ class OwnCore {
     std::uint64_t executed = 0;
     std::string stop;  // empty unless a fault or an unexpected exit ended the run
   };
-  // Up to `budget` instructions in one run of the core (its block path).
-  Run run(std::uint64_t budget);
+  // Up to `budget` instructions in one run of the core (its block path). A stop at a breakpoint
+  // is no error; with `resume`, one at the first instruction is stepped over.
+  Run run(std::uint64_t budget, bool resume = false);
+  void set_breakpoints(std::vector<std::uint32_t> addresses) {
+    cpu_->set_breakpoints(std::move(addresses));
+  }
   CoreState state() const;
   std::span<const std::uint8_t> sram() const { return sram_; }
   std::uint16_t halfword_at(std::uint32_t address) const;

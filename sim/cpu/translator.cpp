@@ -1,0 +1,729 @@
+#include "cpu/translator.hpp"
+
+#if defined(__x86_64__)
+#include <bit>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "cpu/x86_emitter.hpp"
+
+namespace velmor::cpu {
+namespace {
+
+using namespace x86;
+
+// Where translated code finds the execution state: offsets into CoreState, whose address it
+// is given in rdi as every handler is.
+struct Layout {
+  std::int32_t reg[16];
+  std::int32_t n, z, c, v;
+  std::int32_t sram, sram_base, sram_end[5];
+  std::int32_t flash, flash_base, flash_end[5];
+  std::int32_t sram_code_page_count;
+};
+
+const Layout& layout() {
+  static const Layout kLayout = [] {
+    const CoreState s;
+    const auto offset = [&s](const void* member) {
+      return static_cast<std::int32_t>(static_cast<const char*>(member) -
+                                       reinterpret_cast<const char*>(&s));
+    };
+    Layout l{};
+    for (int i = 0; i < 16; ++i) l.reg[i] = offset(&s.r.r[i]);
+    l.n = offset(&s.r.n);
+    l.z = offset(&s.r.z);
+    l.c = offset(&s.r.c);
+    l.v = offset(&s.r.v);
+    l.sram = offset(&s.sram);
+    l.sram_base = offset(&s.sram_base);
+    l.flash = offset(&s.flash);
+    l.flash_base = offset(&s.flash_base);
+    for (int w = 0; w < 5; ++w) {
+      l.sram_end[w] = offset(&s.sram_end[w]);
+      l.flash_end[w] = offset(&s.flash_end[w]);
+    }
+    l.sram_code_page_count = offset(&s.sram_code_page_count);
+    return l;
+  }();
+  return kLayout;
+}
+
+constexpr Reg kState = rdi;
+// Host registers for guest registers, those that need no saving first. rax, rcx and rdx are
+// the scratch registers of every instruction.
+constexpr Reg kPool[] = {rsi, r8, r9, r10, r11, rbx, rbp, r12, r13, r14, r15};
+constexpr unsigned kPoolSize = sizeof(kPool) / sizeof(kPool[0]);
+constexpr unsigned kMinInstructions = 2;
+
+bool callee_saved(Reg r) {
+  return r == rbx || r == rbp || r >= r12;
+}
+
+bool is_logical(unsigned alu) {
+  // And, Bic, Orr, Orn, Eor, (Add, Adc, Sub, Sbc, Rsb), Mov, Mvn, Tst, Teq, (Cmp, Cmn)
+  return alu <= 4 || (alu >= 10 && alu <= 13);
+}
+
+// The register list of a multiple transfer this translator takes: r15 absent, and for a load
+// that writes its base back, the base absent too.
+bool plain_list(const Instruction& in) {
+  const auto list = static_cast<std::uint16_t>(in.imm);
+  if (list == 0 || (list & 0x8000) || in.rn == 15) return false;
+  const bool load = in.op == Op::Ldm || in.op == Op::Ldmdb;
+  return !(load && in.has(inst_flag::kWriteback) && (list & (1u << in.rn)));
+}
+
+// Whether the translator takes `in` (the registers it names apart; see plan()).
+bool translatable(const Instruction& in) {
+  const std::uint16_t used = in.read_registers() | in.written_registers();
+  if (in.op <= Op::CmnReg) return !(used & 0x8000);
+  switch (in.op) {
+    case Op::Mul:
+    case Op::Mla:
+    case Op::Mls:
+    case Op::Umull:
+    case Op::Smull:
+    case Op::Umlal:
+    case Op::Smlal:
+    case Op::Sdiv:
+    case Op::Udiv:
+    case Op::Movt:
+    case Op::Uxtb:
+    case Op::Uxth:
+    case Op::Sxtb:
+    case Op::Sxth:
+      return !(used & 0x8000);
+    case Op::Adr:
+    case Op::Nop:
+      return true;
+    case Op::LoadImm:
+    case Op::LoadReg:
+    case Op::LoadIndexed:
+    case Op::LoadLiteral:
+    case Op::StoreImm:
+    case Op::StoreReg:
+    case Op::StoreIndexed:
+      return !(in.access & (access::kUnprivileged | access::kToPc)) && !(used & 0x8000);
+    case Op::Ldrd:
+    case Op::Strd:
+      return in.rn != 15 && !(used & 0x8000);
+    case Op::Ldm:
+    case Op::Ldmdb:
+    case Op::Stm:
+    case Op::Stmdb:
+      return plain_list(in);
+    default:
+      return false;
+  }
+}
+
+class BlockTranslation {
+ public:
+  // The instructions from entry `start` on.
+  BlockTranslation(std::span<const Entry> block, std::size_t start, EntryKind (*kind)(const Entry&))
+      : block_(block), start_(start), kind_(kind), l_(layout()) {}
+
+  // The host code, or nothing when too few instructions from `start` on can be translated.
+  std::optional<std::vector<std::uint8_t>> translate() {
+    if (!plan()) return std::nullopt;
+    prologue();
+    for (std::size_t k = start_; k < end_; ++k) {
+      if (!emit(k)) return std::nullopt;
+    }
+    leave(end_, dirty_, true);
+    for (auto& cold : cold_) cold();
+    for (const Exit& exit : exits_) {
+      x_.bind(exit.label);
+      leave(exit.entry, exit.dirty, false);
+    }
+    return x_.bytes();
+  }
+  // The first entry after the translated ones (valid once translate() gave code).
+  std::size_t end() const { return end_; }
+
+ private:
+  struct Exit {
+    Label label;
+    std::size_t entry;
+    std::uint16_t dirty;
+  };
+
+  // The entries to translate (block_[0, end_)) and the host register of each guest register
+  // they use.
+  bool plan() {
+    std::uint16_t used = 0, loaded = 0;
+    unsigned instructions = 0;
+    std::size_t k = start_;
+    for (; k < block_.size(); ++k) {
+      const Entry& e = block_[k];
+      const EntryKind kind = kind_(e);
+      if (kind == EntryKind::AlignSp && (used & (1u << 13))) continue;
+      if (kind != EntryKind::Instruction || e.it_before != 0 || !translatable(e.in)) break;
+      const std::uint16_t read = e.in.read_registers();
+      const std::uint16_t more = used | read | e.in.written_registers();
+      if (static_cast<unsigned>(std::popcount(more)) > kPoolSize) break;
+      loaded |= read & ~used;  // read before anything here wrote it
+      used = more;
+      ++instructions;
+    }
+    if (instructions < kMinInstructions) return false;
+    end_ = k;
+    unsigned next = 0;
+    for (unsigned g = 0; g < 15; ++g) {
+      if (used & (1u << g)) host_[g] = kPool[next++];
+    }
+    used_ = used;
+    loaded_ = loaded;
+    return true;
+  }
+
+  Reg h(unsigned guest) {
+    if (guest >= 15 || !(used_ & (1u << guest))) {
+      ok_ = false;
+      return rax;
+    }
+    return host_[guest];
+  }
+  Mem reg_slot(unsigned guest) const { return at(kState, l_.reg[guest]); }
+  Mem flag(std::int32_t offset) const { return at(kState, offset); }
+
+  // The guest registers read before they are written are loaded; the others hold their
+  // values once written (nothing here writes conditionally).
+  void prologue() {
+    for (unsigned g = 0; g < 15; ++g) {
+      if (!(used_ & (1u << g))) continue;
+      if (callee_saved(host_[g])) x_.push(host_[g]);
+    }
+    for (unsigned g = 0; g < 15; ++g) {
+      if (loaded_ & (1u << g)) x_.load(host_[g], reg_slot(g));
+    }
+  }
+
+  // Back to the entries at `entry`, with the guest registers in `dirty` written back. After the
+  // last translated instruction (`onward`), through the entry's handler as it is then (which
+  // may be host code for the instructions from there); before an instruction that goes the
+  // general way, to its own handler.
+  void leave(std::size_t entry, std::uint16_t dirty, bool onward) {
+    for (unsigned g = 0; g < 15; ++g) {
+      if (dirty & (1u << g)) x_.store(reg_slot(g), host_[g]);
+    }
+    for (int g = 14; g >= 0; --g) {
+      if ((used_ & (1u << g)) && callee_saved(host_[g])) x_.pop(host_[g]);
+    }
+    x_.mov64(rsi, reinterpret_cast<std::uint64_t>(&block_[entry]));
+    if (onward) {
+      x_.jump(at(rsi, static_cast<std::int32_t>(offsetof(Entry, run))));
+      return;
+    }
+    x_.mov64(rax, reinterpret_cast<std::uint64_t>(block_[entry].run));
+    x_.jump(rax);
+  }
+
+  // A jump, taken when `cond` holds, out of the host code to run entry k the general way.
+  void exit_if(Cond cond) {
+    exits_.push_back({x_.jump_if(cond), current_, dirty_});
+  }
+
+  bool emit(std::size_t k) {
+    current_ = k;
+    const Entry& e = block_[k];
+    if (kind_(e) == EntryKind::AlignSp) {
+      x_.alu(Alu::And, h(13), ~3u);
+      return ok_;
+    }
+    const Instruction& in = e.in;
+    if (in.op <= Op::CmnReg) {
+      data(in);
+    } else {
+      switch (in.op) {
+        case Op::Mul:
+        case Op::Mla:
+        case Op::Mls:
+          multiply(in);
+          break;
+        case Op::Umull:
+        case Op::Smull:
+        case Op::Umlal:
+        case Op::Smlal:
+          multiply_long(in);
+          break;
+        case Op::Sdiv:
+        case Op::Udiv:
+          divide(in);
+          break;
+        case Op::Movt:
+          x_.mov(rax, h(in.rd));
+          x_.alu(Alu::And, rax, 0xFFFFu);
+          x_.alu(Alu::Or, rax, in.imm << 16);
+          x_.mov(h(in.rd), rax);
+          break;
+        case Op::Uxtb:
+        case Op::Uxth:
+        case Op::Sxtb:
+        case Op::Sxth:
+          extend(in);
+          break;
+        case Op::Adr:
+          x_.mov(h(in.rd), in.literal_address(e.pc));
+          break;
+        case Op::Nop:
+          break;
+        case Op::Ldm:
+        case Op::Ldmdb:
+        case Op::Stm:
+        case Op::Stmdb:
+          multiple(in);
+          break;
+        case Op::Ldrd:
+        case Op::Strd:
+          dual(in);
+          break;
+        default:
+          single(e);
+          break;
+      }
+    }
+    dirty_ |= in.written_registers() & 0x7FFF;
+    return ok_;
+  }
+
+  // ---- Flags ----
+  void flags_nz() {
+    x_.set(kSign, flag(l_.n));
+    x_.set(kEqual, flag(l_.z));
+  }
+  // After x86 add/adc: the same C and V as AddWithCarry.
+  void flags_add() {
+    flags_nz();
+    x_.set(kBelow, flag(l_.c));
+    x_.set(kOverflow, flag(l_.v));
+  }
+  // After x86 sub/sbb: C is NOT borrow.
+  void flags_subtract() {
+    flags_nz();
+    x_.set(kAboveOrEqual, flag(l_.c));
+    x_.set(kOverflow, flag(l_.v));
+  }
+  void carry_in() {  // CF = C
+    x_.compare8(flag(l_.c), 1);
+    x_.complement_carry();
+  }
+  void borrow_in() {  // CF = NOT C
+    x_.compare8(flag(l_.c), 1);
+  }
+
+  // ---- Data processing ----
+  // rm shifted by its immediate into ecx; with `carry_out`, C takes the shifter's carry (a
+  // logical operation that sets the flags, on a shifted register).
+  void shifted_operand(const Instruction& in, bool carry_out) {
+    x_.mov(rcx, h(in.rm));
+    const std::uint8_t n = in.shift_amount;
+    if (n == 0) return;  // LSL #0: no carry out, C kept
+    switch (in.shift) {
+      case Shift::Lsl:
+        x_.shift(Rotate::Shl, rcx, n);
+        break;
+      case Shift::Lsr:
+      case Shift::Asr:
+        if (n == 32) {
+          x_.bit_test(rcx, 31);
+          if (carry_out) x_.set(kBelow, flag(l_.c));
+          if (in.shift == Shift::Lsr) {
+            x_.alu(Alu::Xor, rcx, rcx);
+          } else {
+            x_.shift(Rotate::Sar, rcx, 31);
+          }
+          return;
+        }
+        x_.shift(in.shift == Shift::Lsr ? Rotate::Shr : Rotate::Sar, rcx, n);
+        break;
+      case Shift::Ror:
+        x_.shift(Rotate::Ror, rcx, n);
+        break;
+      case Shift::Rrx:
+        carry_in();
+        x_.shift(Rotate::Rcr, rcx, 1);
+        break;
+    }
+    if (carry_out) x_.set(kBelow, flag(l_.c));
+  }
+
+  void data(const Instruction& in) {
+    const bool immediate = in.op <= Op::CmnImm;
+    const unsigned alu = static_cast<unsigned>(in.op) -
+                         static_cast<unsigned>(immediate ? Op::AndImm : Op::AndReg);
+    const bool s = in.sets_flags();
+    if (!immediate) shifted_operand(in, s && is_logical(alu));
+    const auto apply = [&](Alu op) {
+      if (immediate) {
+        x_.alu(op, rax, in.imm);
+      } else {
+        x_.alu(op, rax, rcx);
+      }
+    };
+    const auto apply_inverted = [&](Alu op) {
+      if (immediate) {
+        x_.alu(op, rax, ~in.imm);
+      } else {
+        x_.not_(rcx);
+        x_.alu(op, rax, rcx);
+      }
+    };
+    const auto move = [&](bool inverted) {
+      if (immediate) {
+        x_.mov(rax, inverted ? ~in.imm : in.imm);
+      } else {
+        x_.mov(rax, rcx);
+        if (inverted) x_.not_(rax);
+      }
+      if (s) x_.test(rax, rax);
+    };
+    if (alu != 10 && alu != 11) x_.mov(rax, h(in.rn));
+    switch (alu) {
+      case 0:  // And
+      case 12:  // Tst
+        apply(Alu::And);
+        break;
+      case 1:  // Bic
+        apply_inverted(Alu::And);
+        break;
+      case 2:  // Orr
+        apply(Alu::Or);
+        break;
+      case 3:  // Orn
+        apply_inverted(Alu::Or);
+        break;
+      case 4:  // Eor
+      case 13:  // Teq
+        apply(Alu::Xor);
+        break;
+      case 5:  // Add
+      case 15:  // Cmn
+        apply(Alu::Add);
+        break;
+      case 6:  // Adc
+        carry_in();
+        apply(Alu::Adc);
+        break;
+      case 7:  // Sub
+      case 14:  // Cmp
+        apply(Alu::Sub);
+        break;
+      case 8:  // Sbc
+        borrow_in();
+        apply(Alu::Sbb);
+        break;
+      case 9:  // Rsb
+        if (immediate) {
+          x_.mov(rdx, in.imm);
+        } else {
+          x_.mov(rdx, rcx);
+        }
+        x_.alu(Alu::Sub, rdx, rax);
+        x_.mov(rax, rdx);
+        break;
+      case 10:  // Mov
+        move(false);
+        break;
+      default:  // Mvn
+        move(true);
+        break;
+    }
+    if (s) {
+      if (is_logical(alu)) {
+        flags_nz();
+        if (immediate && in.has(inst_flag::kCarryKnown)) {
+          x_.store8(flag(l_.c), in.has(inst_flag::kCarrySet) ? 1 : 0);
+        }
+      } else if (alu == 5 || alu == 6 || alu == 15) {
+        flags_add();
+      } else {
+        flags_subtract();
+      }
+    }
+    if (alu < 12 || alu > 15) x_.mov(h(in.rd), rax);
+  }
+
+  // ---- Multiplies, divides, extends ----
+  void multiply(const Instruction& in) {
+    x_.mov(rax, h(in.rn));
+    x_.imul(rax, h(in.rm));
+    if (in.op == Op::Mla) {
+      x_.alu(Alu::Add, rax, h(in.ra));
+    } else if (in.op == Op::Mls) {
+      x_.mov(rdx, h(in.ra));
+      x_.alu(Alu::Sub, rdx, rax);
+      x_.mov(rax, rdx);
+    } else if (in.sets_flags()) {
+      x_.test(rax, rax);
+      flags_nz();
+    }
+    x_.mov(h(in.rd), rax);
+  }
+
+  // rd = RdLo, ra = RdHi.
+  void multiply_long(const Instruction& in) {
+    x_.mov(rax, h(in.rn));
+    x_.mul_wide(h(in.rm), in.op == Op::Smull || in.op == Op::Smlal);
+    if (in.op == Op::Umlal || in.op == Op::Smlal) {
+      x_.alu(Alu::Add, rax, h(in.rd));
+      x_.alu(Alu::Adc, rdx, h(in.ra));
+    }
+    x_.mov(h(in.rd), rax);
+    x_.mov(h(in.ra), rdx);
+  }
+
+  // A divide by zero (a result of 0, or the trap) goes the general way.
+  void divide(const Instruction& in) {
+    x_.mov(rcx, h(in.rm));
+    x_.test(rcx, rcx);
+    exit_if(kEqual);
+    x_.mov(rax, h(in.rn));
+    if (in.op == Op::Sdiv) {
+      // By -1 the result is the negation (INT_MIN stays INT_MIN), which idiv would trap on.
+      x_.alu(Alu::Cmp, rcx, 0xFFFFFFFFu);
+      const Label divide = x_.jump_if(kNotEqual);
+      x_.neg(rax);
+      const Label done = x_.jump();
+      x_.bind(divide);
+      x_.sign_extend_eax();
+      x_.divide(rcx, true);
+      x_.bind(done);
+    } else {
+      x_.alu(Alu::Xor, rdx, rdx);
+      x_.divide(rcx, false);
+    }
+    x_.mov(h(in.rd), rax);
+  }
+
+  void extend(const Instruction& in) {
+    x_.mov(rax, h(in.rm));
+    if (in.shift_amount) x_.shift(Rotate::Ror, rax, in.shift_amount);
+    const unsigned width = in.op == Op::Uxtb || in.op == Op::Sxtb ? 1 : 2;
+    if (in.op == Op::Sxtb || in.op == Op::Sxth) {
+      x_.sign_extend(rax, rax, width);
+    } else {
+      x_.zero_extend(rax, rax, width);
+    }
+    x_.mov(h(in.rd), rax);
+  }
+
+  // ---- Memory ----
+  // With the address in eax: ecx = its offset in the memory (SRAM or flash) and rdx the host
+  // array, when `bytes` from there lie where the fast way of `width`-byte accesses is open
+  // (the last access of a multiple transfer at offset + bytes - 4); else a jump to `miss`.
+  struct Region {
+    std::int32_t base, pointer;
+    const std::int32_t* end;
+  };
+  Region sram() const { return {l_.sram_base, l_.sram, l_.sram_end}; }
+  Region flash() const { return {l_.flash_base, l_.flash, l_.flash_end}; }
+  void find(const Region& region, unsigned width, unsigned bytes, std::vector<Label>& miss) {
+    x_.mov(rcx, rax);
+    x_.alu(Alu::Sub, rcx, at(kState, region.base));
+    x_.alu(Alu::Cmp, rcx, at(kState, region.end[width]));
+    miss.push_back(x_.jump_if(kAboveOrEqual));
+    if (bytes > width) {
+      x_.lea(rdx, rcx, static_cast<std::int32_t>(bytes - width));
+      x_.alu(Alu::Cmp, rdx, at(kState, region.end[width]));
+      miss.push_back(x_.jump_if(kAboveOrEqual));
+    }
+    x_.load64(rdx, at(kState, region.pointer));
+  }
+  // Stores: SRAM only, and only while no SRAM holds decoded code.
+  void find_for_store(unsigned width, unsigned bytes) {
+    std::vector<Label> miss;
+    find(sram(), width, bytes, miss);
+    for (const Label& label : miss) exits_.push_back({label, current_, dirty_});
+    x_.compare(at(kState, l_.sram_code_page_count), 0);
+    exit_if(kNotEqual);
+  }
+  // Loads: SRAM, else (out of line) flash, else the general way; `access` is emitted once,
+  // for both.
+  void find_for_load(unsigned width, unsigned bytes, bool flash_first,
+                     const std::function<void()>& access) {
+    std::vector<Label> miss;
+    find(flash_first ? flash() : sram(), width, bytes, miss);
+    const std::size_t found = x_.size();
+    access();
+    const Label after = x_.jump();
+    const std::size_t k = current_;
+    const std::uint16_t dirty = dirty_;
+    cold_.push_back([this, miss, width, bytes, flash_first, found, k, dirty] {
+      for (const Label& label : miss) x_.bind(label);
+      std::vector<Label> second_miss;
+      find(flash_first ? sram() : flash(), width, bytes, second_miss);
+      x_.bind(x_.jump(), found);
+      for (const Label& label : second_miss) exits_.push_back({label, k, dirty});
+    });
+    x_.bind(after);
+  }
+
+  void load_value(unsigned width, bool is_signed) {
+    const Mem m = at(rdx, rcx);
+    if (width == 4) {
+      x_.load(rax, m);
+    } else if (is_signed) {
+      x_.load_sign_extended(rax, m, width);
+    } else {
+      x_.load_zero_extended(rax, m, width);
+    }
+  }
+
+  void single(const Entry& e) {
+    const Instruction& in = e.in;
+    const unsigned width = in.width();
+    const bool indexed = in.op == Op::LoadIndexed || in.op == Op::StoreIndexed;
+    const auto offset = static_cast<std::int32_t>(in.has(inst_flag::kAdd) ? in.imm : 0u - in.imm);
+    switch (in.op) {
+      case Op::LoadImm:
+      case Op::StoreImm:
+        x_.lea(rax, h(in.rn), static_cast<std::int32_t>(in.imm));
+        break;
+      case Op::LoadReg:
+      case Op::StoreReg:
+        x_.lea(rax, h(in.rn), h(in.rm), in.shift_amount);
+        break;
+      case Op::LoadLiteral:
+        x_.mov(rax, in.literal_address(e.pc));
+        break;
+      default:  // indexed
+        if (in.has(inst_flag::kIndex)) {
+          x_.lea(rax, h(in.rn), offset);
+        } else {
+          x_.mov(rax, h(in.rn));
+        }
+        break;
+    }
+    const bool writeback = indexed && in.has(inst_flag::kWriteback);
+    if (in.is_load()) {
+      const bool is_signed = in.access & access::kSigned;
+      find_for_load(width, width, in.op == Op::LoadLiteral,
+                    [&] { load_value(width, is_signed); });
+      if (writeback) x_.lea(h(in.rn), h(in.rn), offset);
+      x_.mov(h(in.rd), rax);
+      return;
+    }
+    find_for_store(width, width);
+    const Mem m = at(rdx, rcx);
+    const Reg value = h(in.rd);
+    if (width == 4) {
+      x_.store(m, value);
+    } else if (width == 2) {
+      x_.store16(m, value);
+    } else {
+      x_.store8(m, value);
+    }
+    if (writeback) x_.lea(h(in.rn), h(in.rn), offset);
+  }
+
+  // LDRD and STRD: rd = Rt, ra = Rt2.
+  void dual(const Instruction& in) {
+    const auto offset = static_cast<std::int32_t>(in.has(inst_flag::kAdd) ? in.imm : 0u - in.imm);
+    x_.mov(rax, h(in.rn));
+    if (in.has(inst_flag::kIndex)) x_.lea(rax, rax, offset);
+    x_.test(rax, 3u);
+    exit_if(kNotEqual);
+    const bool writeback = in.has(inst_flag::kWriteback);
+    if (in.op == Op::Ldrd) {
+      find_for_load(4, 8, false, [] {});
+      if (writeback) x_.lea(h(in.rn), h(in.rn), offset);
+      x_.load(h(in.rd), at(rdx, rcx));
+      x_.load(h(in.ra), at(rdx, rcx, 4));
+      return;
+    }
+    find_for_store(4, 8);
+    x_.store(at(rdx, rcx), h(in.rd));
+    x_.store(at(rdx, rcx, 4), h(in.ra));
+    if (writeback) x_.lea(h(in.rn), h(in.rn), offset);
+  }
+
+  void multiple(const Instruction& in) {
+    const auto list = static_cast<std::uint16_t>(in.imm);
+    const auto bytes = static_cast<std::uint32_t>(4 * std::popcount(list));
+    const bool before = in.op == Op::Ldmdb || in.op == Op::Stmdb;
+    const bool load = in.op == Op::Ldm || in.op == Op::Ldmdb;
+    x_.mov(rax, h(in.rn));
+    if (before) x_.alu(Alu::Sub, rax, bytes);
+    x_.test(rax, 3u);
+    exit_if(kNotEqual);
+    if (load) {
+      find_for_load(4, bytes, false, [] {});
+    } else {
+      find_for_store(4, bytes);
+    }
+    std::int32_t at_offset = 0;
+    for (unsigned g = 0; g < 15; ++g) {
+      if (!(list & (1u << g))) continue;
+      if (load) {
+        x_.load(h(g), at(rdx, rcx, at_offset));
+      } else {
+        x_.store(at(rdx, rcx, at_offset), h(g));
+      }
+      at_offset += 4;
+    }
+    if (in.has(inst_flag::kWriteback)) {
+      const auto change = static_cast<std::int32_t>(before ? 0u - bytes : bytes);
+      x_.lea(h(in.rn), h(in.rn), change);
+    }
+  }
+
+  std::span<const Entry> block_;
+  std::size_t start_;
+  EntryKind (*kind_)(const Entry&);
+  const Layout& l_;
+  Emitter x_;
+  std::size_t end_ = 0;
+  std::uint16_t used_ = 0, loaded_ = 0;
+  Reg host_[16] = {};
+  std::size_t current_ = 0;
+  std::uint16_t dirty_ = 0;  // guest registers written so far
+  bool ok_ = true;
+  std::vector<Exit> exits_;
+  std::vector<std::function<void()>> cold_;
+};
+
+}  // namespace
+
+std::vector<Translated> Translator::translate(std::span<const Entry> block,
+                                              EntryKind (*kind)(const Entry&)) {
+  std::vector<Translated> made;
+  if (!arena_.usable()) return made;
+  for (std::size_t k = 0; k < block.size();) {
+    BlockTranslation translation(block, k, kind);
+    const auto code = translation.translate();
+    if (!code) {
+      ++k;
+      continue;
+    }
+    const std::uint8_t* placed = arena_.add(*code);
+    if (!placed) break;
+    made.push_back({k, reinterpret_cast<Handler>(const_cast<std::uint8_t*>(placed))});
+    k = translation.end();
+  }
+  return made;
+}
+
+bool Translator::made(Handler handler) const {
+  return arena_.holds(reinterpret_cast<const void*>(handler));
+}
+
+}  // namespace velmor::cpu
+
+#else  // not x86-64: the entries run as they are
+
+namespace velmor::cpu {
+
+std::vector<Translated> Translator::translate(std::span<const Entry>, EntryKind (*)(const Entry&)) {
+  return {};
+}
+bool Translator::made(Handler) const {
+  return false;
+}
+
+}  // namespace velmor::cpu
+
+#endif
