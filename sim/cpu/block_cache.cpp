@@ -106,9 +106,14 @@ void at_breakpoint(CoreState& s, const Entry& e) {
 // What each entry is to the translator.
 EntryKind entry_kind(const Entry& e) {
   if (e.run == align_sp) return EntryKind::AlignSp;
-  if (e.it_before != 0 || e.run == guard_pc || e.run == end_of_block || e.run == end_of_single ||
+  if (e.run == guard_pc || e.run == end_of_block || e.run == end_of_single ||
       e.run == at_breakpoint) {
     return EntryKind::Other;
+  }
+  if (e.it_before != 0 && it_condition(e.it_before) != Condition::Always) {
+    const Condition cond = it_condition(e.it_before);
+    if (e.run == condition_guard(cond, false)) return EntryKind::Guard;
+    if (e.run == condition_guard(cond, true)) return EntryKind::Other;
   }
   return EntryKind::Instruction;
 }
@@ -308,10 +313,11 @@ void BlockCache::truncate(const Entry* first, unsigned count, Block& block) cons
   block.entries.clear();
   const Entry* entry = first;
   for (; entry->index < count; ++entry) block.entries.push_back(*entry);
-  // A fused entry whose partners are cut off runs its own instruction alone; so does a first
-  // entry whose host code would run on past the part.
+  // An entry with host code takes back its own handler (the code would run on past the part);
+  // a fused entry whose partners are cut off runs its own instruction alone.
   for (Entry& kept : block.entries) {
-    if ((kept.fused && kept.index + kept.fused >= count) || translator_.made(kept.run)) {
+    if (translator_.made(kept.run)) kept.run = translator_.original(kept.run);
+    if (kept.fused && kept.index + kept.fused >= count) {
       kept.run = handler_for(kept.in);
       kept.fused = 0;
     }

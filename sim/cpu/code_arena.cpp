@@ -16,13 +16,20 @@ CodeArena::~CodeArena() {
   if (base_) munmap(base_, kBytes);
 }
 
-const std::uint8_t* CodeArena::add(std::span<const std::uint8_t> code) {
+const std::uint8_t* CodeArena::add(std::span<const std::uint8_t> code, std::uintptr_t note) {
   constexpr std::size_t kAlign = 16;  // where the host's fetch likes a jump target
-  const std::size_t start = (used_ + kAlign - 1) & ~(kAlign - 1);
+  const std::size_t start = (used_ + sizeof note + kAlign - 1) & ~(kAlign - 1);
   if (!base_ || start + code.size() > kBytes) return nullptr;
+  std::memcpy(base_ + start - sizeof note, &note, sizeof note);
   std::memcpy(base_ + start, code.data(), code.size());
   used_ = start + code.size();
   return base_ + start;
+}
+
+std::uintptr_t CodeArena::noted(const std::uint8_t* code) {
+  std::uintptr_t note;
+  std::memcpy(&note, code - sizeof note, sizeof note);
+  return note;
 }
 
 }  // namespace velmor::cpu

@@ -20,8 +20,10 @@ class CodeArena {
 
   // Whether the host gave the mapping (else nothing is ever translated).
   bool usable() const { return base_ != nullptr; }
-  // Where `code` now lies, or null when the arena is full.
-  const std::uint8_t* add(std::span<const std::uint8_t> code);
+  // Where `code` now lies, or null when the arena is full. The `note` is kept just before it
+  // (noted()).
+  const std::uint8_t* add(std::span<const std::uint8_t> code, std::uintptr_t note);
+  static std::uintptr_t noted(const std::uint8_t* code);
   void reset() { used_ = 0; }
   bool holds(const void* p) const {
     const auto* byte = static_cast<const std::uint8_t*>(p);

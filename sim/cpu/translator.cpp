@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "cpu/execute.hpp"
+#include "cpu/taken_branch.hpp"
 #include "cpu/x86_emitter.hpp"
 
 namespace velmor::cpu {
@@ -98,6 +100,7 @@ bool translatable(const Instruction& in) {
       return !(used & 0x8000);
     case Op::Adr:
     case Op::Nop:
+    case Op::It:
       return true;
     case Op::LoadImm:
     case Op::LoadReg:
@@ -120,6 +123,31 @@ bool translatable(const Instruction& in) {
   }
 }
 
+// A branch that may end a translated run: the host code decides it and goes on through the
+// handler of a taken direct branch (the chain into the next block) or, not taken, the entry
+// after it. BL only when it closes no loop, as a taken B of the same offset would ask.
+bool ends_run(const Instruction& in) {
+  switch (in.op) {
+    case Op::BCond:
+    case Op::Cbz:
+    case Op::Cbnz:
+      return true;
+    case Op::Bl:
+      return !closes_loop(in);
+    default:
+      return false;
+  }
+}
+
+// The handler of a taken B to the same target as `in`: the chain into the block there, asking
+// the machine first when it closes a loop, as the branch's own handler does when taken.
+Handler taken_handler(const Instruction& in) {
+  Instruction b = in;
+  b.op = Op::B;
+  b.cond = Condition::Always;
+  return handler_for(b);
+}
+
 class BlockTranslation {
  public:
   // The instructions from entry `start` on.
@@ -130,19 +158,24 @@ class BlockTranslation {
   std::optional<std::vector<std::uint8_t>> translate() {
     if (!plan()) return std::nullopt;
     prologue();
-    for (std::size_t k = start_; k < end_; ++k) {
-      if (!emit(k)) return std::nullopt;
+    for (std::size_t k = start_; k < end_;) {
+      k = emit_entry(k);
+      if (!ok_) return std::nullopt;
     }
-    leave(end_, dirty_, true);
+    if (branch_) {
+      if (!branch()) return std::nullopt;
+    } else {
+      leave(end_, dirty_, nullptr);
+    }
     for (auto& cold : cold_) cold();
     for (const Exit& exit : exits_) {
       x_.bind(exit.label);
-      leave(exit.entry, exit.dirty, false);
+      leave(exit.entry, exit.dirty, block_[exit.entry].run);
     }
     return x_.bytes();
   }
   // The first entry after the translated ones (valid once translate() gave code).
-  std::size_t end() const { return end_; }
+  std::size_t end() const { return branch_ ? end_ + 1 : end_; }
 
  private:
   struct Exit {
@@ -161,13 +194,30 @@ class BlockTranslation {
       const Entry& e = block_[k];
       const EntryKind kind = kind_(e);
       if (kind == EntryKind::AlignSp && (used & (1u << 13))) continue;
-      if (kind != EntryKind::Instruction || e.it_before != 0 || !translatable(e.in)) break;
-      const std::uint16_t read = e.in.read_registers();
-      const std::uint16_t more = used | read | e.in.written_registers();
+      // A guard and the instruction of an IT block it guards, translated together.
+      const bool guarded = kind == EntryKind::Guard && k + 1 < block_.size() &&
+                           kind_(block_[k + 1]) == EntryKind::Instruction;
+      const Instruction& in = guarded ? block_[k + 1].in : e.in;
+      if ((kind != EntryKind::Instruction && !guarded) || !translatable(in)) break;
+      // What an instruction that may not run writes must hold its value before: loaded too.
+      const std::uint16_t read = in.read_registers() | (guarded ? in.written_registers() : 0);
+      const std::uint16_t more = used | read | in.written_registers();
       if (static_cast<unsigned>(std::popcount(more)) > kPoolSize) break;
       loaded |= read & ~used;  // read before anything here wrote it
       used = more;
       ++instructions;
+      if (guarded) ++k;
+    }
+    if (k < block_.size() && kind_(block_[k]) == EntryKind::Instruction &&
+        block_[k].it_before == 0 && ends_run(block_[k].in)) {
+      const std::uint16_t more =
+          used | block_[k].in.read_registers() | (block_[k].in.written_registers() & 0x7FFF);
+      if (static_cast<unsigned>(std::popcount(more)) <= kPoolSize) {
+        loaded |= block_[k].in.read_registers() & ~used;
+        used = more;
+        branch_ = true;
+        ++instructions;
+      }
     }
     if (instructions < kMinInstructions) return false;
     end_ = k;
@@ -202,11 +252,11 @@ class BlockTranslation {
     }
   }
 
-  // Back to the entries at `entry`, with the guest registers in `dirty` written back. After the
-  // last translated instruction (`onward`), through the entry's handler as it is then (which
-  // may be host code for the instructions from there); before an instruction that goes the
-  // general way, to its own handler.
-  void leave(std::size_t entry, std::uint16_t dirty, bool onward) {
+  // Back to the entries at `entry`, with the guest registers in `dirty` written back, through
+  // `handler`: an instruction's own, for one that goes the general way; a taken branch's; or,
+  // null, after the last translated instruction, the entry's handler as it is then (which may
+  // be host code for the instructions from there).
+  void leave(std::size_t entry, std::uint16_t dirty, Handler handler) {
     for (unsigned g = 0; g < 15; ++g) {
       if (dirty & (1u << g)) x_.store(reg_slot(g), host_[g]);
     }
@@ -214,12 +264,88 @@ class BlockTranslation {
       if ((used_ & (1u << g)) && callee_saved(host_[g])) x_.pop(host_[g]);
     }
     x_.mov64(rsi, reinterpret_cast<std::uint64_t>(&block_[entry]));
-    if (onward) {
+    if (!handler) {
       x_.jump(at(rsi, static_cast<std::int32_t>(offsetof(Entry, run))));
       return;
     }
-    x_.mov64(rax, reinterpret_cast<std::uint64_t>(block_[entry].run));
+    x_.mov64(rax, reinterpret_cast<std::uint64_t>(handler));
     x_.jump(rax);
+  }
+
+  // The branch at end_: taken, on through taken_handler(); not taken, the entry after it.
+  bool branch() {
+    current_ = end_;
+    const Instruction& in = block_[end_].in;
+    if (in.op == Op::Bl) {
+      x_.mov(h(14), (block_[end_].pc + 4) | 1u);
+      dirty_ |= 1u << 14;
+      leave(end_, dirty_, taken_handler(in));
+      return ok_;
+    }
+    Cond taken;
+    if (in.op == Op::BCond) {
+      taken = condition(in.cond);
+    } else {
+      x_.test(h(in.rn), h(in.rn));
+      taken = in.op == Op::Cbz ? kEqual : kNotEqual;
+    }
+    const Label jump = x_.jump_if(taken);
+    leave(end_ + 1, dirty_, nullptr);
+    x_.bind(jump);
+    leave(end_, dirty_, taken_handler(in));
+    return ok_;
+  }
+
+  // The x86 condition that holds when ARM condition `cond` does: straight from the host's
+  // flags when the instruction before left them as a subtraction does (C is NOT borrow),
+  // else worked out from the flags in the registers.
+  Cond condition(Condition cond) {
+    static constexpr Cond kAfterSubtraction[] = {
+        kEqual, kNotEqual, kAboveOrEqual, kBelow, kSign, kNoSign, kOverflow, kNoOverflow,
+        kAbove, kBelowOrEqual, kGreaterOrEqual, kLess, kGreater, kLessOrEqual};
+    const auto c = static_cast<unsigned>(cond);
+    if (host_flags_ == HostFlags::Subtraction) return kAfterSubtraction[c];
+    const auto byte = [&](Reg to, std::int32_t offset) {
+      x_.load_zero_extended(to, flag(offset), 1);
+    };
+    const bool inverse = c & 1;  // the odd conditions are the even ones negated
+    switch (cond) {
+      case Condition::Eq:
+      case Condition::Ne:
+        x_.compare8(flag(l_.z), 0);
+        return inverse ? kEqual : kNotEqual;
+      case Condition::Cs:
+      case Condition::Cc:
+        x_.compare8(flag(l_.c), 0);
+        return inverse ? kEqual : kNotEqual;
+      case Condition::Mi:
+      case Condition::Pl:
+        x_.compare8(flag(l_.n), 0);
+        return inverse ? kEqual : kNotEqual;
+      case Condition::Vs:
+      case Condition::Vc:
+        x_.compare8(flag(l_.v), 0);
+        return inverse ? kEqual : kNotEqual;
+      case Condition::Hi:
+      case Condition::Ls:  // C set and Z clear: C > Z
+        byte(rax, l_.c);
+        byte(rcx, l_.z);
+        x_.alu(Alu::Cmp, rax, rcx);
+        return inverse ? kBelowOrEqual : kAbove;
+      case Condition::Ge:
+      case Condition::Lt:  // N == V
+        byte(rax, l_.n);
+        byte(rcx, l_.v);
+        x_.alu(Alu::Cmp, rax, rcx);
+        return inverse ? kNotEqual : kEqual;
+      default:  // Gt, Le: Z clear and N == V
+        byte(rax, l_.n);
+        byte(rcx, l_.v);
+        x_.alu(Alu::Xor, rax, rcx);
+        byte(rcx, l_.z);
+        x_.alu(Alu::Or, rax, rcx);
+        return inverse ? kNotEqual : kEqual;
+    }
   }
 
   // A jump, taken when `cond` holds, out of the host code to run entry k the general way.
@@ -227,8 +353,25 @@ class BlockTranslation {
     exits_.push_back({x_.jump_if(cond), current_, dirty_});
   }
 
+  // Emits the entry at k, and the instruction after it if it is a guard; the entry after those.
+  std::size_t emit_entry(std::size_t k) {
+    if (kind_(block_[k]) != EntryKind::Guard) {
+      emit(k);
+      return k + 1;
+    }
+    // Over the instruction when its condition fails. The host's flags after it are those of
+    // either way, so the next condition is worked out from the registers.
+    const Cond holds = condition(it_condition(block_[k].it_before));
+    const Label skip = x_.jump_if(static_cast<Cond>(holds ^ 1));
+    emit(k + 1);
+    x_.bind(skip);
+    host_flags_ = HostFlags::Other;
+    return k + 2;
+  }
+
   bool emit(std::size_t k) {
     current_ = k;
+    host_flags_ = HostFlags::Other;  // data() says when it leaves a subtraction's
     const Entry& e = block_[k];
     if (kind_(e) == EntryKind::AlignSp) {
       x_.alu(Alu::And, h(13), ~3u);
@@ -270,6 +413,7 @@ class BlockTranslation {
           x_.mov(h(in.rd), in.literal_address(e.pc));
           break;
         case Op::Nop:
+        case Op::It:  // its ITSTATE is carried by the entries after it
           break;
         case Op::Ldm:
         case Op::Ldmdb:
@@ -442,6 +586,7 @@ class BlockTranslation {
         flags_add();
       } else {
         flags_subtract();
+        host_flags_ = HostFlags::Subtraction;
       }
     }
     if (alu < 12 || alu > 15) x_.mov(h(in.rd), rax);
@@ -549,7 +694,6 @@ class BlockTranslation {
     find(flash_first ? flash() : sram(), width, bytes, miss);
     const std::size_t found = x_.size();
     access();
-    const Label after = x_.jump();
     const std::size_t k = current_;
     const std::uint16_t dirty = dirty_;
     cold_.push_back([this, miss, width, bytes, flash_first, found, k, dirty] {
@@ -559,7 +703,6 @@ class BlockTranslation {
       x_.bind(x_.jump(), found);
       for (const Label& label : second_miss) exits_.push_back({label, k, dirty});
     });
-    x_.bind(after);
   }
 
   void load_value(unsigned width, bool is_signed) {
@@ -682,6 +825,9 @@ class BlockTranslation {
   std::size_t current_ = 0;
   std::uint16_t dirty_ = 0;  // guest registers written so far
   bool ok_ = true;
+  bool branch_ = false;  // the run ends with the branch at end_
+  // What the host's flags hold after the last instruction emitted.
+  enum class HostFlags { Other, Subtraction } host_flags_ = HostFlags::Other;
   std::vector<Exit> exits_;
   std::vector<std::function<void()>> cold_;
 };
@@ -699,7 +845,7 @@ std::vector<Translated> Translator::translate(std::span<const Entry> block,
       ++k;
       continue;
     }
-    const std::uint8_t* placed = arena_.add(*code);
+    const std::uint8_t* placed = arena_.add(*code, reinterpret_cast<std::uintptr_t>(block[k].run));
     if (!placed) break;
     made.push_back({k, reinterpret_cast<Handler>(const_cast<std::uint8_t*>(placed))});
     k = translation.end();
@@ -709,6 +855,10 @@ std::vector<Translated> Translator::translate(std::span<const Entry> block,
 
 bool Translator::made(Handler handler) const {
   return arena_.holds(reinterpret_cast<const void*>(handler));
+}
+
+Handler Translator::original(Handler code) const {
+  return reinterpret_cast<Handler>(CodeArena::noted(reinterpret_cast<const std::uint8_t*>(code)));
 }
 
 }  // namespace velmor::cpu
@@ -722,6 +872,9 @@ std::vector<Translated> Translator::translate(std::span<const Entry>, EntryKind 
 }
 bool Translator::made(Handler) const {
   return false;
+}
+Handler Translator::original(Handler code) const {
+  return code;
 }
 
 }  // namespace velmor::cpu

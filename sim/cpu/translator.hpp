@@ -21,9 +21,10 @@
 namespace velmor::cpu {
 
 // What an entry of a block is to the translator: an instruction (its handler possibly running
-// the next ones too, fused), the alignment of SP after one, or anything else (a guard, the end
-// of the block, a breakpoint's stop), where translation stops.
-enum class EntryKind : std::uint8_t { Instruction, AlignSp, Other };
+// the next ones too, fused), the guard of an IT block's condition before one, the alignment of
+// SP after one, or anything else (a guard that also sets the PC, the end of the block, a
+// breakpoint's stop), where translation stops.
+enum class EntryKind : std::uint8_t { Instruction, Guard, AlignSp, Other };
 
 // Host code to run as the handler of the entry at `entry`.
 struct Translated {
@@ -37,8 +38,9 @@ class Translator {
   // The code jumps to the block's entries as they are now, and after its last instruction to
   // whatever handler the entry there has then.
   std::vector<Translated> translate(std::span<const Entry> block, EntryKind (*kind)(const Entry&));
-  // Whether `handler` is host code made here.
+  // Whether `handler` is host code made here, and the handler its entry had before.
   bool made(Handler handler) const;
+  Handler original(Handler code) const;
   // Forgets all code made: only when no block that runs it is left.
   void reset() { arena_.reset(); }
 
