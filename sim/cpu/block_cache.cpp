@@ -106,6 +106,7 @@ void at_breakpoint(CoreState& s, const Entry& e) {
 // What each entry is to the translator.
 EntryKind entry_kind(const Entry& e) {
   if (e.run == align_sp) return EntryKind::AlignSp;
+  if (e.run == end_of_block && e.it_before == 0) return EntryKind::FallThrough;
   if (e.run == guard_pc || e.run == end_of_block || e.run == end_of_single ||
       e.run == at_breakpoint) {
     return EntryKind::Other;

@@ -24,6 +24,7 @@ struct Layout {
   std::int32_t sram, sram_base, sram_end[5];
   std::int32_t flash, flash_base, flash_end[5];
   std::int32_t sram_code_page_count;
+  std::int32_t done, chain_end;
 };
 
 const Layout& layout() {
@@ -48,6 +49,8 @@ const Layout& layout() {
       l.flash_end[w] = offset(&s.flash_end[w]);
     }
     l.sram_code_page_count = offset(&s.sram_code_page_count);
+    l.done = offset(&s.done);
+    l.chain_end = offset(&s.chain_end);
     return l;
   }();
   return kLayout;
@@ -83,6 +86,10 @@ bool translatable(const Instruction& in) {
   const std::uint16_t used = in.read_registers() | in.written_registers();
   if (in.op <= Op::CmnReg) return !(used & 0x8000);
   switch (in.op) {
+    case Op::LslReg:
+    case Op::LsrReg:
+    case Op::AsrReg:
+    case Op::RorReg:
     case Op::Mul:
     case Op::Mla:
     case Op::Mls:
@@ -164,6 +171,8 @@ class BlockTranslation {
     }
     if (branch_) {
       if (!branch()) return std::nullopt;
+    } else if (kind_(block_[end_]) == EntryKind::FallThrough) {
+      fall_through(end_);
     } else {
       leave(end_, dirty_, nullptr);
     }
@@ -257,12 +266,7 @@ class BlockTranslation {
   // null, after the last translated instruction, the entry's handler as it is then (which may
   // be host code for the instructions from there).
   void leave(std::size_t entry, std::uint16_t dirty, Handler handler) {
-    for (unsigned g = 0; g < 15; ++g) {
-      if (dirty & (1u << g)) x_.store(reg_slot(g), host_[g]);
-    }
-    for (int g = 14; g >= 0; --g) {
-      if ((used_ & (1u << g)) && callee_saved(host_[g])) x_.pop(host_[g]);
-    }
+    write_back(dirty);
     x_.mov64(rsi, reinterpret_cast<std::uint64_t>(&block_[entry]));
     if (!handler) {
       x_.jump(at(rsi, static_cast<std::int32_t>(offsetof(Entry, run))));
@@ -272,6 +276,49 @@ class BlockTranslation {
     x_.jump(rax);
   }
 
+  void write_back(std::uint16_t dirty) {
+    for (unsigned g = 0; g < 15; ++g) {
+      if (dirty & (1u << g)) x_.store(reg_slot(g), host_[g]);
+    }
+    for (int g = 14; g >= 0; --g) {
+      if ((used_ & (1u << g)) && callee_saved(host_[g])) x_.pop(host_[g]);
+    }
+  }
+
+  // Straight into the block the entry at `entry` links to (Entry::link), as chain.hpp's
+  // continue_direct() and fall_through() go: when the chain may run all of it, with `advance`
+  // instructions of this block counted; else through `slow`, that entry's handler for it.
+  void chain(std::size_t entry, std::int32_t advance, Handler slow) {
+    write_back(dirty_);
+    x_.mov64(rsi, reinterpret_cast<std::uint64_t>(&block_[entry]));
+    x_.load64(rax, at(rsi, static_cast<std::int32_t>(offsetof(Entry, link))));
+    x_.load_zero_extended(rcx, at(rax, static_cast<std::int32_t>(offsetof(Entry, remaining))), 2);
+    x_.load64(rdx, at(kState, l_.done));
+    x_.alu64(Alu::Add, rdx, advance);
+    x_.alu64(Alu::Add, rcx, rdx);
+    x_.alu64(Alu::Cmp, rcx, at(kState, l_.chain_end));
+    const Label slowly = x_.jump_if(kAbove);
+    x_.store64(at(kState, l_.done), rdx);
+    x_.mov64(rsi, rax);
+    x_.jump(at(rsi, static_cast<std::int32_t>(offsetof(Entry, run))));
+    x_.bind(slowly);
+    x_.mov64(rax, reinterpret_cast<std::uint64_t>(slow));
+    x_.jump(rax);
+  }
+
+  // On from the end of the block (entry `end`, after the last instruction) into the next.
+  void fall_through(std::size_t end) {
+    chain(end, block_[end].index, block_[end].run);
+  }
+
+  // The branch at end_, taken: into the block at its target, through the machine's question
+  // when it closes a loop.
+  void take(const Instruction& in) {
+    const Handler handler = taken_handler(in);
+    if (closes_loop(in)) return leave(end_, dirty_, handler);
+    chain(end_, block_[end_].index + 1, handler);
+  }
+
   // The branch at end_: taken, on through taken_handler(); not taken, the entry after it.
   bool branch() {
     current_ = end_;
@@ -279,7 +326,7 @@ class BlockTranslation {
     if (in.op == Op::Bl) {
       x_.mov(h(14), (block_[end_].pc + 4) | 1u);
       dirty_ |= 1u << 14;
-      leave(end_, dirty_, taken_handler(in));
+      take(in);
       return ok_;
     }
     Cond taken;
@@ -290,9 +337,13 @@ class BlockTranslation {
       taken = in.op == Op::Cbz ? kEqual : kNotEqual;
     }
     const Label jump = x_.jump_if(taken);
-    leave(end_ + 1, dirty_, nullptr);
+    if (kind_(block_[end_ + 1]) == EntryKind::FallThrough) {
+      fall_through(end_ + 1);
+    } else {
+      leave(end_ + 1, dirty_, nullptr);
+    }
     x_.bind(jump);
-    leave(end_, dirty_, taken_handler(in));
+    take(in);
     return ok_;
   }
 
@@ -382,6 +433,12 @@ class BlockTranslation {
       data(in);
     } else {
       switch (in.op) {
+        case Op::LslReg:
+        case Op::LsrReg:
+        case Op::AsrReg:
+        case Op::RorReg:
+          shift_by_register(in);
+          break;
         case Op::Mul:
         case Op::Mla:
         case Op::Mls:
@@ -590,6 +647,61 @@ class BlockTranslation {
       }
     }
     if (alu < 12 || alu > 15) x_.mov(h(in.rd), rax);
+  }
+
+  // rd = rn shifted by the bottom byte of rm, as shift_c() gives it: by 0 the value and C
+  // unchanged; by 32 or more what the ARM shift gives, where x86 would take the count mod 32.
+  void shift_by_register(const Instruction& in) {
+    const bool s = in.sets_flags();
+    const auto carry_from = [&](Cond cond) {
+      if (s) x_.set(cond, flag(l_.c));
+    };
+    x_.mov(rcx, h(in.rm));
+    x_.alu(Alu::And, rcx, 0xFFu);
+    x_.mov(rax, h(in.rn));
+    const Label by_zero = x_.jump_if_zero(rcx);
+    std::vector<Label> done;
+    if (in.op == Op::RorReg) {
+      x_.alu(Alu::And, rcx, 31u);
+      const Label whole_turns = x_.jump_if(kEqual);
+      x_.shift_by_cl(Rotate::Ror, rax);
+      carry_from(kBelow);  // bit 31 of the result
+      done.push_back(x_.jump());
+      x_.bind(whole_turns);  // the value, C = its bit 31
+      x_.bit_test(rax, 31);
+      carry_from(kBelow);
+    } else {
+      x_.alu(Alu::Cmp, rcx, 32u);
+      const Label far = x_.jump_if(kAboveOrEqual);
+      x_.shift_by_cl(in.op == Op::LslReg ? Rotate::Shl : in.op == Op::LsrReg ? Rotate::Shr : Rotate::Sar,
+                     rax);
+      carry_from(kBelow);  // the last bit shifted out
+      done.push_back(x_.jump());
+      x_.bind(far);
+      if (in.op == Op::AsrReg) {  // every bit the sign, C too
+        x_.bit_test(rax, 31);
+        carry_from(kBelow);
+        x_.shift(Rotate::Sar, rax, 31);
+      } else {
+        // By exactly 32 C is the last bit out (bit 0 for LSL, bit 31 for LSR), beyond it 0.
+        x_.bit_test(rax, in.op == Op::LslReg ? 0 : 31);
+        x_.set(kBelow, rdx);
+        x_.zero_extend(rdx, rdx, 1);
+        x_.alu(Alu::Cmp, rcx, 32u);
+        x_.set(kEqual, rcx);
+        x_.zero_extend(rcx, rcx, 1);
+        x_.alu(Alu::And, rdx, rcx);
+        if (s) x_.store8(flag(l_.c), rdx);
+        x_.alu(Alu::Xor, rax, rax);
+      }
+    }
+    for (const Label& label : done) x_.bind(label);
+    x_.bind(by_zero);
+    if (s) {
+      x_.test(rax, rax);
+      flags_nz();
+    }
+    x_.mov(h(in.rd), rax);
   }
 
   // ---- Multiplies, divides, extends ----

@@ -22,9 +22,9 @@ namespace velmor::cpu {
 
 // What an entry of a block is to the translator: an instruction (its handler possibly running
 // the next ones too, fused), the guard of an IT block's condition before one, the alignment of
-// SP after one, or anything else (a guard that also sets the PC, the end of the block, a
-// breakpoint's stop), where translation stops.
-enum class EntryKind : std::uint8_t { Instruction, Guard, AlignSp, Other };
+// SP after one, the end of a block that falls through into the next, or anything else (a guard
+// that also sets the PC, a breakpoint's stop), where translation stops.
+enum class EntryKind : std::uint8_t { Instruction, Guard, AlignSp, FallThrough, Other };
 
 // Host code to run as the handler of the entry at `entry`.
 struct Translated {

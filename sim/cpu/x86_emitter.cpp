@@ -52,6 +52,9 @@ void Emitter::op_reg(std::initializer_list<std::uint8_t> opcode, unsigned reg, u
 void Emitter::mov(Reg to, Reg from) {
   op_reg({0x89}, from, to);
 }
+void Emitter::mov64(Reg to, Reg from) {
+  op_reg({0x89}, from, to, true);
+}
 void Emitter::mov(Reg to, std::uint32_t imm) {
   rex(false, 0, to);
   byte(static_cast<std::uint8_t>(0xB8 | (to & 7)));
@@ -110,6 +113,19 @@ void Emitter::lea(Reg to, Reg base, Reg index, unsigned scale_shift) {
   word(0);
 }
 
+void Emitter::alu64(Alu op, Reg to, Reg from) {
+  op_reg({static_cast<std::uint8_t>(static_cast<unsigned>(op) << 3 | 1)}, from, to, true);
+}
+void Emitter::alu64(Alu op, Reg to, std::int32_t imm) {
+  op_reg({0x81}, static_cast<unsigned>(op), to, true);
+  word(static_cast<std::uint32_t>(imm));
+}
+void Emitter::alu64(Alu op, Reg to, const Mem& from) {
+  op_mem({static_cast<std::uint8_t>(static_cast<unsigned>(op) << 3 | 3)}, to, from, true);
+}
+void Emitter::store64(const Mem& to, Reg from) {
+  op_mem({0x89}, from, to, true);
+}
 void Emitter::alu(Alu op, Reg to, Reg from) {
   op_reg({static_cast<std::uint8_t>(static_cast<unsigned>(op) << 3 | 1)}, from, to);
 }
@@ -213,6 +229,10 @@ Label Emitter::jump_if(Cond cond) {
   const Label label{code_.size()};
   word(0);
   return label;
+}
+Label Emitter::jump_if_zero(Reg r) {
+  test(r, r);
+  return jump_if(kEqual);
 }
 void Emitter::bind(Label label) {
   bind(label, code_.size());

@@ -59,6 +59,7 @@ class Emitter {
   std::size_t size() const { return code_.size(); }
 
   void mov(Reg to, Reg from);                    // mov r32, r32
+  void mov64(Reg to, Reg from);                  // mov r64, r64
   void mov(Reg to, std::uint32_t imm);           // mov r32, imm32
   void mov64(Reg to, std::uint64_t imm);         // mov r64, imm64
   void load(Reg to, const Mem& from);            // mov r32, [m]
@@ -75,6 +76,10 @@ class Emitter {
   void lea(Reg to, Reg base, std::int32_t disp);                     // lea r32, [base + disp]
   void lea(Reg to, Reg base, Reg index, unsigned scale_shift);       // lea r32, [base + index<<s]
 
+  void alu64(Alu op, Reg to, Reg from);          // op r64, r64
+  void alu64(Alu op, Reg to, std::int32_t imm);  // op r64, imm32 (sign-extended)
+  void alu64(Alu op, Reg to, const Mem& from);   // op r64, [m]
+  void store64(const Mem& to, Reg from);         // mov [m], r64
   void alu(Alu op, Reg to, Reg from);            // op r32, r32
   void alu(Alu op, Reg to, std::uint32_t imm);   // op r32, imm32
   void alu(Alu op, Reg to, const Mem& from);     // op r32, [m]
@@ -103,6 +108,7 @@ class Emitter {
   void jump(const Mem& target);    // jmp qword [m]
   Label jump();                    // jmp rel32, bound later
   Label jump_if(Cond cond);        // jcc rel32, bound later
+  Label jump_if_zero(Reg r);       // test r32, r32; jz rel32
   void bind(Label label);          // the jump lands here
   void bind(Label label, std::size_t target);
 
