@@ -25,6 +25,8 @@ struct Layout {
   std::int32_t flash, flash_base, flash_end[5];
   std::int32_t sram_code_page_count;
   std::int32_t done, chain_end;
+  std::int32_t quiet_from, quiet_target, quiet_left;
+  std::int32_t flash_size, flash_starts;
 };
 
 const Layout& layout() {
@@ -51,6 +53,11 @@ const Layout& layout() {
     l.sram_code_page_count = offset(&s.sram_code_page_count);
     l.done = offset(&s.done);
     l.chain_end = offset(&s.chain_end);
+    l.quiet_from = offset(&s.quiet.from);
+    l.quiet_target = offset(&s.quiet.target);
+    l.quiet_left = offset(&s.quiet.left);
+    l.flash_size = offset(&s.flash_size);
+    l.flash_starts = offset(&s.flash_starts);
     return l;
   }();
   return kLayout;
@@ -141,6 +148,12 @@ bool ends_run(const Instruction& in) {
       return true;
     case Op::Bl:
       return !closes_loop(in);
+    case Op::Bx:
+    case Op::Blx:
+      return in.rm != 15;
+    case Op::Ldm:  // POP with the PC
+      return in.rn == 13 && in.has(inst_flag::kWriteback) && (in.imm & 0x8000) &&
+             !(in.imm & (1u << 13));
     default:
       return false;
   }
@@ -288,20 +301,36 @@ class BlockTranslation {
   // Straight into the block the entry at `entry` links to (Entry::link), as chain.hpp's
   // continue_direct() and fall_through() go: when the chain may run all of it, with `advance`
   // instructions of this block counted; else through `slow`, that entry's handler for it.
-  void chain(std::size_t entry, std::int32_t advance, Handler slow) {
+  // With a `loop` (taken_branch.hpp's take_loop()), only for a round the machine let the core
+  // take without asking, which it then counts.
+  struct Loop {
+    std::uint32_t from, target;
+  };
+  void chain(std::size_t entry, std::int32_t advance, Handler slow,
+             std::optional<Loop> loop = std::nullopt) {
     write_back(dirty_);
     x_.mov64(rsi, reinterpret_cast<std::uint64_t>(&block_[entry]));
+    std::vector<Label> slowly;
+    if (loop) {
+      x_.compare(at(kState, l_.quiet_left), 0);
+      slowly.push_back(x_.jump_if(kEqual));
+      x_.compare(at(kState, l_.quiet_from), loop->from);
+      slowly.push_back(x_.jump_if(kNotEqual));
+      x_.compare(at(kState, l_.quiet_target), loop->target);
+      slowly.push_back(x_.jump_if(kNotEqual));
+    }
     x_.load64(rax, at(rsi, static_cast<std::int32_t>(offsetof(Entry, link))));
     x_.load_zero_extended(rcx, at(rax, static_cast<std::int32_t>(offsetof(Entry, remaining))), 2);
     x_.load64(rdx, at(kState, l_.done));
     x_.alu64(Alu::Add, rdx, advance);
     x_.alu64(Alu::Add, rcx, rdx);
     x_.alu64(Alu::Cmp, rcx, at(kState, l_.chain_end));
-    const Label slowly = x_.jump_if(kAbove);
+    slowly.push_back(x_.jump_if(kAbove));
+    if (loop) x_.add_to(at(kState, l_.quiet_left), -1);
     x_.store64(at(kState, l_.done), rdx);
     x_.mov64(rsi, rax);
     x_.jump(at(rsi, static_cast<std::int32_t>(offsetof(Entry, run))));
-    x_.bind(slowly);
+    for (const Label& label : slowly) x_.bind(label);
     x_.mov64(rax, reinterpret_cast<std::uint64_t>(slow));
     x_.jump(rax);
   }
@@ -312,17 +341,22 @@ class BlockTranslation {
   }
 
   // The branch at end_, taken: into the block at its target, through the machine's question
-  // when it closes a loop.
+  // when it closes a loop the machine has not let it go round.
   void take(const Instruction& in) {
-    const Handler handler = taken_handler(in);
-    if (closes_loop(in)) return leave(end_, dirty_, handler);
-    chain(end_, block_[end_].index + 1, handler);
+    const Entry& e = block_[end_];
+    std::optional<Loop> loop;
+    if (closes_loop(in)) loop = Loop{e.pc, e.pc + 4 + in.imm};
+    chain(end_, e.index + 1, taken_handler(in), loop);
   }
 
   // The branch at end_: taken, on through taken_handler(); not taken, the entry after it.
   bool branch() {
     current_ = end_;
     const Instruction& in = block_[end_].in;
+    if (in.op == Op::Bx || in.op == Op::Blx || in.op == Op::Ldm) {
+      indirect(in);
+      return ok_;
+    }
     if (in.op == Op::Bl) {
       x_.mov(h(14), (block_[end_].pc + 4) | 1u);
       dirty_ |= 1u << 14;
@@ -345,6 +379,75 @@ class BlockTranslation {
     x_.bind(jump);
     take(in);
     return ok_;
+  }
+
+  // BX, BLX and POP with the PC at end_, as chain.hpp's bx_continue(), continue_at() and
+  // load_continue() go: into the block in flash at a Thumb target when the chain may run all
+  // of it. Anything else (a target that leaves Thumb state or may be an exception return, a
+  // block not yet decoded, the chain's end) goes to the instruction's own handler before any
+  // of its effects, which then makes it the general way.
+  void indirect(const Instruction& in) {
+    const Entry& e = block_[end_];
+    const std::uint16_t dirty_before = dirty_;
+    std::vector<Label> slowly;
+    const auto slow_if = [&](Cond cond) { slowly.push_back(x_.jump_if(cond)); };
+    const bool pop = in.op == Op::Ldm;
+    const auto list = static_cast<std::uint16_t>(in.imm);
+    const auto bytes = static_cast<std::uint32_t>(4 * std::popcount(list));
+    if (pop) {
+      // rdx: the host address of the words (find_for_load() leaves offset and array apart).
+      x_.mov(rax, h(13));
+      x_.test(rax, 3u);
+      exit_if(kNotEqual);
+      find_for_load(4, bytes, false, [] {});
+      x_.alu64(Alu::Add, rdx, rcx);
+      x_.load(rax, at(rdx, static_cast<std::int32_t>(bytes - 4)));
+    } else {
+      x_.mov(rax, h(in.rm));
+    }
+    x_.test(rax, 1u);
+    slow_if(kEqual);  // to ARM state: INVSTATE on the next instruction
+    if (in.op != Op::Blx) {
+      x_.alu(Alu::Cmp, rax, 0xF0000000u);
+      slow_if(kAboveOrEqual);  // may be an exception return
+    }
+    // The block at the target, from the flash lookup (CoreState::flash_starts).
+    x_.alu(Alu::And, rax, ~1u);
+    x_.mov(rcx, rax);
+    x_.alu(Alu::Sub, rcx, at(kState, l_.flash_base));
+    x_.alu(Alu::Cmp, rcx, at(kState, l_.flash_size));
+    slow_if(kAboveOrEqual);
+    x_.shift(Rotate::Shr, rcx, 1);
+    x_.shift(Rotate::Shl, rcx, 3);  // a pointer a halfword
+    x_.load64(rax, at(kState, l_.flash_starts));
+    x_.load64(rax, at(rax, rcx));
+    x_.alu64(Alu::Test, rax, rax);
+    slow_if(kEqual);
+    const std::int32_t advance = e.index + 1;
+    x_.load_zero_extended(rcx, at(rax, static_cast<std::int32_t>(offsetof(Entry, remaining))), 2);
+    x_.alu64(Alu::Add, rcx, advance);
+    x_.alu64(Alu::Add, rcx, at(kState, l_.done));
+    x_.alu64(Alu::Cmp, rcx, at(kState, l_.chain_end));
+    slow_if(kAbove);
+    // Committed: the instruction's effects, then on into the block.
+    if (pop) {
+      std::int32_t offset = 0;
+      for (unsigned g = 0; g < 15; ++g) {
+        if (!(list & (1u << g))) continue;
+        x_.load(h(g), at(rdx, offset));
+        offset += 4;
+      }
+      x_.alu(Alu::Add, h(13), bytes);
+    } else if (in.op == Op::Blx) {
+      x_.mov(h(14), (e.pc + 2) | 1u);
+    }
+    dirty_ |= in.written_registers() & 0x7FFF;
+    write_back(dirty_);
+    x_.add_to64(at(kState, l_.done), advance);
+    x_.mov64(rsi, rax);
+    x_.jump(at(rsi, static_cast<std::int32_t>(offsetof(Entry, run))));
+    for (const Label& label : slowly) x_.bind(label);
+    leave(end_, dirty_before, e.run);
   }
 
   // The x86 condition that holds when ARM condition `cond` does: straight from the host's

@@ -114,7 +114,9 @@ void Emitter::lea(Reg to, Reg base, Reg index, unsigned scale_shift) {
 }
 
 void Emitter::alu64(Alu op, Reg to, Reg from) {
-  op_reg({static_cast<std::uint8_t>(static_cast<unsigned>(op) << 3 | 1)}, from, to, true);
+  const auto opcode = op == Alu::Test ? std::uint8_t{0x85}
+                                      : static_cast<std::uint8_t>(static_cast<unsigned>(op) << 3 | 1);
+  op_reg({opcode}, from, to, true);
 }
 void Emitter::alu64(Alu op, Reg to, std::int32_t imm) {
   op_reg({0x81}, static_cast<unsigned>(op), to, true);
@@ -143,6 +145,14 @@ void Emitter::compare8(const Mem& m, std::uint8_t imm) {
 void Emitter::compare(const Mem& m, std::uint32_t imm) {
   op_mem({0x81}, 7, m);
   word(imm);
+}
+void Emitter::add_to(const Mem& m, std::int32_t imm) {
+  op_mem({0x81}, 0, m);
+  word(static_cast<std::uint32_t>(imm));
+}
+void Emitter::add_to64(const Mem& m, std::int32_t imm) {
+  op_mem({0x81}, 0, m, true);
+  word(static_cast<std::uint32_t>(imm));
 }
 void Emitter::test(Reg r, std::uint32_t imm) {
   op_reg({0xF7}, 0, r);

@@ -30,7 +30,8 @@ enum Cond : std::uint8_t {
 };
 
 // The operations of the 0x01/0x81 group, by their /digit.
-enum class Alu : std::uint8_t { Add = 0, Or = 1, Adc = 2, Sbb = 3, And = 4, Sub = 5, Xor = 6, Cmp = 7 };
+enum class Alu : std::uint8_t { Add = 0, Or = 1, Adc = 2, Sbb = 3, And = 4, Sub = 5, Xor = 6, Cmp = 7,
+                                Test = 16 };  // Test: register forms only (0x85)
 // The shifts and rotates of the 0xC1/0xD1/0xD3 group, by their /digit.
 enum class Rotate : std::uint8_t { Rol = 0, Ror = 1, Rcl = 2, Rcr = 3, Shl = 4, Shr = 5, Sar = 7 };
 
@@ -85,6 +86,8 @@ class Emitter {
   void alu(Alu op, Reg to, const Mem& from);     // op r32, [m]
   void compare8(const Mem& m, std::uint8_t imm);  // cmp byte [m], imm8
   void compare(const Mem& m, std::uint32_t imm);  // cmp dword [m], imm32
+  void add_to(const Mem& m, std::int32_t imm);     // add dword [m], imm32
+  void add_to64(const Mem& m, std::int32_t imm);   // add qword [m], imm32
   void test(Reg r, std::uint32_t imm);            // test r32, imm32
   void test(Reg a, Reg b);                        // test r32, r32
   void bit_test(Reg r, std::uint8_t bit);         // bt r32, imm8
