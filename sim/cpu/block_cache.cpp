@@ -491,7 +491,8 @@ void BlockCache::invalidate(std::uint32_t address, std::uint32_t size) {
 }
 
 void BlockCache::unlink_all() {
-  for (const BlockTable* blocks : {&flash_blocks_, &sram_blocks_, &flash_singles_, &sram_singles_}) {
+  for (const BlockTable* blocks :
+       {&flash_blocks_, &sram_blocks_, &flash_singles_, &sram_singles_}) {
     blocks->for_each([](const std::vector<Entry>& block) {
       for (const Entry& entry : block) entry.link = &kUnlinked;
     });

@@ -6,7 +6,9 @@
 // (decode.cpp, then handler_for() picks the handler of each instruction); the loop below
 // calls the first entry's handler (execute_*.cpp), which reads and writes the registers and
 // memory (memory.hpp: flash and SRAM directly, the rest through the SystemBus) and then calls
-// the next entry's handler, until one leaves the block with r[15] set.
+// the next entry's handler, until one leaves the block with r[15] set. In a flash block, an entry
+// that starts a run of translated instructions has host code as its handler (translator.hpp):
+// the same protocol, the instructions run natively, and on through the entries after them.
 #include "cpu/cpu.hpp"
 
 #include <algorithm>
@@ -140,7 +142,8 @@ Exit Cpu::Impl::run(std::uint64_t budget, bool resume) {
     }
     std::uint64_t allowed = room;
     // Observed, a block runs as far as its entries can tell.
-    if (observer && first->told != 0) [[unlikely]] allowed = std::min<std::uint64_t>(room, first->told);
+    if (observer && first->told != 0) [[unlikely]]
+      allowed = std::min<std::uint64_t>(room, first->told);
     if (allowed < first->remaining) [[unlikely]] {
       // The budget (or what can be told) ends inside the block: run the part of it allowed.
       first = cache.get_part(first, static_cast<unsigned>(allowed));

@@ -1,6 +1,8 @@
 // An ARMv7-M (Cortex-M3) core: Thumb-2 without floating point, no MPU. It decodes straight-line
 // blocks once (cpu/decode.hpp, cpu/block_cache.hpp) and interprets them, counting every
-// instruction, so that a run ends on exactly the instruction its budget allows.
+// instruction, so that a run ends on exactly the instruction its budget allows. On x86-64 the
+// common instructions of blocks in flash also run as host code (cpu/translator.hpp), which
+// leaves for the interpreter wherever a rule needs more than the fast way.
 //
 // The core executes instructions and nothing else. Exceptions (entry, return, escalation),
 // time and devices belong to the machine above it: the core stops and says why (Exit), and

@@ -114,8 +114,9 @@ void Emitter::lea(Reg to, Reg base, Reg index, unsigned scale_shift) {
 }
 
 void Emitter::alu64(Alu op, Reg to, Reg from) {
-  const auto opcode = op == Alu::Test ? std::uint8_t{0x85}
-                                      : static_cast<std::uint8_t>(static_cast<unsigned>(op) << 3 | 1);
+  const auto opcode = op == Alu::Test
+                          ? std::uint8_t{0x85}
+                          : static_cast<std::uint8_t>(static_cast<unsigned>(op) << 3 | 1);
   op_reg({opcode}, from, to, true);
 }
 void Emitter::alu64(Alu op, Reg to, std::int32_t imm) {

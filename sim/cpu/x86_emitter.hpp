@@ -9,13 +9,30 @@
 
 namespace velmor::cpu::x86 {
 
-enum Reg : std::uint8_t { rax, rcx, rdx, rbx, rsp, rbp, rsi, rdi, r8, r9, r10, r11, r12, r13, r14, r15 };
+enum Reg : std::uint8_t {
+  rax,
+  rcx,
+  rdx,
+  rbx,
+  rsp,
+  rbp,
+  rsi,
+  rdi,
+  r8,
+  r9,
+  r10,
+  r11,
+  r12,
+  r13,
+  r14,
+  r15
+};
 
 // The condition codes of Jcc and SETcc.
 enum Cond : std::uint8_t {
   kOverflow = 0x0,
   kNoOverflow = 0x1,
-  kBelow = 0x2,  // CF set
+  kBelow = 0x2,         // CF set
   kAboveOrEqual = 0x3,  // CF clear
   kEqual = 0x4,
   kNotEqual = 0x5,
@@ -30,8 +47,17 @@ enum Cond : std::uint8_t {
 };
 
 // The operations of the 0x01/0x81 group, by their /digit.
-enum class Alu : std::uint8_t { Add = 0, Or = 1, Adc = 2, Sbb = 3, And = 4, Sub = 5, Xor = 6, Cmp = 7,
-                                Test = 16 };  // Test: register forms only (0x85)
+enum class Alu : std::uint8_t {
+  Add = 0,
+  Or = 1,
+  Adc = 2,
+  Sbb = 3,
+  And = 4,
+  Sub = 5,
+  Xor = 6,
+  Cmp = 7,
+  Test = 16
+};  // Test: register forms only (0x85)
 // The shifts and rotates of the 0xC1/0xD1/0xD3 group, by their /digit.
 enum class Rotate : std::uint8_t { Rol = 0, Ror = 1, Rcl = 2, Rcr = 3, Shl = 4, Shr = 5, Sar = 7 };
 
@@ -59,17 +85,17 @@ class Emitter {
   const std::vector<std::uint8_t>& bytes() const { return code_; }
   std::size_t size() const { return code_.size(); }
 
-  void mov(Reg to, Reg from);                    // mov r32, r32
-  void mov64(Reg to, Reg from);                  // mov r64, r64
-  void mov(Reg to, std::uint32_t imm);           // mov r32, imm32
-  void mov64(Reg to, std::uint64_t imm);         // mov r64, imm64
-  void load(Reg to, const Mem& from);            // mov r32, [m]
-  void load64(Reg to, const Mem& from);          // mov r64, [m]
-  void store(const Mem& to, Reg from);           // mov [m], r32
-  void store(const Mem& to, std::uint32_t imm);  // mov dword [m], imm32
-  void store16(const Mem& to, Reg from);         // mov [m], r16
-  void store8(const Mem& to, Reg from);          // mov [m], r8
-  void store8(const Mem& to, std::uint8_t imm);  // mov byte [m], imm8
+  void mov(Reg to, Reg from);                                        // mov r32, r32
+  void mov64(Reg to, Reg from);                                      // mov r64, r64
+  void mov(Reg to, std::uint32_t imm);                               // mov r32, imm32
+  void mov64(Reg to, std::uint64_t imm);                             // mov r64, imm64
+  void load(Reg to, const Mem& from);                                // mov r32, [m]
+  void load64(Reg to, const Mem& from);                              // mov r64, [m]
+  void store(const Mem& to, Reg from);                               // mov [m], r32
+  void store(const Mem& to, std::uint32_t imm);                      // mov dword [m], imm32
+  void store16(const Mem& to, Reg from);                             // mov [m], r16
+  void store8(const Mem& to, Reg from);                              // mov [m], r8
+  void store8(const Mem& to, std::uint8_t imm);                      // mov byte [m], imm8
   void load_zero_extended(Reg to, const Mem& from, unsigned width);  // movzx, width 1 or 2
   void load_sign_extended(Reg to, const Mem& from, unsigned width);  // movsx, width 1 or 2
   void zero_extend(Reg to, Reg from, unsigned width);                // movzx r32, r8/r16
@@ -77,20 +103,20 @@ class Emitter {
   void lea(Reg to, Reg base, std::int32_t disp);                     // lea r32, [base + disp]
   void lea(Reg to, Reg base, Reg index, unsigned scale_shift);       // lea r32, [base + index<<s]
 
-  void alu64(Alu op, Reg to, Reg from);          // op r64, r64
-  void alu64(Alu op, Reg to, std::int32_t imm);  // op r64, imm32 (sign-extended)
-  void alu64(Alu op, Reg to, const Mem& from);   // op r64, [m]
-  void store64(const Mem& to, Reg from);         // mov [m], r64
-  void alu(Alu op, Reg to, Reg from);            // op r32, r32
-  void alu(Alu op, Reg to, std::uint32_t imm);   // op r32, imm32
-  void alu(Alu op, Reg to, const Mem& from);     // op r32, [m]
-  void compare8(const Mem& m, std::uint8_t imm);  // cmp byte [m], imm8
-  void compare(const Mem& m, std::uint32_t imm);  // cmp dword [m], imm32
-  void add_to(const Mem& m, std::int32_t imm);     // add dword [m], imm32
-  void add_to64(const Mem& m, std::int32_t imm);   // add qword [m], imm32
-  void test(Reg r, std::uint32_t imm);            // test r32, imm32
-  void test(Reg a, Reg b);                        // test r32, r32
-  void bit_test(Reg r, std::uint8_t bit);         // bt r32, imm8
+  void alu64(Alu op, Reg to, Reg from);               // op r64, r64
+  void alu64(Alu op, Reg to, std::int32_t imm);       // op r64, imm32 (sign-extended)
+  void alu64(Alu op, Reg to, const Mem& from);        // op r64, [m]
+  void store64(const Mem& to, Reg from);              // mov [m], r64
+  void alu(Alu op, Reg to, Reg from);                 // op r32, r32
+  void alu(Alu op, Reg to, std::uint32_t imm);        // op r32, imm32
+  void alu(Alu op, Reg to, const Mem& from);          // op r32, [m]
+  void compare8(const Mem& m, std::uint8_t imm);      // cmp byte [m], imm8
+  void compare(const Mem& m, std::uint32_t imm);      // cmp dword [m], imm32
+  void add_to(const Mem& m, std::int32_t imm);        // add dword [m], imm32
+  void add_to64(const Mem& m, std::int32_t imm);      // add qword [m], imm32
+  void test(Reg r, std::uint32_t imm);                // test r32, imm32
+  void test(Reg a, Reg b);                            // test r32, r32
+  void bit_test(Reg r, std::uint8_t bit);             // bt r32, imm8
   void bit_test_complement(Reg r, std::uint8_t bit);  // btc r32, imm8
   void not_(Reg r);
   void neg(Reg r);
@@ -101,18 +127,18 @@ class Emitter {
   void divide(Reg by, bool is_signed);               // eax = edx:eax / r32 (div or idiv)
   void sign_extend_eax();                            // cdq
   void bswap(Reg r);
-  void complement_carry();  // cmc
+  void complement_carry();             // cmc
   void set(Cond cond, const Mem& to);  // setcc byte [m]
   void set(Cond cond, Reg to);         // setcc r8 (rax, rcx, rdx, rbx only)
 
   void push(Reg r);
   void pop(Reg r);
-  void jump(Reg target);           // jmp r64
-  void jump(const Mem& target);    // jmp qword [m]
-  Label jump();                    // jmp rel32, bound later
-  Label jump_if(Cond cond);        // jcc rel32, bound later
-  Label jump_if_zero(Reg r);       // test r32, r32; jz rel32
-  void bind(Label label);          // the jump lands here
+  void jump(Reg target);         // jmp r64
+  void jump(const Mem& target);  // jmp qword [m]
+  Label jump();                  // jmp rel32, bound later
+  Label jump_if(Cond cond);      // jcc rel32, bound later
+  Label jump_if_zero(Reg r);     // test r32, r32; jz rel32
+  void bind(Label label);        // the jump lands here
   void bind(Label label, std::size_t target);
 
  private:
@@ -124,8 +150,8 @@ class Emitter {
   void modrm_reg(unsigned reg, unsigned rm);  // mod 3
   void modrm_mem(unsigned reg, const Mem& m);
   // Prefix bytes, REX and opcode bytes, then ModRM for a memory operand.
-  void op_mem(std::initializer_list<std::uint8_t> opcode, unsigned reg, const Mem& m, bool w = false,
-              bool byte_reg = false);
+  void op_mem(std::initializer_list<std::uint8_t> opcode, unsigned reg, const Mem& m,
+              bool w = false, bool byte_reg = false);
   void op_reg(std::initializer_list<std::uint8_t> opcode, unsigned reg, unsigned rm, bool w = false,
               bool byte_reg = false);
 

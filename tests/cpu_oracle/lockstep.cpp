@@ -113,10 +113,10 @@ std::string Lockstep::check_block_runs(const StreamSetup& setup,
       }
       own_.set_breakpoints(std::move(breakpoints));
     }
-    const std::string runs = pass.breakpoint_every
-                                 ? fmt::format("runs to breakpoints every {} instructions",
-                                               pass.breakpoint_every)
-                                 : fmt::format("runs of {}", pass.chunk);
+    const std::string runs =
+        pass.breakpoint_every
+            ? fmt::format("runs to breakpoints every {} instructions", pass.breakpoint_every)
+            : fmt::format("runs of {}", pass.chunk);
     std::uint64_t executed = 0;
     while (executed < total) {
       const CoreState before = own_.state();
@@ -139,7 +139,8 @@ std::string Lockstep::check_block_runs(const StreamSetup& setup,
     }
     auto differences = memory_differences(own_.sram(), unicorn_.sram(), kSramBase);
     if (!differences.empty()) {
-      differences.insert(differences.begin(), fmt::format("SRAM at the end of the stream, {}", runs));
+      differences.insert(differences.begin(),
+                         fmt::format("SRAM at the end of the stream, {}", runs));
       return report(setup, setup.stream.here(), own_.state(), differences);
     }
   }

@@ -2,13 +2,13 @@
 // registers that need REX bits, a SIB byte (r12 as a base) or a displacement (r13 as a base),
 // and the byte registers that need a REX prefix (sil), must decode to the one instruction
 // meant and use every byte emitted.
+#include "cpu/x86_emitter.hpp"
+
 #include <capstone/capstone.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
-
-#include "cpu/x86_emitter.hpp"
 
 namespace velmor::cpu::x86 {
 namespace {
@@ -26,7 +26,8 @@ class X86Decoder {
   std::string only_instruction(const std::vector<std::uint8_t>& code) {
     cs_insn* insn = nullptr;
     const std::size_t count = cs_disasm(handle_, code.data(), code.size(), 0, 0, &insn);
-    std::string text = count == 0 ? "(undecodable)" : std::string(insn[0].mnemonic) + " " + insn[0].op_str;
+    std::string text =
+        count == 0 ? "(undecodable)" : std::string(insn[0].mnemonic) + " " + insn[0].op_str;
     if (count > 1 || (count == 1 && insn[0].size != code.size())) text += " (and more bytes)";
     if (count) cs_free(insn, count);
     return text;
