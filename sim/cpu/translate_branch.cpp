@@ -11,6 +11,7 @@ namespace velmor::cpu::translation {
 // after it. BL only when it closes no loop, as a taken B of the same offset would ask.
 bool ends_run(const Instruction& in) {
   switch (in.op) {
+    case Op::B:
     case Op::BCond:
     case Op::Cbz:
     case Op::Cbnz:
@@ -86,6 +87,10 @@ bool BlockTranslation::branch() {
   const Instruction& in = block_[end_].in;
   if (in.op == Op::Bx || in.op == Op::Blx || in.op == Op::Ldm) {
     indirect(in);
+    return ok_;
+  }
+  if (in.op == Op::B) {
+    take(in);
     return ok_;
   }
   if (in.op == Op::Bl) {
