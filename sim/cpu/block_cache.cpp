@@ -174,7 +174,8 @@ BlockCache::BlockCache(std::span<std::uint8_t> flash, std::uint32_t flash_base,
       flash_singles_(static_cast<std::uint32_t>(flash.size())),
       sram_singles_(static_cast<std::uint32_t>(sram.size())),
       sram_code_pages_(sram.size() / kPageBytes + 2, 0),
-      sram_code_page_count_(sram_code_page_count) {
+      sram_code_page_count_(sram_code_page_count),
+      translator_({flash.data(), flash_base, sram.data(), sram_base}) {
   sram_code_page_count_ = 0;
 }
 

@@ -144,8 +144,7 @@ void BlockTranslation::indirect(const Instruction& in) {
   }
   // The block at the target, from the flash lookup (CoreState::flash_starts).
   x_.alu(Alu::And, rax, ~1u);
-  x_.mov(rcx, rax);
-  x_.alu(Alu::Sub, rcx, at(kState, l_.flash_base));
+  x_.lea(rcx, rax, static_cast<std::int32_t>(0u - memory_.flash_base));
   x_.alu(Alu::Cmp, rcx, at(kState, l_.flash_size));
   slow_if(kAboveOrEqual);
   x_.shift(Rotate::Shr, rcx, 1);

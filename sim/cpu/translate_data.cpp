@@ -66,80 +66,99 @@ void BlockTranslation::data(const Instruction& in) {
   const unsigned alu =
       static_cast<unsigned>(in.op) - static_cast<unsigned>(immediate ? Op::AndImm : Op::AndReg);
   const bool s = in.sets_flags();
-  if (!immediate) shifted_operand(in, s && is_logical(alu));
-  const auto apply = [&](Alu op) {
-    if (immediate) {
-      x_.alu(op, rax, in.imm);
+  // The second operand: the immediate, rm's own host register, or rm shifted in ecx.
+  Reg b = rcx;
+  if (!immediate) {
+    if (in.shift_amount == 0) {
+      b = h(in.rm);
     } else {
-      x_.alu(op, rax, rcx);
+      shifted_operand(in, s && is_logical(alu));
+    }
+  }
+  const auto operate = [&](Alu op, Reg on) {
+    if (immediate) {
+      x_.alu(op, on, in.imm);
+    } else {
+      x_.alu(op, on, b);
     }
   };
-  const auto apply_inverted = [&](Alu op) {
+  const auto operate_inverted = [&](Alu op, Reg on) {
     if (immediate) {
-      x_.alu(op, rax, ~in.imm);
-    } else {
-      x_.not_(rcx);
-      x_.alu(op, rax, rcx);
+      x_.alu(op, on, ~in.imm);
+      return;
     }
+    if (b != rcx) x_.mov(rcx, b);
+    x_.not_(rcx);
+    x_.alu(op, on, rcx);
   };
-  const auto move = [&](bool inverted) {
-    if (immediate) {
-      x_.mov(rax, inverted ? ~in.imm : in.imm);
-    } else {
-      x_.mov(rax, rcx);
-      if (inverted) x_.not_(rax);
-    }
-    if (s) x_.test(rax, rax);
-  };
-  if (alu != 10 && alu != 11) x_.mov(rax, h(in.rn));
+  // Where the result is made: in rd's own host register when the operation can work there
+  // (rd is rn, or a move), else in eax.
+  const bool in_place = alu == 10 || alu == 11 ||
+                        (in.rd == in.rn && alu <= 8 && (immediate || (alu != 1 && alu != 3)));
+  const Reg result = in_place ? h(in.rd) : rax;
+  if (alu <= 9 || alu == 13 || alu == 15) {
+    if (!in_place) x_.mov(rax, h(in.rn));
+  }
   switch (alu) {
-    case 0:   // And
-    case 12:  // Tst
-      apply(Alu::And);
+    case 0:  // And
+      operate(Alu::And, result);
       break;
     case 1:  // Bic
-      apply_inverted(Alu::And);
+      operate_inverted(Alu::And, result);
       break;
     case 2:  // Orr
-      apply(Alu::Or);
+      operate(Alu::Or, result);
       break;
     case 3:  // Orn
-      apply_inverted(Alu::Or);
+      operate_inverted(Alu::Or, result);
       break;
     case 4:   // Eor
     case 13:  // Teq
-      apply(Alu::Xor);
+      operate(Alu::Xor, result);
       break;
     case 5:   // Add
     case 15:  // Cmn
-      apply(Alu::Add);
+      operate(Alu::Add, result);
       break;
     case 6:  // Adc
       carry_in();
-      apply(Alu::Adc);
+      operate(Alu::Adc, result);
       break;
-    case 7:   // Sub
-    case 14:  // Cmp
-      apply(Alu::Sub);
+    case 7:  // Sub
+      operate(Alu::Sub, result);
       break;
     case 8:  // Sbc
       borrow_in();
-      apply(Alu::Sbb);
+      operate(Alu::Sbb, result);
       break;
     case 9:  // Rsb
       if (immediate) {
         x_.mov(rdx, in.imm);
       } else {
-        x_.mov(rdx, rcx);
+        x_.mov(rdx, b);
       }
       x_.alu(Alu::Sub, rdx, rax);
       x_.mov(rax, rdx);
       break;
     case 10:  // Mov
-      move(false);
+    case 11:  // Mvn
+      if (immediate) {
+        x_.mov(result, alu == 11 ? ~in.imm : in.imm);
+      } else {
+        x_.mov(result, b);
+        if (alu == 11) x_.not_(result);
+      }
+      if (s) x_.test(result, result);
       break;
-    default:  // Mvn
-      move(true);
+    case 12:  // Tst: the flags of rn AND the operand
+      if (immediate) {
+        x_.test(h(in.rn), in.imm);
+      } else {
+        x_.test(h(in.rn), b);
+      }
+      break;
+    default:  // Cmp: the flags of rn minus the operand
+      operate(Alu::Cmp, h(in.rn));
       break;
   }
   if (s) {
@@ -155,7 +174,7 @@ void BlockTranslation::data(const Instruction& in) {
       host_flags_ = HostFlags::Subtraction;
     }
   }
-  if (alu < 12 || alu > 15) x_.mov(h(in.rd), rax);
+  if ((alu < 12 || alu > 15) && result != h(in.rd)) x_.mov(h(in.rd), result);
 }
 
 void BlockTranslation::shift_by_register(const Instruction& in) {

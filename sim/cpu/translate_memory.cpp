@@ -4,8 +4,7 @@ namespace velmor::cpu::translation {
 
 void BlockTranslation::find(const Region& region, unsigned width, unsigned bytes,
                             std::vector<Label>& miss) {
-  x_.mov(rcx, rax);
-  x_.alu(Alu::Sub, rcx, at(kState, region.base));
+  x_.lea(rcx, rax, static_cast<std::int32_t>(0u - region.base));
   x_.alu(Alu::Cmp, rcx, at(kState, region.end[width]));
   miss.push_back(x_.jump_if(kAboveOrEqual));
   if (bytes > width) {
@@ -13,7 +12,7 @@ void BlockTranslation::find(const Region& region, unsigned width, unsigned bytes
     x_.alu(Alu::Cmp, rdx, at(kState, region.end[width]));
     miss.push_back(x_.jump_if(kAboveOrEqual));
   }
-  x_.load64(rdx, at(kState, region.pointer));
+  x_.mov64(rdx, reinterpret_cast<std::uint64_t>(region.host));
 }
 
 void BlockTranslation::find_for_store(unsigned width, unsigned bytes) {

@@ -17,10 +17,6 @@ const Layout& layout() {
     l.z = offset(&s.r.z);
     l.c = offset(&s.r.c);
     l.v = offset(&s.r.v);
-    l.sram = offset(&s.sram);
-    l.sram_base = offset(&s.sram_base);
-    l.flash = offset(&s.flash);
-    l.flash_base = offset(&s.flash_base);
     for (int w = 0; w < 5; ++w) {
       l.sram_end[w] = offset(&s.sram_end[w]);
       l.flash_end[w] = offset(&s.flash_end[w]);

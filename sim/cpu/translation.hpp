@@ -22,8 +22,7 @@ using namespace x86;
 struct Layout {
   std::int32_t reg[16];
   std::int32_t n, z, c, v;
-  std::int32_t sram, sram_base, sram_end[5];
-  std::int32_t flash, flash_base, flash_end[5];
+  std::int32_t sram_end[5], flash_end[5];
   std::int32_t sram_code_page_count;
   std::int32_t done, chain_end;
   std::int32_t quiet_from, quiet_target, quiet_left;
@@ -50,8 +49,9 @@ bool ends_run(const Instruction& in);
 class BlockTranslation {
  public:
   // The instructions from entry `start` on.
-  BlockTranslation(std::span<const Entry> block, std::size_t start, EntryKind (*kind)(const Entry&))
-      : block_(block), start_(start), kind_(kind), l_(layout()) {}
+  BlockTranslation(std::span<const Entry> block, std::size_t start, EntryKind (*kind)(const Entry&),
+                   const HostMemory& memory)
+      : block_(block), start_(start), kind_(kind), l_(layout()), memory_(memory) {}
 
   // The host code, or nothing when too few instructions from `start` on can be translated.
   std::optional<std::vector<std::uint8_t>> translate();
@@ -167,11 +167,12 @@ class BlockTranslation {
   // array, when `bytes` from there lie where the fast way of `width`-byte accesses is open
   // (the last access of a multiple transfer at offset + bytes - 4); else a jump to `miss`.
   struct Region {
-    std::int32_t base, pointer;
-    const std::int32_t* end;
+    std::uint32_t base;
+    const std::uint8_t* host;
+    const std::int32_t* end;  // CoreState::sram_end or flash_end, read as the code runs
   };
-  Region sram() const { return {l_.sram_base, l_.sram, l_.sram_end}; }
-  Region flash() const { return {l_.flash_base, l_.flash, l_.flash_end}; }
+  Region sram() const { return {memory_.sram_base, memory_.sram, l_.sram_end}; }
+  Region flash() const { return {memory_.flash_base, memory_.flash, l_.flash_end}; }
   void find(const Region& region, unsigned width, unsigned bytes, std::vector<Label>& miss);
   // Stores: SRAM only, and only while no SRAM holds decoded code.
   void find_for_store(unsigned width, unsigned bytes);
@@ -193,6 +194,7 @@ class BlockTranslation {
   std::size_t start_;
   EntryKind (*kind_)(const Entry&);
   const Layout& l_;
+  HostMemory memory_;
   Emitter x_;
   std::size_t end_ = 0;
   std::uint16_t used_ = 0, loaded_ = 0;

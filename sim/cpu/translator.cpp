@@ -13,7 +13,7 @@ std::vector<Translated> Translator::translate(std::span<const Entry> block,
   std::vector<Translated> made;
   if (!arena_.usable()) return made;
   for (std::size_t k = 0; k < block.size();) {
-    BlockTranslation translation(block, k, kind);
+    BlockTranslation translation(block, k, kind, memory_);
     const auto code = translation.translate();
     if (!code) {
       ++k;

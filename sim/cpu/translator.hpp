@@ -32,8 +32,18 @@ struct Translated {
   Handler code;
 };
 
+// Flash and SRAM as the core's CoreState holds them for its whole life: the host code reaches
+// them at fixed host addresses.
+struct HostMemory {
+  const std::uint8_t* flash;
+  std::uint32_t flash_base;
+  const std::uint8_t* sram;
+  std::uint32_t sram_base;
+};
+
 class Translator {
  public:
+  explicit Translator(const HostMemory& memory) : memory_(memory) {}
   // Host code for each run of `block` long enough to be worth it (none once the arena is full).
   // The code jumps to the block's entries as they are now, and after its last instruction to
   // whatever handler the entry there has then.
@@ -45,6 +55,7 @@ class Translator {
   void reset() { arena_.reset(); }
 
  private:
+  HostMemory memory_;
   CodeArena arena_;
 };
 
