@@ -275,7 +275,9 @@ void BlockCache::fuse_pairs(Block& block) {
   for (std::size_t i = 0; i + 1 < block.entries.size(); ++i) {
     Entry& first = block.entries[i];
     const Entry& second = block.entries[i + 1];
-    if (first.it_before != 0 ||
+    // Only an instruction's own entry runs it and its partner; a guard or SP's alignment after
+    // an instruction (a copy of its entry) stays what it is.
+    if (entry_kind(first) != EntryKind::Instruction || first.it_before != 0 ||
         ((first.in.read_registers() | second.in.read_registers()) & (1u << 15))) {
       continue;
     }

@@ -170,7 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
                    5},
         ResultCase{"flag setting 16-bit in it does not set flags",
                    "movs r1, #0\n cmp r1, #0\n it eq\n addeq r0, r1, #1\n bkpt", 1,
-                   Flags{false, true, true, false}}),
+                   Flags{false, true, true, false}},
+        // A MOV to SP clears SP[1:0], also when a pair of moves follows it.
+        ResultCase{"mov to sp keeps it aligned before a pair",
+                   "ldr r1, =0x20000403\n mov sp, r1\n mov r2, r1\n mov r3, r1\n"
+                   " mov r0, sp\n bkpt\n.ltorg",
+                   0x20000400}),
     [](const auto& info) { return velmor::test::case_name(info.param.description); });
 
 }  // namespace
