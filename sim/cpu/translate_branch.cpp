@@ -6,6 +6,17 @@
 
 namespace velmor::cpu::translation {
 
+namespace {
+
+// LDR pc, [sp], #4, the 32-bit POP {pc}.
+bool pops_pc_alone(const Instruction& in) {
+  return in.op == Op::LoadIndexed && (in.access & access::kToPc) && in.width() == 4 &&
+         !(in.access & access::kUnprivileged) && in.rn == 13 && !in.has(inst_flag::kIndex) &&
+         in.has(inst_flag::kAdd) && in.has(inst_flag::kWriteback) && in.imm == 4;
+}
+
+}  // namespace
+
 // A branch that may end a translated run: the host code decides it and goes on through the
 // handler of a taken direct branch (the chain into the next block) or, not taken, the entry
 // after it. BL only when it closes no loop, as a taken B of the same offset would ask.
@@ -24,6 +35,8 @@ bool ends_run(const Instruction& in) {
     case Op::Ldm:  // POP with the PC
       return in.rn == 13 && in.has(inst_flag::kWriteback) && (in.imm & 0x8000) &&
              !(in.imm & (1u << 13));
+    case Op::LoadIndexed:  // LDR pc, [sp], #4: POP of the PC alone
+      return pops_pc_alone(in);
     default:
       return false;
   }
@@ -85,7 +98,7 @@ void BlockTranslation::take(const Instruction& in) {
 bool BlockTranslation::branch() {
   current_ = end_;
   const Instruction& in = block_[end_].in;
-  if (in.op == Op::Bx || in.op == Op::Blx || in.op == Op::Ldm) {
+  if (in.op == Op::Bx || in.op == Op::Blx || in.op == Op::Ldm || in.op == Op::LoadIndexed) {
     indirect(in);
     return ok_;
   }
@@ -122,8 +135,8 @@ void BlockTranslation::indirect(const Instruction& in) {
   const std::uint16_t dirty_before = dirty_;
   std::vector<Label> slowly;
   const auto slow_if = [&](Cond cond) { slowly.push_back(x_.jump_if(cond)); };
-  const bool pop = in.op == Op::Ldm;
-  const auto list = static_cast<std::uint16_t>(in.imm);
+  const bool pop = in.op == Op::Ldm || in.op == Op::LoadIndexed;
+  const auto list = static_cast<std::uint16_t>(in.op == Op::Ldm ? in.imm : 0x8000u);
   const auto bytes = static_cast<std::uint32_t>(4 * std::popcount(list));
   if (pop) {
     // rdx: the host address of the words (find_for_load() leaves offset and array apart).

@@ -106,11 +106,11 @@ class BlockTranslation {
   // The branch at end_: taken, on through taken_handler(); not taken, the entry after it.
   bool branch();
 
-  // BX, BLX and POP with the PC at end_, as chain.hpp's bx_continue(), continue_at() and
-  // load_continue() go: into the block in flash at a Thumb target when the chain may run all
-  // of it. Anything else (a target that leaves Thumb state or may be an exception return, a
-  // block not yet decoded, the chain's end) goes to the instruction's own handler before any
-  // of its effects, which then makes it the general way.
+  // BX, BLX and POP with the PC (LDM or LDR pc, [sp], #4) at end_, as chain.hpp's bx_continue(),
+  // continue_at() and load_continue() go: into the block in flash at a Thumb target when the chain
+  // may run all of it. Anything else (a target that leaves Thumb state or may be an exception
+  // return, a block not yet decoded, the chain's end) goes to the instruction's own handler before
+  // any of its effects, which then makes it the general way.
   void indirect(const Instruction& in);
 
   // The x86 condition that holds when ARM condition `cond` does: straight from the host's
