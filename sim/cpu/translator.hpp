@@ -1,13 +1,16 @@
-// Host code for runs of instructions of a decoded block: the entry that starts a run runs its
-// instructions as x86-64 code, with the guest registers they use held in host registers, then
-// goes on in the block's own entries at the first one it does not translate, exactly as if the
-// entries before had run. Only the common fast ways are translated: data processing, multiplies and
-// divides, and loads and stores that find flash or SRAM open (CoreState::sram_end and the
-// others, read as they run). Anything else (a device access, an unaligned word where CCR traps
-// it, a store into decoded SRAM code, a divide by zero) leaves the host code before that
-// instruction: the registers it holds are written back and the entry's handler runs the
-// instruction the general way. So a translated block counts, faults and stops where the
-// interpreter does, and the interpreter stays the one definition of every rule.
+// Host code for runs of instructions of a decoded block in flash: the entry that starts a run
+// runs its instructions as x86-64 code, with the guest registers they use held in host
+// registers, then goes on in the block's own entries at the first one it does not translate,
+// exactly as if the entries before had run; a run that ends in a branch goes on into the next
+// block as chain.hpp does. Only the common fast ways are translated: data processing,
+// multiplies, divides, extends, IT blocks, the branches that end blocks, and loads and stores
+// that find flash or SRAM open (CoreState::sram_end and the others, read as they run).
+// Anything else (a device access, an unaligned word where CCR traps it, a store into decoded
+// SRAM code, a divide by zero, a branch target that may leave Thumb state or return from an
+// exception) leaves the host code before that instruction: the registers it holds are written
+// back and the entry's handler runs the instruction the general way. So a translated block
+// counts, faults and stops where the interpreter does, and the interpreter stays the one
+// definition of every rule.
 //
 // Only on x86-64; elsewhere translate() gives nothing and the entries run as they are.
 #pragma once
