@@ -109,10 +109,10 @@ bool Scheduler::quiet_first(Tick reached) const {
   return q.when != e.when ? q.when < e.when : q.order < e.order;
 }
 
-// As fire_timer() does for the heap: the entry stays first while the callback runs.
 void Scheduler::fire_first_quiet() {
   const QuietEntry due = quiet_.front();
-  fire_in_place(*due.timer, due.when, [this] { quiet_.erase(quiet_.begin()); });
+  quiet_.erase(quiet_.begin());
+  fire(*due.timer, due.when);
 }
 
 void Scheduler::fire_quiet() {
@@ -166,33 +166,18 @@ void Scheduler::fire_due() {
   now_ = reached;
 }
 
-// The timer's entry stays on top while its callback runs (nothing scheduled meanwhile comes
-// before it), so that the timer scheduling itself again, for its next bit or clock edge, takes
-// that entry's place: one step down the heap instead of a pop and a push.
 void Scheduler::fire_timer(Timer& timer, Tick when) {
-  fire_in_place(timer, when, [this] {
-    pop_top();
-    drop_dead_top();
-  });
+  pop_top();
+  drop_dead_top();
+  fire(timer, when);
 }
 
-template <class RemoveEntry>
-void Scheduler::fire_in_place(Timer& timer, Tick when, RemoveEntry remove_entry) {
+// The timer's entry is already out of the queue, so that the callback finds the queue as it is
+// (the next event first) and may schedule the timer again in any way.
+void Scheduler::fire(Timer& timer, Tick when) {
   timer.pending_ = false;
-  firing_ = &timer;
   now_ = when;
-  const auto finish = [&] {
-    if (firing_ != &timer) return;  // scheduled again: its entry took the place of this one
-    firing_ = nullptr;
-    remove_entry();
-  };
-  try {
-    timer.fn_();  // where the timer keeps it, which a slot added meanwhile does not move
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
+  timer.fn_();  // where the timer keeps it, which a slot added meanwhile does not move
 }
 
 void Scheduler::clear() {
@@ -228,21 +213,7 @@ Scheduler::Timer::~Timer() {
   scheduler_.release(slot_);
 }
 
-// From its own callback: in the place of the entry that fired.
-void Scheduler::replace_firing(Timer& timer, Tick when) {
-  firing_ = nullptr;
-  timer.pending_ = true;
-  if (timer.quiet_) {  // the first quiet entry moves back to its place in order
-    const QuietEntry e{std::max(when, now_), next_order_++, &timer};
-    std::size_t i = 0;
-    for (; i + 1 < quiet_.size() && quiet_[i + 1].when <= e.when; ++i) quiet_[i] = quiet_[i + 1];
-    quiet_[i] = e;
-    return;
-  }
-  sink_from_top({std::max(when, now_), next_order_++, timer.slot_, slots_[timer.slot_].generation});
-}
-
-void Scheduler::Timer::schedule_anew(Tick when) {
+void Scheduler::Timer::schedule_at(Tick when) {
   cancel();
   pending_ = true;
   if (quiet_) {

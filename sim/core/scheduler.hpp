@@ -91,11 +91,7 @@ class Scheduler {
   void add_quiet(Timer& timer, Tick when);
   void drop_quiet(const Timer& timer);
   void fire_timer(Timer& timer, Tick when);
-  // Runs the timer's callback at `when` with its entry left in place, then `remove_entry`
-  // unless the callback scheduled the timer again (its new time then took that entry's place).
-  template <class RemoveEntry>
-  void fire_in_place(Timer& timer, Tick when, RemoveEntry remove_entry);
-  void replace_firing(Timer& timer, Tick when);
+  void fire(Timer& timer, Tick when);
   std::uint32_t take_slot();
   void push(Tick when, std::uint32_t slot);
   void release(std::uint32_t slot);
@@ -109,10 +105,7 @@ class Scheduler {
   std::vector<Entry> heap_;  // the top is always a live event
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_slots_;
-  std::size_t dead_entries_ = 0;  // cancelled events still in the heap
-  // The timer whose callback runs, its entry still first: on top of the heap, or at the front
-  // of the quiet ones.
-  Timer* firing_ = nullptr;
+  std::size_t dead_entries_ = 0;   // cancelled events still in the heap
   std::vector<QuietEntry> quiet_;  // in the order they fire
 };
 
@@ -132,20 +125,13 @@ class Scheduler::Timer {
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
 
-  void schedule_at(Tick when) {  // inline: the next bit or edge is scheduled from the callback
-    if (scheduler_.firing_ == this) {
-      scheduler_.replace_firing(*this, when);
-    } else {
-      schedule_anew(when);
-    }
-  }
+  void schedule_at(Tick when);
   void schedule_in(Tick delay) { schedule_at(scheduler_.now() + delay); }
   void cancel();
   bool pending() const { return pending_; }
 
  private:
   friend class Scheduler;
-  void schedule_anew(Tick when);
   Scheduler& scheduler_;
   const Callback fn_;
   const std::uint32_t slot_;

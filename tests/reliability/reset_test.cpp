@@ -150,7 +150,7 @@ class ResetCampaign {
 };
 
 TEST(Resets, AtRandomInstantsFromTheResetPin) {
-  const std::uint64_t count = sized<std::uint64_t>(100, 1'000);
+  const std::uint64_t count = sized<std::uint64_t>(150, 1'000);
   ResetCampaign campaign(systest::shipped_image());
   std::mt19937_64 rng(11);
   // A quarter of the instants fall in the first 400 us after a reset: start-up, bring-up and
