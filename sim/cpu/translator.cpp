@@ -24,7 +24,6 @@ std::vector<Translated> Translator::translate(std::span<const Entry> block,
     made.push_back({k, reinterpret_cast<Handler>(const_cast<std::uint8_t*>(placed))});
     k = translation.end();
   }
-  if (!arena_.seal()) made.clear();
   return made;
 }
 

@@ -1,5 +1,5 @@
-// The arena of translated host code: a page of it is writable only while code is being added,
-// and executable only once sealed, never both.
+// The arena of translated host code: its pages are mapped twice, writable in one view and
+// executable in the other, never both in one.
 #include "cpu/code_arena.hpp"
 
 #include <gtest/gtest.h>
@@ -7,47 +7,60 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace velmor::cpu {
 namespace {
 
-// The permissions of the mapping that holds `p`, as /proc/self/maps gives them ("r-xp").
-std::string permissions_at(const void* p) {
-  const auto address = reinterpret_cast<std::uintptr_t>(p);
+struct Mapping {
+  unsigned long begin = 0, end = 0;
+  std::string permissions;  // as /proc/self/maps gives them: "r-xs"
+  std::string name;
+};
+
+std::vector<Mapping> mappings() {
+  std::vector<Mapping> all;
   std::ifstream maps("/proc/self/maps");
   std::string line;
   while (std::getline(maps, line)) {
-    unsigned long begin = 0, end = 0;
+    Mapping m;
     char permissions[5] = {};
-    if (std::sscanf(line.c_str(), "%lx-%lx %4s", &begin, &end, permissions) == 3 &&
-        address >= begin && address < end) {
-      return permissions;
+    int name_at = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx %4s %*s %*s %*s %n", &m.begin, &m.end, permissions,
+                    &name_at) < 3) {
+      continue;
     }
+    m.permissions = permissions;
+    m.name = line.substr(static_cast<std::size_t>(name_at));
+    all.push_back(m);
   }
-  return "(not mapped)";
+  return all;
 }
 
-TEST(CodeArena, APageIsWritableUntilSealedAndExecutableOnlyAfter) {
+TEST(CodeArena, CodeRunsFromAViewThatCannotBeWrittenAndNoViewIsBoth) {
   CodeArena arena;
   ASSERT_TRUE(arena.usable());
   const std::uint8_t ret[] = {0xC3};
   const std::uint8_t* first = arena.add(ret, 7);
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(permissions_at(first), "rw-p");
-  ASSERT_TRUE(arena.seal());
-  EXPECT_EQ(permissions_at(first), "r-xp");
-  EXPECT_EQ(CodeArena::noted(first), 7u);
-#if defined(__x86_64__)
-  reinterpret_cast<void (*)()>(const_cast<std::uint8_t*>(first))();  // it runs
-#endif
-  // Adding more opens the page again, the code already there included, until sealed.
   const std::uint8_t* second = arena.add(ret, 8);
+  ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(permissions_at(first), "rw-p");
-  ASSERT_TRUE(arena.seal());
-  EXPECT_EQ(permissions_at(second), "r-xp");
   EXPECT_EQ(CodeArena::noted(first), 7u);
   EXPECT_EQ(CodeArena::noted(second), 8u);
+  unsigned views = 0;
+  for (const Mapping& m : mappings()) {
+    if (m.name.find("velmor-host-code") == std::string::npos) continue;
+    ++views;
+    EXPECT_FALSE(m.permissions[1] == 'w' && m.permissions[2] == 'x') << m.permissions;
+    const auto at = reinterpret_cast<unsigned long>(first);
+    if (at >= m.begin && at < m.end) {
+      EXPECT_EQ(m.permissions, "r-xs");
+    }
+  }
+  EXPECT_EQ(views, 2u);
+#if defined(__x86_64__)
+  reinterpret_cast<void (*)()>(const_cast<std::uint8_t*>(second))();  // it runs
+#endif
 }
 
 }  // namespace
