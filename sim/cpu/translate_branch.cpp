@@ -164,7 +164,7 @@ void BlockTranslation::indirect(const Instruction& in) {
   x_.shift(Rotate::Shl, rcx, 3);  // a pointer a halfword
   x_.load64(rax, at(kState, l_.flash_starts));
   x_.load64(rax, at(rax, rcx));
-  x_.alu64(Alu::Test, rax, rax);
+  x_.test64(rax, rax);
   slow_if(kEqual);
   const std::int32_t advance = e.index + 1;
   x_.load_zero_extended(rcx, at(rax, static_cast<std::int32_t>(offsetof(Entry, remaining))), 2);

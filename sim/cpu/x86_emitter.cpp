@@ -114,10 +114,7 @@ void Emitter::lea(Reg to, Reg base, Reg index, unsigned scale_shift) {
 }
 
 void Emitter::alu64(Alu op, Reg to, Reg from) {
-  const auto opcode = op == Alu::Test
-                          ? std::uint8_t{0x85}
-                          : static_cast<std::uint8_t>(static_cast<unsigned>(op) << 3 | 1);
-  op_reg({opcode}, from, to, true);
+  op_reg({static_cast<std::uint8_t>(static_cast<unsigned>(op) << 3 | 1)}, from, to, true);
 }
 void Emitter::alu64(Alu op, Reg to, std::int32_t imm) {
   op_reg({0x81}, static_cast<unsigned>(op), to, true);
@@ -159,15 +156,14 @@ void Emitter::test(Reg r, std::uint32_t imm) {
   op_reg({0xF7}, 0, r);
   word(imm);
 }
+void Emitter::test64(Reg a, Reg b) {
+  op_reg({0x85}, b, a, true);
+}
 void Emitter::test(Reg a, Reg b) {
   op_reg({0x85}, b, a);
 }
 void Emitter::bit_test(Reg r, std::uint8_t bit) {
   op_reg({0x0F, 0xBA}, 4, r);
-  byte(bit);
-}
-void Emitter::bit_test_complement(Reg r, std::uint8_t bit) {
-  op_reg({0x0F, 0xBA}, 7, r);
   byte(bit);
 }
 void Emitter::not_(Reg r) {
@@ -198,11 +194,6 @@ void Emitter::divide(Reg by, bool is_signed) {
 }
 void Emitter::sign_extend_eax() {
   byte(0x99);
-}
-void Emitter::bswap(Reg r) {
-  rex(false, 0, r);
-  byte(0x0F);
-  byte(static_cast<std::uint8_t>(0xC8 | (r & 7)));
 }
 void Emitter::complement_carry() {
   byte(0xF5);

@@ -55,9 +55,8 @@ enum class Alu : std::uint8_t {
   And = 4,
   Sub = 5,
   Xor = 6,
-  Cmp = 7,
-  Test = 16
-};  // Test: register forms only (0x85)
+  Cmp = 7
+};
 // The shifts and rotates of the 0xC1/0xD1/0xD3 group, by their /digit.
 enum class Rotate : std::uint8_t { Rol = 0, Ror = 1, Rcl = 2, Rcr = 3, Shl = 4, Shr = 5, Sar = 7 };
 
@@ -103,21 +102,21 @@ class Emitter {
   void lea(Reg to, Reg base, std::int32_t disp);                     // lea r32, [base + disp]
   void lea(Reg to, Reg base, Reg index, unsigned scale_shift);       // lea r32, [base + index<<s]
 
-  void alu64(Alu op, Reg to, Reg from);               // op r64, r64
-  void alu64(Alu op, Reg to, std::int32_t imm);       // op r64, imm32 (sign-extended)
-  void alu64(Alu op, Reg to, const Mem& from);        // op r64, [m]
-  void store64(const Mem& to, Reg from);              // mov [m], r64
-  void alu(Alu op, Reg to, Reg from);                 // op r32, r32
-  void alu(Alu op, Reg to, std::uint32_t imm);        // op r32, imm32
-  void alu(Alu op, Reg to, const Mem& from);          // op r32, [m]
-  void compare8(const Mem& m, std::uint8_t imm);      // cmp byte [m], imm8
-  void compare(const Mem& m, std::uint32_t imm);      // cmp dword [m], imm32
-  void add_to(const Mem& m, std::int32_t imm);        // add dword [m], imm32
-  void add_to64(const Mem& m, std::int32_t imm);      // add qword [m], imm32
-  void test(Reg r, std::uint32_t imm);                // test r32, imm32
-  void test(Reg a, Reg b);                            // test r32, r32
-  void bit_test(Reg r, std::uint8_t bit);             // bt r32, imm8
-  void bit_test_complement(Reg r, std::uint8_t bit);  // btc r32, imm8
+  void alu64(Alu op, Reg to, Reg from);           // op r64, r64
+  void alu64(Alu op, Reg to, std::int32_t imm);   // op r64, imm32 (sign-extended)
+  void alu64(Alu op, Reg to, const Mem& from);    // op r64, [m]
+  void store64(const Mem& to, Reg from);          // mov [m], r64
+  void alu(Alu op, Reg to, Reg from);             // op r32, r32
+  void alu(Alu op, Reg to, std::uint32_t imm);    // op r32, imm32
+  void alu(Alu op, Reg to, const Mem& from);      // op r32, [m]
+  void compare8(const Mem& m, std::uint8_t imm);  // cmp byte [m], imm8
+  void compare(const Mem& m, std::uint32_t imm);  // cmp dword [m], imm32
+  void add_to(const Mem& m, std::int32_t imm);    // add dword [m], imm32
+  void add_to64(const Mem& m, std::int32_t imm);  // add qword [m], imm32
+  void test(Reg r, std::uint32_t imm);            // test r32, imm32
+  void test(Reg a, Reg b);                        // test r32, r32
+  void test64(Reg a, Reg b);                      // test r64, r64
+  void bit_test(Reg r, std::uint8_t bit);         // bt r32, imm8
   void not_(Reg r);
   void neg(Reg r);
   void shift(Rotate op, Reg r, std::uint8_t count);  // op r32, imm8 (1: the one-bit form)
@@ -126,10 +125,9 @@ class Emitter {
   void mul_wide(Reg from, bool is_signed);           // edx:eax = eax * r32 (mul or imul)
   void divide(Reg by, bool is_signed);               // eax = edx:eax / r32 (div or idiv)
   void sign_extend_eax();                            // cdq
-  void bswap(Reg r);
-  void complement_carry();             // cmc
-  void set(Cond cond, const Mem& to);  // setcc byte [m]
-  void set(Cond cond, Reg to);         // setcc r8 (rax, rcx, rdx, rbx only)
+  void complement_carry();                           // cmc
+  void set(Cond cond, const Mem& to);                // setcc byte [m]
+  void set(Cond cond, Reg to);                       // setcc r8 (rax, rcx, rdx, rbx only)
 
   void push(Reg r);
   void pop(Reg r);

@@ -65,7 +65,7 @@ const Case kCases[] = {
     {"add rcx, qword ptr [rdi + 0x150]",
      [](Emitter& x) { x.alu64(Alu::Add, rcx, at(rdi, 0x150)); }},
     {"add rdx, 0x41", [](Emitter& x) { x.alu64(Alu::Add, rdx, 0x41); }},
-    {"test rax, rax", [](Emitter& x) { x.alu64(Alu::Test, rax, rax); }},
+    {"test rax, rax", [](Emitter& x) { x.test64(rax, rax); }},
     {"cmp byte ptr [rdi + 0x46], 1", [](Emitter& x) { x.compare8(at(rdi, 0x46), 1); }},
     {"cmp dword ptr [r12 + 0x10], 0", [](Emitter& x) { x.compare(at(r12, 0x10), 0); }},
     {"add qword ptr [rdi + 8], 3", [](Emitter& x) { x.add_to64(at(rdi, 8), 3); }},
